@@ -1,0 +1,170 @@
+#include "platform/Cp1251.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <utility>
+
+namespace ordelin::platform {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Code points of bytes 0x80..0xBF; 0xC0..0xFF are U+0410..U+044F in order.
+constexpr std::array<char32_t, 64> kHighTable = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, // 80
+    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F, // 88
+    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90
+    kReplacement, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, // 98
+    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7, // A0
+    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, // A8
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7, // B0
+    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457, // B8
+};
+
+constexpr char32_t Decode(unsigned char b) {
+    if (b < 0x80) {
+        return b;
+    }
+    if (b >= 0xC0) {
+        return 0x0410 + (b - 0xC0);
+    }
+    return kHighTable[b - 0x80];
+}
+
+// Reverse lookup for 0x80..0xBF, sorted by code point; the 0x98 hole is left out so that
+// U+FFFD never encodes to it.
+struct ReverseEntry {
+    char32_t codePoint;
+    unsigned char byte;
+};
+
+constexpr std::array<ReverseEntry, 63> BuildReverse() {
+    std::array<ReverseEntry, 63> out{};
+    std::size_t n = 0;
+    for (unsigned b = 0x80; b < 0xC0; ++b) {
+        if (kHighTable[b - 0x80] != kReplacement) {
+            out[n++] = {kHighTable[b - 0x80], static_cast<unsigned char>(b)};
+        }
+    }
+    std::sort(out.begin(), out.end(),
+              [](const ReverseEntry& a, const ReverseEntry& b) { return a.codePoint < b.codePoint; });
+    return out;
+}
+
+constexpr std::array<ReverseEntry, 63> kReverse = BuildReverse();
+
+char Encode(char32_t cp) {
+    if (cp < 0x80) {
+        return static_cast<char>(cp);
+    }
+    if (cp >= 0x0410 && cp <= 0x044F) {
+        return static_cast<char>(0xC0 + (cp - 0x0410));
+    }
+    const auto* it = std::lower_bound(kReverse.begin(), kReverse.end(), cp,
+                                      [](const ReverseEntry& e, char32_t v) { return e.codePoint < v; });
+    if (it != kReverse.end() && it->codePoint == cp) {
+        return static_cast<char>(it->byte);
+    }
+    return '?';
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        // The table holds nothing above the Basic Multilingual Plane.
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+bool IsAscii(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Decodes one code point at s[i]. Returns the code point and the bytes used; an ill-formed
+// sequence yields {kInvalid, length of its maximal subpart} (at least 1).
+constexpr char32_t kInvalid = 0xFFFFFFFF;
+
+std::pair<char32_t, std::size_t> NextCodePoint(std::string_view s, std::size_t i) {
+    const auto lead = static_cast<unsigned char>(s[i]);
+    if (lead < 0x80) {
+        return {lead, 1};
+    }
+    std::size_t need = 0;
+    char32_t cp = 0;
+    unsigned char lo = 0x80;
+    unsigned char hi = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        need = 1;
+        cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        need = 2;
+        cp = lead & 0x0F;
+        if (lead == 0xE0) {
+            lo = 0xA0; // overlong
+        } else if (lead == 0xED) {
+            hi = 0x9F; // surrogates
+        }
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        need = 3;
+        cp = lead & 0x07;
+        if (lead == 0xF0) {
+            lo = 0x90; // overlong
+        } else if (lead == 0xF4) {
+            hi = 0x8F; // above U+10FFFF
+        }
+    } else {
+        return {kInvalid, 1};
+    }
+    std::size_t used = 1;
+    for (std::size_t k = 0; k < need; ++k) {
+        if (i + used >= s.size()) {
+            return {kInvalid, used};
+        }
+        const auto b = static_cast<unsigned char>(s[i + used]);
+        if (b < lo || b > hi) {
+            return {kInvalid, used};
+        }
+        lo = 0x80;
+        hi = 0xBF;
+        cp = (cp << 6) | (b & 0x3F);
+        ++used;
+    }
+    return {cp, used};
+}
+
+} // namespace
+
+std::string Cp1251ToUtf8(std::string_view bytes) {
+    if (IsAscii(bytes)) {
+        return std::string(bytes);
+    }
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (char c : bytes) {
+        AppendUtf8(out, Decode(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+std::string Utf8ToCp1251(std::string_view utf8) {
+    if (IsAscii(utf8)) {
+        return std::string(utf8);
+    }
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto [cp, used] = NextCodePoint(utf8, i);
+        out.push_back(cp == kInvalid ? '?' : Encode(cp));
+        i += used;
+    }
+    return out;
+}
+
+} // namespace ordelin::platform
