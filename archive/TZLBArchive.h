@@ -1,0 +1,93 @@
+#pragma once
+// The archive component: a multi-member file of plain or zlib-compressed members, a directory of
+// fixed entries behind them and a trailer with a CRC-32 of everything before it.
+// Paths given to and returned by the component are UTF-8; entry names are stored in code page 1251.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "archive/EZLBError.h"
+#include "archive/TComponent.h"
+#include "archive/ZLBTypes.h"
+
+namespace ordelin::platform {
+class File;
+}
+
+class TZLBCompressor;
+
+class TZLBArchive : public TComponent {
+public:
+    using TReplaceFileEvent = std::function<void(const std::string& Filename, bool& Replace)>;
+    using TFileExtractedEvent = std::function<void(const std::string& Filename)>;
+    using TNotifyEvent = std::function<void(TZLBArchive& Sender)>;
+    using TErrorLogEvent = std::function<void(const std::string& Msg)>;
+    using TProgressEvent = std::function<void(const std::string& Msg, int Percentage)>;
+
+    explicit TZLBArchive(TComponent* AOwner = nullptr);
+    ~TZLBArchive() override;
+
+    bool OpenArchive(const std::string& ArchiveFile);
+    void CloseArchive();
+    void CreateArchive(const std::string& ArchiveFile);
+    void ExtractArchive(const std::string& Folder);
+    void AddFile(const std::string& SourceFile);
+    void ReplaceFile(const std::string& SourceFile, int Index);
+
+    int GetFileCount();
+    void GetFileEntry(int Index, TZLBFileEntry& Entry);
+    void SetFileEntry(int Index, const TZLBFileEntry& Entry);
+    int FindFile(const std::string& SearchName);
+
+    // CRC-32 of the stream's contents without its last Tail bytes; the position is kept.
+    std::uint32_t StreamCRC(ordelin::platform::File& Stream, std::int64_t Tail);
+    // Raises OnProgress for the running operation; Sender is the compressing stream, if any.
+    void DoProgress(const TZLBCompressor* Sender);
+    // Creates an empty, uniquely named file with the prefix "ZLB" next to the archive; returns its path.
+    virtual void MakeTempFileName(std::string& Name);
+    // Appends the registry and the trailer to Stream, which stands at its end.
+    void WriteRegistry(ordelin::platform::File& Stream);
+    // Appends to List every file below Folder (subfolders first with RecursePaths; folders with SavePaths).
+    virtual void BuildFileList(const std::string& Folder, std::vector<std::string>& List);
+
+    TFileCompressionLevel CompressionLevel() const { return FCompressionLevel; }
+    void SetCompressionLevel(TFileCompressionLevel v) { FCompressionLevel = v; }
+    bool ExtractWithPath() const { return FExtractWithPath; }
+    void SetExtractWithPath(bool v) { FExtractWithPath = v; }
+    bool CheckCRC() const { return FCheckCRC; }
+    void SetCheckCRC(bool v) { FCheckCRC = v; }
+    bool SavePaths() const { return FSavePaths; }
+    void SetSavePaths(bool v) { FSavePaths = v; }
+    bool RecursePaths() const { return FRecursePaths; }
+    void SetRecursePaths(bool v) { FRecursePaths = v; }
+
+    // Read-only views of the state, for callers that report on an archive.
+    const std::string& ArchiveName() const { return FArchiveName; }
+    bool IsNewArchive() const { return FNewArchive; }
+    const TZLBArchiveInfo& ArchiveInfo() const { return FInfo; }
+
+    // Events: raised synchronously, and only when assigned.
+    TReplaceFileEvent OnReplaceFile;
+    TFileExtractedEvent OnFileExtracted;
+    TFileExtractedEvent OnStreamExtracted;  // never raised
+    TNotifyEvent OnArchiveOpened;
+    TErrorLogEvent OnErrorLogged;  // never raised
+    TProgressEvent OnProgress;
+
+private:
+    bool FNewArchive = false;
+    std::string FArchiveName;
+    TZLBArchiveInfo FInfo{};
+    std::vector<std::unique_ptr<TZLBFileEntry>> FFileList;
+    TFileCompressionLevel FCompressionLevel = fcDefault;
+    bool FExtractWithPath = false;
+    bool FRecursePaths = false;
+    bool FSavePaths = false;
+    bool FCheckCRC = false;
+    TZLBProgressKind FProgressKind = pkIdle;
+    std::string FProgressText;
+    std::int32_t FProgressMax = 0;
+    std::int32_t FProgressPos = 0;
+};
