@@ -45,8 +45,6 @@ std::vector<DirEntry> ListDirectory(const std::string& Folder);
 std::string CreateTempFile(const std::string& Folder, const std::string& Prefix);
 // The user's temporary folder, ending in the separator.
 std::string TempDirectory();
-// The process's current folder.
-std::string CurrentDirectory();
 // Makes the entries of Folder durable (fsync of the folder on POSIX; nothing to do on Windows).
 void SyncDirectory(const std::string& Folder);
 
