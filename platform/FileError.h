@@ -20,4 +20,9 @@ private:
     int FCode;
 };
 
+// Throws FileError for a failed Operation on Path, with the system's text for Code
+// (an errno value on POSIX; on Windows a GetLastError() value, or an errno value when FromErrno).
+[[noreturn]] void ThrowFileError(const std::string& Operation, const std::string& Path, int Code,
+                                 bool FromErrno = false);
+
 }  // namespace ordelin::platform
