@@ -3,6 +3,8 @@
 // The window forwards its events here; everything the store shows goes through ITaskView.
 #include <string>
 
+#include "taskstore/TListedSlots.h"
+
 class ITaskView;
 class TZLBArchive;
 
@@ -24,7 +26,25 @@ public:
     // The current directory, the platform's separator and "Ordelin.dat", taken anew on each call.
     static std::string DatabasePath();
 
+    // Whether the table holds the whole database: only after a load that read it to the end.
+    bool Loaded() const { return FLoaded; }
+
 private:
+    // Opens the archive at path, or makes a new one in its place. False when the load must stop
+    // (the user has been told).
+    bool OpenOrCreate(const std::string& path, const std::string& workFile);
+    void CreateDatabase(const std::string& path, const std::string& workFile);
+    // Reads the work file into the slots and the lists; false (and the user told) on any failure.
+    bool ReadWorkFile(const std::string& workFile);
+    // The save; false when it failed or was refused, after telling the user.
+    bool Save(const std::string& path);
+    // Tells the user and returns false while the table does not hold the whole database.
+    bool CheckLoaded();
+    // The slot of list line itemIndex for the current program name, or -1.
+    int SlotOfItem(int itemIndex, const std::string& programName1251) const;
+
     ITaskView& FView;
     TZLBArchive& FArchive;
+    TListedSlots FListed;
+    bool FLoaded = false;
 };

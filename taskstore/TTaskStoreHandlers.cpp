@@ -1,0 +1,120 @@
+// The five task handlers of the main window: open, add, apply, show, edit in place.
+#include <string_view>
+
+#include "platform/Cp1251.h"
+#include "platform/LocalDate.h"
+#include "taskstore/EConvertError.h"
+#include "taskstore/ITaskView.h"
+#include "taskstore/TTaskStore.h"
+#include "taskstore/TaskCaption.h"
+#include "taskstore/TaskFields.h"
+#include "taskstore/TaskMessages.h"
+#include "taskstore/TaskSlots.h"
+
+using namespace ordelin::platform;
+
+namespace {
+
+constexpr int ActionDelete = 4;
+
+// The status each entry of the action list sets; the last entry deletes instead.
+constexpr TTaskStatus ActionStatus[] = {tsActive, tsImportant, tsDone, tsCancelled};
+
+}  // namespace
+
+int TTaskStore::SlotOfItem(int itemIndex, const std::string& programName1251) const {
+    return FListed.SlotOf(itemIndex, CaptionTextPart(FView.TaskItemCaption(itemIndex)), programName1251,
+                          TaskSlots);
+}
+
+void TTaskStore::cmdConnectClick() {
+    if (FView.NameText().empty()) {
+        FView.ShowMessage(TaskMessages::EnterProgramName);
+        return;
+    }
+    FView.SetStatusText(TaskMessages::Connecting);
+    LoadDatabase(DatabasePath());
+}
+
+void TTaskStore::cmdAddClick() {
+    const std::string text = FView.TaskText();
+    if (text.empty()) {
+        FView.ShowMessage(TaskMessages::EnterTaskText);
+        return;
+    }
+    if (!CheckLoaded()) return;
+    const int free = TaskSlots.FirstFree();
+    if (free < 0) {
+        FView.ShowMessage(TaskMessages::DatabaseFull);
+        return;
+    }
+    const std::string program = FView.ToText();
+    TTaskRecord& slot = TaskSlots[free];
+    const TTaskRecord before = slot;
+    StoreProgramName(slot, program);
+    StoreText(slot, text);
+    slot.Status = tsActive;
+    slot.Date = TodayDayCount();
+    if (!Save(DatabasePath())) {
+        // The task is not in the database, so it must not ride along with a later save either.
+        slot = before;
+        return;
+    }
+    FView.SetNameText(program);
+    cmdConnectClick();
+    FView.ShowMessage(TaskMessages::Added(program));
+}
+
+void TTaskStore::cmdDeleteClick() {
+    const int action = FView.ActionIndex();
+    if (action < 0 || action > ActionDelete) return;  // the action list always has an entry selected
+    if (!CheckLoaded()) return;
+    const std::string program1251 = Utf8ToCp1251(FView.NameText());
+    for (int i = 0; i < FView.TaskItemCount(); ++i) {
+        if (!FView.TaskItemChecked(i)) continue;
+        const int slot = SlotOfItem(i, program1251);
+        if (slot < 0) continue;
+        if (action == ActionDelete)
+            EmptySlot(TaskSlots[slot]);
+        else
+            TaskSlots[slot].Status = ActionStatus[action];
+    }
+    const std::string path = DatabasePath();
+    if (!Save(path)) return;
+    LoadDatabase(path);
+    FView.ShowMessage(action == ActionDelete ? TaskMessages::Deleted : TaskMessages::Marked);
+}
+
+void TTaskStore::lstTextDblClick() {
+    try {
+        const int selected = FView.SelectedTaskItem();
+        if (selected < 0 || selected >= FView.TaskItemCount()) return;
+        FView.ShowMessage(Cp1251ToUtf8(CaptionTextPart(FView.TaskItemCaption(selected))));
+    } catch (const std::exception&) {
+        // Showing a text is never worth an error box.
+    }
+}
+
+void TTaskStore::lstTextEdited(int itemIndex, std::string& s) {
+    if (!CheckLoaded()) return;
+    const int slot = SlotOfItem(itemIndex, Utf8ToCp1251(FView.NameText()));
+    if (slot < 0) {
+        FView.ShowMessage(TaskMessages::TaskNotFound);
+        return;
+    }
+    // Positions count stored characters, like the caption's prefix.
+    const std::string typed = Utf8ToCp1251(s);
+    if (typed.size() < 6 || typed[2] != '.' || typed[5] != '.') {
+        FView.ShowMessage(TaskMessages::DateExpected);
+        return;
+    }
+    const std::string dateText = typed.substr(0, 10);
+    const std::optional<int> date = ParseShortDate(dateText);
+    if (!date) throw EConvertError("'" + Cp1251ToUtf8(dateText) + "' is not a valid date");
+    TTaskRecord& record = TaskSlots[slot];
+    record.Date = *date;
+    record.Text.Assign(typed.size() > CaptionPrefixLength ? std::string_view(typed).substr(CaptionPrefixLength)
+                                                          : std::string_view());
+    if (!Save(DatabasePath())) return;
+    FView.ShowMessage(TaskMessages::Changed);
+}

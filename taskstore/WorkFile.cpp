@@ -1,0 +1,31 @@
+#include "taskstore/WorkFile.h"
+
+#include <cstring>
+#include <vector>
+
+#include "platform/File.h"
+
+using ordelin::platform::File;
+using ordelin::platform::FileOpen;
+
+std::string WorkFilePath(const std::string& databasePath) { return databasePath + ".unp"; }
+
+void WriteLiveSlots(const std::string& path, const TTaskSlots& slots) {
+    // One write of the whole image: the records are gathered first, still whole and in slot order.
+    std::vector<char> image;
+    image.reserve(static_cast<std::size_t>(TTaskSlots::Count) * TaskRecordSize);
+    for (const TTaskRecord& slot : slots) {
+        if (!IsLiveSlot(slot)) continue;
+        const char* bytes = reinterpret_cast<const char*>(&slot);
+        image.insert(image.end(), bytes, bytes + TaskRecordSize);
+    }
+    File file(path, FileOpen::CreateTruncate);
+    if (!image.empty()) file.Write(image.data(), image.size());
+    file.Close();
+}
+
+void WriteSingleRecord(const std::string& path, const TTaskRecord& record) {
+    File file(path, FileOpen::CreateTruncate);
+    file.Write(&record, TaskRecordSize);
+    file.Close();
+}
