@@ -1,0 +1,251 @@
+#include "archive/TZLBArchive.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include <zlib.h>
+
+#include "archive/TZLBCompressor.h"
+#include "archive/TZLBDecompressor.h"
+#include "archive/ZLBPath.h"
+#include "archive/ZLBPercentage.h"
+#include "platform/Cp1251.h"
+#include "platform/File.h"
+#include "platform/FileError.h"
+#include "platform/FileSystem.h"
+
+namespace fsys = ordelin::platform;
+
+namespace {
+
+// A deflate stream cannot expand to more than 1032 bytes per byte of input.
+constexpr std::int64_t MaxInflateRatio = 1032;
+constexpr std::size_t RegistryPiece = 4096;
+constexpr std::size_t CrcPiece = 65536;
+
+}  // namespace
+
+TZLBArchive::TZLBArchive(TComponent* AOwner) : TComponent(AOwner) {}
+
+TZLBArchive::~TZLBArchive() {
+    Destroying();
+    if (!FArchiveName.empty()) CloseArchive();
+}
+
+bool TZLBArchive::OpenArchive(const std::string& ArchiveFile) {
+    CloseArchive();
+    FArchiveName = ArchiveFile;
+    if (ArchiveFile.empty()) {
+        FArchiveName.clear();
+        return false;
+    }
+    if (!fsys::FileExists(ArchiveFile)) throw EZLBError("Archive file not found");
+
+    fsys::File file;
+    try {
+        file = fsys::File(ArchiveFile, fsys::FileOpen::Read, fsys::FileShare::DenyWrite);
+    } catch (const fsys::FileError&) {
+        throw EZLBError("Unable to open file (" + ArchiveFile + ")");
+    }
+
+    const std::uint32_t c = StreamCRC(file, static_cast<std::int64_t>(ZLBTrailerSize));
+    const std::int64_t size = file.Size();
+    FInfo = TZLBArchiveInfo{};
+    if (size >= static_cast<std::int64_t>(ZLBTrailerSize)) {
+        file.Seek(size - static_cast<std::int64_t>(ZLBTrailerSize));
+        file.Read(&FInfo, ZLBTrailerSize);
+    } else {
+        // Too short for a trailer: the bytes there are read into an all-zero record.
+        file.Seek(0);
+        file.Read(&FInfo, static_cast<std::size_t>(size));
+    }
+    if (c != FInfo.ArchiveCRC) {
+        FArchiveName.clear();
+        FInfo = TZLBArchiveInfo{};
+        file = fsys::File();
+        throw EZLBError("The archive file appears to be corrupted");
+    }
+
+    try {
+        // The trailer is checked against the file before any of its numbers is used.
+        const std::int64_t registryEnd = std::max<std::int64_t>(size - static_cast<std::int64_t>(ZLBTrailerSize), 0);
+        const std::int64_t total = std::int64_t(FInfo.FileCount) * std::int64_t(ZLBEntrySize);
+        const std::int64_t room = registryEnd - FInfo.RegistryOffset;
+        if (FInfo.FileCount < 0 || FInfo.RegistryOffset < 0 || FInfo.RegistryOffset > registryEnd ||
+            total > INT32_MAX)
+            throw EZLBError("registry out of range");
+        if (FInfo.RegistryCompressed == 0 ? total > room : total > room * MaxInflateRatio)
+            throw EZLBError("registry out of range");
+
+        std::vector<std::uint8_t> registry;
+        if (FInfo.RegistryCompressed == 0) {
+            registry.resize(static_cast<std::size_t>(total));
+            file.Seek(FInfo.RegistryOffset);
+            if (file.Read(registry.data(), registry.size()) != registry.size()) throw EZLBError("registry cut short");
+        } else if (total > 0) {
+            TZLBDecompressor inflater(file, FInfo.RegistryOffset, registryEnd);
+            FProgressKind = pkRegistryRead;
+            FProgressMax = static_cast<std::int32_t>(total);
+            FProgressPos = 0;
+            FProgressText = "Extracting archive registry";
+            // Grows with what really inflates, so a forged count costs no memory up front.
+            registry.reserve(static_cast<std::size_t>(std::min<std::int64_t>(total, 1 << 20)));
+            std::uint8_t piece[RegistryPiece];
+            std::int64_t remaining = total;
+            while (remaining > 0) {
+                const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(remaining, RegistryPiece));
+                const std::size_t got = inflater.Read(piece, want);
+                FProgressPos += static_cast<std::int32_t>(got);
+                DoProgress(nullptr);
+                if (got < want) throw EZLBError("registry cut short");
+                registry.insert(registry.end(), piece, piece + got);
+                remaining -= static_cast<std::int64_t>(want);
+            }
+        }
+        for (std::size_t off = 0; off < registry.size(); off += ZLBEntrySize) {
+            auto entry = std::make_unique<TZLBFileEntry>();
+            std::memcpy(entry.get(), registry.data() + off, ZLBEntrySize);
+            FFileList.push_back(std::move(entry));
+        }
+        if (OnArchiveOpened) OnArchiveOpened(*this);
+    } catch (...) {
+        file = fsys::File();
+        CloseArchive();
+        throw EZLBError("Unable to read archive file list");
+    }
+
+    file = fsys::File();
+    FProgressKind = pkIdle;
+    DoProgress(nullptr);
+    return true;
+}
+
+void TZLBArchive::CloseArchive() {
+    while (!FFileList.empty()) FFileList.pop_back();
+    FNewArchive = false;
+    FInfo = TZLBArchiveInfo{};
+    FArchiveName.clear();
+    FProgressKind = pkIdle;
+    DoProgress(nullptr);
+}
+
+void TZLBArchive::CreateArchive(const std::string& ArchiveFile) {
+    CloseArchive();
+    FArchiveName = ArchiveFile;
+    if (ArchiveFile.empty()) {
+        FArchiveName.clear();
+        return;
+    }
+    if (fsys::FileExists(ArchiveFile)) throw EZLBError("File already exists");
+    FNewArchive = true;
+    if (OnArchiveOpened) OnArchiveOpened(*this);
+}
+
+int TZLBArchive::GetFileCount() {
+    if (FArchiveName.empty()) throw EZLBError("No archive is currently open");
+    return static_cast<int>(FFileList.size());
+}
+
+void TZLBArchive::GetFileEntry(int Index, TZLBFileEntry& Entry) {
+    if (Index < 0 || static_cast<std::size_t>(Index) >= FFileList.size()) throw EZLBError("Index out of bounds");
+    std::memcpy(&Entry, FFileList[static_cast<std::size_t>(Index)].get(), ZLBEntrySize);
+}
+
+void TZLBArchive::SetFileEntry(int Index, const TZLBFileEntry& Entry) {
+    // Writing past the list would corrupt memory; refuse it as a read would be refused.
+    if (Index < 0 || static_cast<std::size_t>(Index) >= FFileList.size()) throw EZLBError("Index out of bounds");
+    std::memcpy(FFileList[static_cast<std::size_t>(Index)].get(), &Entry, ZLBEntrySize);
+}
+
+int TZLBArchive::FindFile(const std::string& SearchName) {
+    if (FArchiveName.empty()) throw EZLBError("No archive is currently open");
+    std::string folder = ZLBPath::FolderPart(SearchName);
+    if (FSavePaths) folder = ZLBPath::DropDrive(folder);
+    // Entries hold code page 1251 with backslashes; the key is brought into the same form.
+    const std::string key = ZLBPath::AsciiLower(
+        ordelin::platform::Utf8ToCp1251(ZLBPath::ToStoredSeparators(folder) + ZLBPath::NamePart(SearchName)));
+    for (std::size_t i = 0; i < FFileList.size(); ++i) {
+        const TZLBFileEntry& e = *FFileList[i];
+        const std::string candidate = ZLBPath::GetShortString(e.FilePath) + ZLBPath::GetShortString(e.FileName);
+        if (ZLBPath::AsciiLower(candidate) == key) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+std::uint32_t TZLBArchive::StreamCRC(fsys::File& Stream, std::int64_t Tail) {
+    const std::int64_t saved = Stream.Position();
+    Stream.Seek(0);
+    std::int64_t remaining = Stream.Size() - Tail;
+    uLong c = crc32(0L, Z_NULL, 0);
+    std::vector<unsigned char> buffer(static_cast<std::size_t>(std::min<std::int64_t>(std::max<std::int64_t>(remaining, 0), CrcPiece)));
+    while (remaining > 0) {
+        const std::size_t piece = static_cast<std::size_t>(std::min<std::int64_t>(remaining, CrcPiece));
+        const std::size_t got = Stream.Read(buffer.data(), piece);
+        c = crc32(c, buffer.data(), static_cast<uInt>(got));
+        if (got < piece) break;
+        remaining -= static_cast<std::int64_t>(piece);
+    }
+    Stream.Seek(saved);
+    return static_cast<std::uint32_t>(c);
+}
+
+void TZLBArchive::DoProgress(const TZLBCompressor* Sender) {
+    if (IsDestroying() || !OnProgress) return;
+    switch (FProgressKind) {
+        case pkRegistryRead:
+        case pkExtract:
+            OnProgress(FProgressText, ZLBPercentage(FProgressPos, FProgressMax));
+            break;
+        case pkAdd:
+        case pkReplace:
+        case pkRegistryWrite:
+            OnProgress(FProgressText, ZLBPercentage(Sender ? Sender->TotalIn() : 0, FProgressMax));
+            break;
+        case pkIdle:
+        default:
+            OnProgress(FArchiveName, 0);
+            break;
+    }
+}
+
+void TZLBArchive::MakeTempFileName(std::string& Name) {
+    // Next to the archive, so that the finished file can replace it in one rename on the same disk.
+    std::string folder = ZLBPath::FolderPart(FArchiveName);
+    if (folder.empty()) folder = ".";
+    Name = fsys::CreateTempFile(folder, "ZLB");
+}
+
+void TZLBArchive::WriteRegistry(fsys::File& Stream) {
+    TZLBArchiveInfo info{};
+    std::vector<std::uint8_t> plain(FFileList.size() * ZLBEntrySize);
+    for (std::size_t i = 0; i < FFileList.size(); ++i)
+        std::memcpy(plain.data() + i * ZLBEntrySize, FFileList[i].get(), ZLBEntrySize);
+
+    const std::int64_t offset = Stream.Size();
+    info.RegistryOffset = static_cast<std::int32_t>(offset);
+    try {
+        Stream.Seek(offset);
+        FProgressKind = pkRegistryWrite;
+        FProgressMax = static_cast<std::int32_t>(plain.size());
+        FProgressPos = 0;
+        FProgressText = "Writing archive registry";
+        TZLBCompressor compressor(FCompressionLevel, Stream, [this](const TZLBCompressor& s) { DoProgress(&s); });
+        compressor.Write(plain.data(), plain.size());
+        compressor.Finish();
+        info.RegistrySize = static_cast<std::int32_t>(Stream.Size() - offset);
+        info.RegistryCompressed = 1;
+    } catch (...) {
+        // Any failure of the compressed form falls back to plain entries, silently.
+        Stream.Truncate(offset);
+        Stream.Seek(offset);
+        Stream.Write(plain.data(), plain.size());
+        info.RegistryCompressed = 0;
+        info.RegistrySize = 0;
+    }
+    info.FileCount = static_cast<std::int32_t>(FFileList.size());
+    info.Version = 1;
+    info.ArchiveCRC = StreamCRC(Stream, 0);
+    Stream.Seek(0, fsys::FileSeek::End);
+    Stream.Write(&info, sizeof info);
+}

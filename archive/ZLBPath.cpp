@@ -1,0 +1,59 @@
+#include "archive/ZLBPath.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/FileSystem.h"
+
+namespace ZLBPath {
+
+bool IsDelimiter(char c) { return c == '/' || c == '\\' || c == ':'; }
+
+namespace {
+std::size_t NameStart(std::string_view Path) {
+    std::size_t i = Path.size();
+    while (i > 0 && !IsDelimiter(Path[i - 1])) --i;
+    return i;
+}
+}  // namespace
+
+std::string FolderPart(std::string_view Path) { return std::string(Path.substr(0, NameStart(Path))); }
+
+std::string NamePart(std::string_view Path) { return std::string(Path.substr(NameStart(Path))); }
+
+std::string DropDrive(std::string_view Folder) {
+    const std::size_t colon = Folder.find(':');
+    return std::string(colon == std::string_view::npos ? Folder : Folder.substr(colon + 1));
+}
+
+std::string ToStoredSeparators(std::string_view Path) {
+    std::string out(Path);
+    std::replace(out.begin(), out.end(), '/', '\\');
+    return out;
+}
+
+std::string ToPlatformSeparators(std::string_view Path) {
+    std::string out(Path);
+    for (char& c : out)
+        if (c == '/' || c == '\\') c = ordelin::platform::PathSeparator;
+    return out;
+}
+
+std::string AsciiLower(std::string_view Text) {
+    std::string out(Text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+std::string GetShortString(const std::uint8_t (&Field)[256]) {
+    return std::string(reinterpret_cast<const char*>(Field + 1), Field[0]);
+}
+
+void SetShortString(std::uint8_t (&Field)[256], std::string_view Bytes) {
+    const std::size_t n = std::min<std::size_t>(Bytes.size(), 255);
+    Field[0] = static_cast<std::uint8_t>(n);
+    if (n) std::memcpy(Field + 1, Bytes.data(), n);
+}
+
+}  // namespace ZLBPath
