@@ -77,6 +77,15 @@ public:
     TProgressEvent OnProgress;
 
 private:
+    ordelin::platform::File OpenArchiveForReading();
+    bool MemberIsSound(const TZLBFileEntry& Entry) const;
+    void ExtractMember(ordelin::platform::File& Archive, int Index, const std::string& Folder);
+    void CompressSource(const std::string& SourceFile, ordelin::platform::File& Temp, TZLBProgressKind Kind,
+                        TZLBFileEntry& Entry);
+    std::string MemberKey(const std::string& SourceFile) const;
+    void FinishTempFile(ordelin::platform::File& Temp);
+    void SwapAndReopen(const std::string& TempName, const std::function<void()>& Rollback);
+
     bool FNewArchive = false;
     std::string FArchiveName;
     TZLBArchiveInfo FInfo{};

@@ -10,8 +10,12 @@
 #include "platform/FileError.h"
 
 #ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
 #else
 #include <fcntl.h>
@@ -174,8 +178,9 @@ std::vector<DirEntry> ListDirectory(const std::string& Folder) {
     fs::directory_iterator it(ToPath(Folder), ec);
     if (ec) ThrowFileError("Cannot read folder", Folder, ec.value());
     for (; it != fs::directory_iterator(); it.increment(ec)) {
+        // A link is not followed, so a link back up the tree cannot send a walk round in circles.
         std::error_code ignored;
-        out.push_back({FromPath(it->path().filename()), it->is_directory(ignored)});
+        out.push_back({FromPath(it->path().filename()), it->symlink_status(ignored).type() == fs::file_type::directory});
     }
     if (ec) ThrowFileError("Cannot read folder", Folder, ec.value());
     return out;

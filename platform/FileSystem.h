@@ -15,7 +15,7 @@ inline constexpr char PathSeparator = '/';
 
 struct DirEntry {
     std::string Name;  // the bare name, never "." or ".."
-    bool IsDirectory = false;
+    bool IsDirectory = false;  // a folder itself, not a link to one
 };
 
 // True for an existing file that is not a folder.

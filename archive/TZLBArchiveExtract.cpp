@@ -1,0 +1,160 @@
+// ExtractArchive: every member of the open archive written out below a folder.
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive/TZLBArchive.h"
+#include "archive/TZLBDecompressor.h"
+#include "archive/ZLBPath.h"
+#include "platform/Cp1251.h"
+#include "platform/File.h"
+#include "platform/FileError.h"
+#include "platform/FileSystem.h"
+
+namespace fsys = ordelin::platform;
+
+namespace {
+
+constexpr std::size_t ExtractPiece = 4096;
+constexpr std::int64_t MaxInflateRatio = 1032;
+
+bool HasUnsafeChar(const std::string& s, bool slashesToo) {
+    for (const char c : s) {
+        if (c == '\0' || c == ':') return true;
+        if (slashesToo && (c == '/' || c == '\\')) return true;
+    }
+    return false;
+}
+
+// A name that can only land inside the destination folder.
+bool NameIsSafe(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && !HasUnsafeChar(name, true);
+}
+
+// A stored folder that stays below the destination: no drive, no ".." step.
+bool FolderIsSafe(const std::string& storedPath) {
+    if (HasUnsafeChar(storedPath, false)) return false;
+    const std::string path = ZLBPath::ToPlatformSeparators(storedPath);
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find(fsys::PathSeparator, start);
+        if (end == std::string::npos) end = path.size();
+        if (path.compare(start, end - start, "..") == 0 && end - start == 2) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// Runs of separators shrink to one and a trailing one goes, keeping a root and, on Windows,
+// the two that open a network path.
+std::string TidyFolder(const std::string& text) {
+    const std::string in = ZLBPath::ToPlatformSeparators(text);
+    const char sep = fsys::PathSeparator;
+    std::string out;
+    std::size_t i = 0;
+#ifdef _WIN32
+    if (in.size() >= 2 && in[0] == sep && in[1] == sep) {
+        out = "\\\\";
+        for (i = 2; i < in.size() && in[i] == sep;) ++i;
+    }
+#endif
+    for (; i < in.size(); ++i) {
+        if (in[i] == sep && !out.empty() && out.back() == sep) continue;
+        out += in[i];
+    }
+    if (out.size() > 1 && out.back() == sep) out.pop_back();
+    return out;
+}
+
+}  // namespace
+
+bool TZLBArchive::MemberIsSound(const TZLBFileEntry& e) const {
+    const std::int64_t dataEnd = FInfo.RegistryOffset;
+    const std::int64_t offset = e.DataOffset;
+    if (e.FileSize < 0 || e.StoredSize < 0 || offset < 0 || offset > dataEnd) return false;
+    if (offset + e.StoredSize > dataEnd) return false;
+    if (e.Stored != 0) return offset + e.FileSize <= dataEnd;
+    return std::int64_t(e.FileSize) <= (dataEnd - offset) * MaxInflateRatio;
+}
+
+void TZLBArchive::ExtractArchive(const std::string& Folder) {
+    if (FArchiveName.empty()) throw EZLBError("No archive is currently open");
+    fsys::File archive = OpenArchiveForReading();
+    try {
+        const int count = GetFileCount();
+        for (int i = 0; i < count; ++i) ExtractMember(archive, i, Folder);
+    } catch (...) {
+        archive = fsys::File();
+        FProgressKind = pkIdle;
+        DoProgress(nullptr);
+        throw;
+    }
+    archive = fsys::File();
+    FProgressKind = pkIdle;
+    DoProgress(nullptr);
+}
+
+void TZLBArchive::ExtractMember(fsys::File& Archive, int Index, const std::string& Folder) {
+    TZLBFileEntry e;
+    GetFileEntry(Index, e);
+    const std::string corrupt = "File (" + std::to_string(Index) + ") is corrupt";
+
+    // Entries come from the file and are not trusted: check them before anything is written.
+    const std::string rawName = ZLBPath::GetShortString(e.FileName);
+    const std::string rawPath = ZLBPath::GetShortString(e.FilePath);
+    if (!MemberIsSound(e) || !NameIsSafe(rawName) || (FExtractWithPath && !FolderIsSafe(rawPath)))
+        throw EZLBError(corrupt);
+
+    const std::string name = fsys::Cp1251ToUtf8(rawName);
+    std::string folderText = Folder;
+    if (FExtractWithPath) folderText += fsys::Cp1251ToUtf8(rawPath);
+    const std::string folder = TidyFolder(folderText);
+    fsys::CreateDirectories(folder);
+    if (!fsys::DirectoryExists(folder)) throw EZLBError("Unable to create destination path");
+
+    const std::string target = (folder.size() == 1 && folder[0] == fsys::PathSeparator ? folder : folder + fsys::PathSeparator) + name;
+    bool write = true;
+    if (fsys::FileExists(target) && OnReplaceFile) {
+        bool replace = false;
+        OnReplaceFile(target, replace);
+        write = replace;
+    }
+    if (!write) return;
+
+    fsys::File out(target, fsys::FileOpen::CreateTruncate, fsys::FileShare::DenyAll);
+    bool extracted = false;
+    try {
+        std::optional<TZLBDecompressor> inflater;
+        if (e.Stored == 0)
+            inflater.emplace(Archive, e.DataOffset, FInfo.RegistryOffset);
+        else
+            Archive.Seek(e.DataOffset);
+        FProgressKind = pkExtract;
+        FProgressMax = e.FileSize;
+        FProgressPos = 0;
+        FProgressText = "Extracting " + name;
+        std::vector<unsigned char> buffer(ExtractPiece);
+        std::int64_t remaining = e.FileSize;
+        while (remaining > 0) {
+            const std::size_t piece = static_cast<std::size_t>(std::min<std::int64_t>(remaining, ExtractPiece));
+            try {
+                const std::size_t n = inflater ? inflater->Read(buffer.data(), piece) : Archive.Read(buffer.data(), piece);
+                FProgressPos += static_cast<std::int32_t>(n);
+                DoProgress(nullptr);
+                if (n > 0) out.Write(buffer.data(), n);
+            } catch (...) {
+                throw EZLBError(corrupt);
+            }
+            // Whole pieces count, so data that end early still end the loop.
+            remaining -= static_cast<std::int64_t>(piece);
+        }
+        if (FCheckCRC && StreamCRC(out, 0) != e.CRC) throw EZLBError(corrupt);
+        extracted = true;
+    } catch (...) {
+        out = fsys::File();
+        throw;
+    }
+    out.Close();
+    if (extracted && OnFileExtracted) OnFileExtracted(Folder + name);
+}

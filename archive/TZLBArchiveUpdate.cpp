@@ -1,0 +1,265 @@
+// AddFile, ReplaceFile and BuildFileList: a new archive is built next to the old one and moved over it.
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <zlib.h>
+
+#include "archive/TZLBArchive.h"
+#include "archive/TZLBCompressor.h"
+#include "archive/ZLBPath.h"
+#include "platform/Cp1251.h"
+#include "platform/File.h"
+#include "platform/FileError.h"
+#include "platform/FileSystem.h"
+
+namespace fsys = ordelin::platform;
+
+namespace {
+
+constexpr std::size_t CopyPiece = 65536;
+
+// Copies exactly Count bytes from From's position to To; a source that ends early is an error.
+void CopyBytes(fsys::File& From, fsys::File& To, std::int64_t Count) {
+    std::vector<unsigned char> buffer(static_cast<std::size_t>(std::min<std::int64_t>(Count, CopyPiece)));
+    while (Count > 0) {
+        const std::size_t piece = static_cast<std::size_t>(std::min<std::int64_t>(Count, CopyPiece));
+        const std::size_t got = From.Read(buffer.data(), piece);
+        if (got < piece) throw fsys::FileError("Cannot read file", From.Path(), 0, "the file ends early");
+        To.Write(buffer.data(), got);
+        Count -= static_cast<std::int64_t>(got);
+    }
+}
+
+[[noreturn]] void ThrowTooLarge(const std::string& Path) {
+    throw fsys::FileError("Cannot add file", Path, EFBIG, "an archive and its members must stay below 2 GiB");
+}
+
+}  // namespace
+
+fsys::File TZLBArchive::OpenArchiveForReading() {
+    try {
+        return fsys::File(FArchiveName, fsys::FileOpen::Read, fsys::FileShare::DenyWrite);
+    } catch (const fsys::FileError&) {
+        throw EZLBError("Unable to open file (" + FArchiveName + ")");
+    }
+}
+
+std::string TZLBArchive::MemberKey(const std::string& SourceFile) const {
+    return FSavePaths ? SourceFile : ZLBPath::NamePart(SourceFile);
+}
+
+void TZLBArchive::CompressSource(const std::string& SourceFile, fsys::File& Temp, TZLBProgressKind Kind,
+                                 TZLBFileEntry& Entry) {
+    fsys::File source;
+    try {
+        source = fsys::File(SourceFile, fsys::FileOpen::Read, fsys::FileShare::DenyWrite);
+    } catch (const fsys::FileError&) {
+        throw EZLBError("Unable to open file (" + SourceFile + ")");
+    }
+    const std::int64_t size = source.Size();
+    if (size > INT32_MAX) ThrowTooLarge(SourceFile);
+
+    FProgressKind = Kind;
+    FProgressMax = static_cast<std::int32_t>(size);
+    FProgressPos = 0;
+    FProgressText = "Updating " + SourceFile;
+
+    // The compressed form goes straight into the new archive; if it is not shorter it is cut off
+    // again and the plain bytes take its place, so memory stays flat whatever the member's size.
+    const std::int64_t start = Temp.Seek(0, fsys::FileSeek::End);
+    uLong crc = crc32(0L, Z_NULL, 0);
+    std::int64_t fed = 0;
+    std::int64_t compressed = 0;
+    {
+        TZLBCompressor compressor(FCompressionLevel, Temp, [this](const TZLBCompressor& s) { DoProgress(&s); });
+        std::vector<unsigned char> buffer(CopyPiece);
+        for (;;) {
+            const std::size_t got = source.Read(buffer.data(), buffer.size());
+            if (got == 0) break;
+            fed += static_cast<std::int64_t>(got);
+            if (fed > INT32_MAX) ThrowTooLarge(SourceFile);
+            crc = crc32(crc, buffer.data(), static_cast<uInt>(got));
+            compressor.Write(buffer.data(), got);
+        }
+        compressor.Finish();
+        compressed = compressor.TotalOut();
+    }
+
+    Entry.CRC = static_cast<std::uint32_t>(crc);
+    Entry.FileSize = static_cast<std::int32_t>(fed);
+    if (fed > compressed) {
+        Entry.StoredSize = static_cast<std::int32_t>(compressed);
+        Entry.Stored = 0;
+        Entry.Level = FCompressionLevel;
+    } else {
+        Temp.Truncate(start);
+        Temp.Seek(start);
+        source.Seek(0);
+        CopyBytes(source, Temp, fed);
+        Entry.StoredSize = static_cast<std::int32_t>(fed);
+        Entry.Stored = 1;
+        Entry.Level = fcNone;
+    }
+}
+
+void TZLBArchive::FinishTempFile(fsys::File& Temp) {
+    if (Temp.Size() > INT32_MAX) ThrowTooLarge(FArchiveName);
+    WriteRegistry(Temp);
+    if (Temp.Size() > INT32_MAX) ThrowTooLarge(FArchiveName);
+    // On the disk before it takes the archive's place; a failed flush is final, never retried.
+    Temp.Flush();
+    Temp.Close();
+}
+
+void TZLBArchive::SwapAndReopen(const std::string& TempName, const std::function<void()>& Rollback) {
+    try {
+        fsys::AtomicReplace(TempName, FArchiveName);
+    } catch (...) {
+        if (fsys::FileExists(TempName)) {
+            // The move did not happen: the old archive is untouched, and so is the registry in memory.
+            fsys::TryRemoveFile(TempName);
+            Rollback();
+            throw;
+        }
+        // The new archive is in place but its folder could not be synced: reopen it, then report.
+        const std::string name = FArchiveName;
+        CloseArchive();
+        OpenArchive(name);
+        throw;
+    }
+    const std::string name = FArchiveName;
+    CloseArchive();
+    OpenArchive(name);
+}
+
+void TZLBArchive::AddFile(const std::string& SourceFile) {
+    if (FArchiveName.empty()) throw EZLBError("No archive is currently open");
+    if (FindFile(MemberKey(SourceFile)) >= 0) throw EZLBError("File already exists");
+
+    std::string tempName;
+    MakeTempFileName(tempName);
+    fsys::File temp;
+    try {
+        temp = fsys::File(tempName, fsys::FileOpen::ReadWrite, fsys::FileShare::DenyAll);
+    } catch (...) {
+        fsys::TryRemoveFile(tempName);
+        throw;
+    }
+
+    const std::size_t countBefore = FFileList.size();
+    const auto rollback = [this, countBefore] { FFileList.resize(countBefore); };
+    try {
+        if (!FNewArchive) {
+            fsys::File archive = OpenArchiveForReading();
+            if (FInfo.RegistryOffset > 0) CopyBytes(archive, temp, FInfo.RegistryOffset);
+        }
+        auto entry = std::make_unique<TZLBFileEntry>();
+        std::memset(entry.get(), 0, sizeof(TZLBFileEntry));
+        const std::int64_t dataOffset = temp.Seek(0, fsys::FileSeek::End);
+        CompressSource(SourceFile, temp, pkAdd, *entry);
+        ZLBPath::SetShortString(entry->FileName, fsys::Utf8ToCp1251(ZLBPath::NamePart(SourceFile)));
+        if (FSavePaths) {
+            ZLBPath::SetShortString(entry->FilePath,
+                                    fsys::Utf8ToCp1251(ZLBPath::ToStoredSeparators(ZLBPath::FolderPart(SourceFile))));
+            // The drive goes: the rest moves forward and the bytes behind its new end stay as they were.
+            std::uint8_t* p = entry->FilePath;
+            const std::uint8_t* colon = static_cast<const std::uint8_t*>(std::memchr(p + 1, ':', p[0]));
+            if (colon) {
+                const std::size_t n = static_cast<std::size_t>(colon - p);
+                std::memmove(p + 1, p + 1 + n, p[0] - n);
+                p[0] = static_cast<std::uint8_t>(p[0] - n);
+            }
+        }
+        entry->DataOffset = static_cast<std::int32_t>(dataOffset);
+        FFileList.push_back(std::move(entry));
+        FinishTempFile(temp);
+    } catch (...) {
+        rollback();
+        temp = fsys::File();
+        fsys::TryRemoveFile(tempName);
+        throw;
+    }
+    SwapAndReopen(tempName, rollback);
+}
+
+void TZLBArchive::ReplaceFile(const std::string& SourceFile, int Index) {
+    if (FArchiveName.empty()) throw EZLBError("No archive is currently open");
+    if (FindFile(MemberKey(SourceFile)) != Index) throw EZLBError("File not found in archive");
+    TZLBFileEntry entry;
+    GetFileEntry(Index, entry);
+
+    std::string tempName;
+    MakeTempFileName(tempName);
+    fsys::File temp;
+    try {
+        temp = fsys::File(tempName, fsys::FileOpen::ReadWrite, fsys::FileShare::DenyAll);
+    } catch (...) {
+        fsys::TryRemoveFile(tempName);
+        throw;
+    }
+
+    std::vector<TZLBFileEntry> saved;
+    saved.reserve(FFileList.size());
+    for (const auto& e : FFileList) saved.push_back(*e);
+    const auto rollback = [this, &saved] {
+        for (std::size_t i = 0; i < saved.size() && i < FFileList.size(); ++i) *FFileList[i] = saved[i];
+    };
+    try {
+        fsys::File archive = OpenArchiveForReading();
+        // The entries that drive the copies come from the file: their ranges must lie in the data area.
+        const int count = GetFileCount();
+        for (int j = Index; j < count; ++j) {
+            const TZLBFileEntry& e = *FFileList[static_cast<std::size_t>(j)];
+            if (e.StoredSize < 0 || e.DataOffset < 0 ||
+                std::int64_t(e.DataOffset) + e.StoredSize > std::int64_t(FInfo.RegistryOffset))
+                throw EZLBError("File (" + std::to_string(j) + ") is corrupt");
+        }
+        if (entry.DataOffset > 0) CopyBytes(archive, temp, entry.DataOffset);
+        archive.Seek(entry.StoredSize, fsys::FileSeek::Current);
+
+        CompressSource(SourceFile, temp, pkReplace, entry);
+        SetFileEntry(Index, entry);
+        for (int j = Index + 1; j < count; ++j) {
+            TZLBFileEntry later;
+            GetFileEntry(j, later);
+            later.DataOffset = static_cast<std::int32_t>(temp.Seek(0, fsys::FileSeek::End));
+            SetFileEntry(j, later);
+            if (later.StoredSize > 0) CopyBytes(archive, temp, later.StoredSize);
+        }
+        archive = fsys::File();
+        FinishTempFile(temp);
+    } catch (...) {
+        rollback();
+        temp = fsys::File();
+        fsys::TryRemoveFile(tempName);
+        throw;
+    }
+    SwapAndReopen(tempName, rollback);
+}
+
+void TZLBArchive::BuildFileList(const std::string& Folder, std::vector<std::string>& List) {
+    if (Folder.empty()) return;
+    std::string folder = Folder;
+    if (folder.back() == '\\' || folder.back() == '/') folder.pop_back();
+
+    std::vector<std::string> local;
+    std::vector<fsys::DirEntry> entries;
+    try {
+        entries = fsys::ListDirectory(folder);
+    } catch (const fsys::FileError&) {
+        return;
+    }
+    for (const fsys::DirEntry& d : entries) {
+        const std::string path = folder + fsys::PathSeparator + d.Name;
+        if (d.IsDirectory) {
+            if (FRecursePaths) BuildFileList(path, List);
+            if (FSavePaths) local.push_back(path);
+        } else {
+            local.push_back(path);
+        }
+    }
+    List.insert(List.end(), local.begin(), local.end());
+}
