@@ -1,0 +1,57 @@
+#pragma once
+// ImageList1: seven 16 x 16 pictures on a transparent background, shared by the task list (status
+// icons), the action box and the main menu. An index is also a task status code, so 0, 1, 2 and 5
+// keep their places. The button pictures live here too, each with a greyed twin for the disabled state.
+#include <QIcon>
+#include <QImage>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+class TImageList {
+public:
+    static constexpr int Width = 16;
+    static constexpr int Height = 16;
+    static constexpr int Count = 7;
+
+    enum TImageIndex : int {
+        iiNotebook = 0, // blue notebook: tsActive, "пометить как активные", "Подключиться"
+        iiCross = 1,    // red cross: tsCancelled, "пометить как отмененные", "Выход"
+        iiBulb = 2,     // lit yellow bulb: tsImportant, "пометить как важные", "О программе"
+        iiBook = 3,     // purple book: "Справка"
+        iiGlobe = 4,    // globe with a web page: "Сайт программы"
+        iiTick = 5,     // green tick: tsDone, "пометить как выполненные"
+        iiDustbin = 6,  // grey dustbin: "удалить из базы"
+    };
+
+    enum TButtonPicture : int {
+        bpNotebook, // "Открыть задания"
+        bpRedTick,  // "Применить"
+        bpEnvelope, // "Добавить в базу"
+    };
+
+    TImageList();
+
+    // The picture at index; a null icon outside 0 .. Count - 1.
+    QIcon Icon(int index) const;
+    // The icon a task of this status shows in the list: none for the codes that no mark sets
+    // and that have a picture of another meaning (3, 4), nor for codes past the list (7 and up).
+    QIcon StatusIcon(int status) const;
+    static std::optional<int> StatusImage(int status);
+
+    // A button picture with its greyed twin as the disabled pixmap.
+    static QIcon ButtonIcon(TButtonPicture picture);
+    // The greyed twin of a picture: grey levels, lighter, same transparency.
+    static QImage Greyed(const QImage& image);
+    // The picture drawn at size x size pixels from its source.
+    static QImage Render(const QString& resource, int size);
+
+    static QString ImageResource(int index);
+    static QString ButtonResource(TButtonPicture picture);
+
+private:
+    static QIcon MakeIcon(const QString& resource, bool withGreyedTwin);
+
+    std::array<QIcon, Count> FIcons;
+};

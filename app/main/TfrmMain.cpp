@@ -1,0 +1,596 @@
+#include "app/main/TfrmMain.h"
+
+#include "app/main/FormReferences.h"
+#include "app/main/THandlerGuard.h"
+#include "app/main/TMessageBoxes.h"
+#include "app/main/TTaskListDelegate.h"
+#include "app/main/TXPMenu.h"
+#include "platform/SettingsRegistry.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QComboBox>
+#include <QCompleter>
+#include <QEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#ifdef ORDELIN_HAVE_ABOUT
+#include "app/about/ApplicationIcon.h"
+#include "app/about/HelpAndSite.h"
+#include "app/about/TfrmAbout.h"
+#else
+#include <QDialog>
+#endif
+
+using ordelin::platform::kOfficeXPStyleValue;
+using ordelin::platform::kOrdelinSettingsKey;
+using ordelin::platform::TSettingsRegistry;
+
+namespace {
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+std::string S(const QString& text)
+{
+    return text.toStdString();
+}
+
+// A label sizes itself to its text unless told otherwise; the given size is its least.
+void PlaceLabel(QLabel* label, int left, int top, int width, int height)
+{
+    label->setGeometry(left, top, qMax(width, label->sizeHint().width()), height);
+}
+
+// Clearing or filling the list of an editable combo box must not touch what its edit field shows.
+class TKeepEditText {
+public:
+    explicit TKeepEditText(QComboBox* box) : FBox(box), FText(box->currentText()) {}
+    ~TKeepEditText()
+    {
+        if (FBox->currentText() != FText)
+            FBox->setEditText(FText);
+    }
+    TKeepEditText(const TKeepEditText&) = delete;
+    TKeepEditText& operator=(const TKeepEditText&) = delete;
+
+private:
+    QComboBox* FBox;
+    QString FText;
+};
+
+QComboBox* MakeProgramBox(QWidget* parent)
+{
+    auto* box = new QComboBox(parent);
+    box->setEditable(true);
+    // The list keeps the order of the database; Enter does not add the typed name to it.
+    box->setInsertPolicy(QComboBox::NoInsert);
+    // Program names differ by letter case, so completion must not change the case typed.
+    box->completer()->setCaseSensitivity(Qt::CaseSensitive);
+    box->setGeometry(152, 24, 241, 21);
+    return box;
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& caption, TImageList::TButtonPicture picture)
+{
+    auto* button = new QPushButton(TImageList::ButtonIcon(picture), caption, parent);
+    button->setIconSize(QSize(TImageList::Width, TImageList::Height));
+    button->setAutoDefault(false);
+    return button;
+}
+} // namespace
+
+TfrmMain::TfrmMain(QWidget* parent)
+    : QMainWindow(parent), ZLBArchive1(nullptr), FStore(*this, ZLBArchive1)
+{
+    setWindowTitle(QStringLiteral("Ordelin"));
+    // Fixed single border with the system menu and minimise; no maximise, no resizing.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSize(8);
+    font.setStyleHint(QFont::SansSerif);
+    setFont(font);
+#ifdef ORDELIN_HAVE_ABOUT
+    setWindowIcon(ApplicationIcon());
+#endif
+
+    // Creation order: the pages and their controls, the progress bar, the menu, the image list and
+    // the archive (members), and last the drawing, which styles everything that exists by then.
+    auto* client = new QWidget(this);
+    client->setFixedSize(ClientWidth, ClientHeight);
+    setCentralWidget(client);
+    CreatePages();
+    ProgressBar1 = new QProgressBar(client);
+    ProgressBar1->setGeometry(8, 264, 449, 17);
+    ProgressBar1->setRange(0, 999);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+    CreateMainMenu();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    setTabOrder(PagePanel1, txtName);
+    setTabOrder(txtName, cmdConnect);
+    setTabOrder(cmdConnect, txtPass);
+    setTabOrder(txtPass, cmdDelete);
+    setTabOrder(cmdDelete, lstText);
+    setTabOrder(lstText, lstDo);
+    setTabOrder(lstDo, txtTo);
+    setTabOrder(txtTo, txtText);
+    setTabOrder(txtText, cmdAdd);
+
+    XPMenu1 = new TXPMenu(this);
+    XPMenu1->Activate();
+    ConnectEvents();
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::CreatePages()
+{
+    PagePanel1 = new QTabWidget(centralWidget());
+    PagePanel1->setGeometry(8, 8, 449, 249);
+    PagePanel1->setTabPosition(QTabWidget::North);
+    PagePanel1->setUsesScrollButtons(false);
+    CreateConnectionPage();
+    CreateTasksPage();
+    CreateAddPage();
+    PagePanel1->setCurrentWidget(TabSheet1);
+}
+
+void TfrmMain::CreateConnectionPage()
+{
+    TabSheet1 = new QWidget;
+    PagePanel1->addTab(TabSheet1, QStringLiteral("Подключение"));
+
+    lblName = new QLabel(QStringLiteral("Программа:"), TabSheet1);
+    PlaceLabel(lblName, 32, 24, 62, 13);
+    txtName = MakeProgramBox(TabSheet1);
+
+    lblPass = new QLabel(QStringLiteral("Пароль:"), TabSheet1);
+    PlaceLabel(lblPass, 32, 56, 41, 13);
+    lblPass->hide();
+    txtPass = new QLineEdit(TabSheet1);
+    txtPass->setGeometry(152, 56, 241, 21);
+    txtPass->setEchoMode(QLineEdit::Password);
+    txtPass->hide();
+
+    cmdConnect = MakeButton(TabSheet1, QStringLiteral("Открыть задания"), TImageList::bpNotebook);
+    cmdConnect->setGeometry(152, 96, 129, 21);
+
+    lblStatus = new QLabel(TabSheet1);
+    lblStatus->setGeometry(8, 152, 425, 13);
+    lblStatus->setAlignment(Qt::AlignCenter);
+    QFont bold = lblStatus->font();
+    bold.setBold(true);
+    lblStatus->setFont(bold);
+}
+
+void TfrmMain::CreateTasksPage()
+{
+    TabSheet2 = new QWidget;
+    PagePanel1->addTab(TabSheet2, QStringLiteral("ToDo"));
+
+    lstText = new QTreeWidget(TabSheet2);
+    lstText->setGeometry(8, 8, 425, 169);
+    lstText->setColumnCount(1);
+    lstText->setHeaderLabels({QStringLiteral("Список заданий")});
+    lstText->header()->setStretchLastSection(false);
+    lstText->header()->setSectionsMovable(false);
+    lstText->setColumnWidth(0, 421);
+    // A report view of a flat list: no branches, no expanding.
+    lstText->setRootIsDecorated(false);
+    lstText->setItemsExpandable(false);
+    lstText->setUniformRowHeights(true);
+    lstText->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstText->setIconSize(QSize(TImageList::Width, TImageList::Height));
+    // The caption is edited in place as in a list view: a click on the selected item, or F2.
+    lstText->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    lstText->setItemDelegate(new TTaskListDelegate(
+        [this](int row, std::string& caption) { return EditTaskCaption(row, caption); }, lstText));
+    lstText->viewport()->installEventFilter(this);
+
+    Label1 = new QLabel(QStringLiteral("Выделенные элементы:"), TabSheet2);
+    PlaceLabel(Label1, 8, 184, 122, 13);
+
+    lstDo = new QComboBox(TabSheet2);
+    lstDo->setGeometry(144, 184, 169, 22);
+    lstDo->setEditable(false);
+    lstDo->setIconSize(QSize(TImageList::Width, TImageList::Height));
+    lstDo->setMaxVisibleItems(8);
+    const struct {
+        const char* Caption;
+        int Image;
+    } actions[] = {
+        {"пометить как активные", TImageList::iiNotebook},
+        {"пометить как важные", TImageList::iiBulb},
+        {"пометить как выполненные", TImageList::iiTick},
+        {"пометить как отмененные", TImageList::iiCross},
+        {"удалить из базы", TImageList::iiDustbin},
+    };
+    for (const auto& action : actions)
+        lstDo->addItem(ImageList1.Icon(action.Image), QString::fromUtf8(action.Caption));
+
+    cmdDelete = MakeButton(TabSheet2, QStringLiteral("Применить"), TImageList::bpRedTick);
+    cmdDelete->setGeometry(328, 184, 105, 21);
+}
+
+void TfrmMain::CreateAddPage()
+{
+    TabSheet3 = new QWidget;
+    PagePanel1->addTab(TabSheet3, QStringLiteral("Добавить"));
+
+    lblTo = new QLabel(QStringLiteral("Программа:"), TabSheet3);
+    PlaceLabel(lblTo, 32, 24, 62, 13);
+    txtTo = MakeProgramBox(TabSheet3);
+
+    lblText = new QLabel(QStringLiteral("Что сделать:"), TabSheet3);
+    PlaceLabel(lblText, 32, 56, 66, 13);
+    txtText = new QPlainTextEdit(TabSheet3);
+    txtText->setGeometry(152, 56, 241, 113);
+    txtText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    txtText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtText->setTabChangesFocus(true);
+
+    cmdAdd = MakeButton(TabSheet3, QStringLiteral("Добавить в базу"), TImageList::bpEnvelope);
+    cmdAdd->setGeometry(144, 184, 145, 25);
+}
+
+void TfrmMain::CreateMainMenu()
+{
+    MainMenu1 = menuBar();
+
+    N1 = MainMenu1->addMenu(QStringLiteral("Подключение"));
+    mnuConnect = N1->addAction(ImageList1.Icon(TImageList::iiNotebook), QStringLiteral("Подключиться"));
+    N3 = N1->addSeparator();
+    mnuExit = N1->addAction(ImageList1.Icon(TImageList::iiCross), QStringLiteral("Выход"));
+
+    N2 = MainMenu1->addMenu(QStringLiteral("Стиль"));
+    XP1 = N2->addAction(QStringLiteral("Обычный"));
+    OfficeXP1 = N2->addAction(QStringLiteral("Office XP"));
+    auto* styles = new QActionGroup(N2);
+    styles->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+    for (QAction* item : {XP1, OfficeXP1}) {
+        item->setCheckable(true);
+        styles->addAction(item);
+    }
+    XP1->setChecked(true);
+
+    N5 = MainMenu1->addMenu(QStringLiteral("Справка"));
+    N6 = N5->addAction(ImageList1.Icon(TImageList::iiBook), QStringLiteral("Справка"));
+    N7 = N5->addAction(ImageList1.Icon(TImageList::iiGlobe), QStringLiteral("Сайт программы"));
+    N4 = N5->addSeparator();
+    mnuAbout = N5->addAction(ImageList1.Icon(TImageList::iiBulb), QStringLiteral("О программе"));
+}
+
+void TfrmMain::ConnectEvents()
+{
+    const auto guarded = [this](void (TfrmMain::*handler)()) { return [this, handler] { RunGuarded(handler); }; };
+    connect(mnuConnect, &QAction::triggered, this, guarded(&TfrmMain::mnuConnectClick));
+    connect(mnuExit, &QAction::triggered, this, guarded(&TfrmMain::mnuExitClick));
+    connect(XP1, &QAction::triggered, this, [this] {
+        RestoreStyleMarks();
+        RunGuarded(&TfrmMain::XP1Click);
+    });
+    connect(OfficeXP1, &QAction::triggered, this, [this] {
+        RestoreStyleMarks();
+        RunGuarded(&TfrmMain::OfficeXP1Click);
+    });
+    connect(N6, &QAction::triggered, this, guarded(&TfrmMain::N6Click));
+    connect(N7, &QAction::triggered, this, guarded(&TfrmMain::N7Click));
+    connect(mnuAbout, &QAction::triggered, this, guarded(&TfrmMain::mnuAboutClick));
+    connect(cmdConnect, &QPushButton::clicked, this, guarded(&TfrmMain::cmdConnectClick));
+    connect(cmdAdd, &QPushButton::clicked, this, guarded(&TfrmMain::cmdAddClick));
+    connect(cmdDelete, &QPushButton::clicked, this, guarded(&TfrmMain::cmdDeleteClick));
+}
+
+bool TfrmMain::RunGuarded(void (TfrmMain::*handler)())
+{
+    return THandlerGuard::Run(this, [this, handler] { (this->*handler)(); });
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    // A double click anywhere in the task list, on an item or not, is the list's double click.
+    if (watched == lstText->viewport() && event->type() == QEvent::MouseButtonDblClick)
+        RunGuarded(&TfrmMain::lstTextDblClick);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMain::showEvent(QShowEvent* event)
+{
+    if (!FCentred) {
+        FCentred = true;
+        if (const QScreen* where = screen()) {
+            const QRect area = where->availableGeometry();
+            const QRect frame = frameGeometry();
+            move(area.center() - QPoint(frame.width() / 2, frame.height() / 2));
+        }
+    }
+    QMainWindow::showEvent(event);
+}
+
+// ---- Handlers -------------------------------------------------------------------------------------
+
+void TfrmMain::mnuAboutClick()
+{
+    if (frmAbout)
+        frmAbout->exec();
+}
+
+void TfrmMain::mnuExitClick()
+{
+    close();
+}
+
+void TfrmMain::mnuConnectClick()
+{
+    PagePanel1->setCurrentWidget(TabSheet1);
+}
+
+void TfrmMain::cmdConnectClick()
+{
+    FStore.cmdConnectClick();
+}
+
+void TfrmMain::cmdAddClick()
+{
+    FStore.cmdAddClick();
+}
+
+void TfrmMain::cmdDeleteClick()
+{
+    FStore.cmdDeleteClick();
+}
+
+void TfrmMain::lstTextDblClick()
+{
+    FStore.lstTextDblClick();
+}
+
+void TfrmMain::lstTextEdited(QTreeWidgetItem* Item, std::string& S)
+{
+    FStore.lstTextEdited(lstText->indexOfTopLevelItem(Item), S);
+}
+
+bool TfrmMain::EditTaskCaption(int row, std::string& caption)
+{
+    QTreeWidgetItem* item = lstText->topLevelItem(row);
+    if (!item)
+        return false;
+    return THandlerGuard::Run(this, [&] { lstTextEdited(item, caption); });
+}
+
+void TfrmMain::XP1Click()
+{
+    ApplyStyle(false);
+}
+
+void TfrmMain::OfficeXP1Click()
+{
+    ApplyStyle(true);
+}
+
+void TfrmMain::ApplyStyle(bool officeXP)
+{
+    if (!FRegistry)
+        FRegistry = std::make_unique<TSettingsRegistry>();
+    FRegistry->OpenKey(kOrdelinSettingsKey, true);
+    FRegistry->WriteInteger(kOfficeXPStyleValue, officeXP ? 1 : 0);
+    FRegistry->CloseKey();
+    XP1->setChecked(!officeXP);
+    OfficeXP1->setChecked(officeXP);
+    FOfficeXPMarked = officeXP;
+    XPMenu1->SetXPContainers(officeXP ? TXPMenu::AllContainers : TXPContainers{0});
+    XPMenu1->SetXPControls(officeXP ? TXPMenu::AllControls : TXPControls{1u << xcMainMenu});
+}
+
+void TfrmMain::RestoreStyleMarks()
+{
+    XP1->setChecked(!FOfficeXPMarked);
+    OfficeXP1->setChecked(FOfficeXPMarked);
+}
+
+void TfrmMain::N6Click()
+{
+#ifdef ORDELIN_HAVE_ABOUT
+    ::N6Click(this);
+#endif
+}
+
+void TfrmMain::N7Click()
+{
+#ifdef ORDELIN_HAVE_ABOUT
+    ::N7Click(this);
+#endif
+}
+
+void TfrmMain::FormCreate()
+{
+    // 1. One registry accessor for the whole run.
+    FRegistry = std::make_unique<TSettingsRegistry>();
+
+    // 2. The saved style; a missing or malformed value, or a failing style command, means "Обычный".
+    try {
+        FRegistry->OpenKey(kOrdelinSettingsKey, false);
+        const std::int32_t officeXP = FRegistry->ReadInteger(kOfficeXPStyleValue);
+        FRegistry->CloseKey();
+        if (officeXP != 0)
+            OfficeXP1Click();
+        else
+            XP1Click();
+    } catch (...) {
+        XP1Click();
+    }
+
+    // 3.-4. A first load under a placeholder name fills the program lists.
+    SetNameText("_sux");
+    cmdConnectClick();
+    // 5.-6. The first program, or nothing when the database has none.
+    txtName->setEditText(txtName->count() > 0 ? txtName->itemText(0) : QString());
+    txtTo->setEditText(txtTo->count() > 0 ? txtTo->itemText(0) : QString());
+    // 7.-9.
+    lblStatus->setText(QStringLiteral("База успешно загружена"));
+    lstDo->setCurrentIndex(0);
+    cmdConnectClick();
+}
+
+// ---- What the task store sees ------------------------------------------------------------------
+
+std::string TfrmMain::NameText() const
+{
+    return S(txtName->currentText());
+}
+
+void TfrmMain::SetNameText(const std::string& text)
+{
+    txtName->setEditText(Q(text));
+}
+
+int TfrmMain::NameItemCount() const
+{
+    return txtName->count();
+}
+
+std::string TfrmMain::NameItem(int index) const
+{
+    return S(txtName->itemText(index));
+}
+
+void TfrmMain::ClearNameItems()
+{
+    TKeepEditText keep(txtName);
+    txtName->clear();
+}
+
+void TfrmMain::AddNameItem(const std::string& text)
+{
+    TKeepEditText keep(txtName);
+    txtName->addItem(Q(text));
+}
+
+std::string TfrmMain::ToText() const
+{
+    return S(txtTo->currentText());
+}
+
+void TfrmMain::SetToText(const std::string& text)
+{
+    txtTo->setEditText(Q(text));
+}
+
+int TfrmMain::ToItemCount() const
+{
+    return txtTo->count();
+}
+
+std::string TfrmMain::ToItem(int index) const
+{
+    return S(txtTo->itemText(index));
+}
+
+void TfrmMain::ClearToItems()
+{
+    TKeepEditText keep(txtTo);
+    txtTo->clear();
+}
+
+void TfrmMain::AddToItem(const std::string& text)
+{
+    TKeepEditText keep(txtTo);
+    txtTo->addItem(Q(text));
+}
+
+std::string TfrmMain::TaskText() const
+{
+    QString text = txtText->toPlainText();
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return S(text);
+}
+
+int TfrmMain::TaskItemCount() const
+{
+    return lstText->topLevelItemCount();
+}
+
+std::string TfrmMain::TaskItemCaption(int index) const
+{
+    const QTreeWidgetItem* item = lstText->topLevelItem(index);
+    return item ? S(item->text(0)) : std::string();
+}
+
+bool TfrmMain::TaskItemChecked(int index) const
+{
+    const QTreeWidgetItem* item = lstText->topLevelItem(index);
+    return item && item->checkState(0) == Qt::Checked;
+}
+
+int TfrmMain::SelectedTaskItem() const
+{
+    const QList<QTreeWidgetItem*> selected = lstText->selectedItems();
+    return selected.isEmpty() ? -1 : lstText->indexOfTopLevelItem(selected.first());
+}
+
+void TfrmMain::ClearTaskItems()
+{
+    lstText->clear();
+}
+
+void TfrmMain::AddTaskItem(const std::string& caption, int imageIndex)
+{
+    auto* item = new QTreeWidgetItem(lstText);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
+    item->setText(0, Q(caption));
+    item->setCheckState(0, Qt::Unchecked);
+    item->setIcon(0, ImageList1.StatusIcon(imageIndex));
+}
+
+int TfrmMain::TaskListWidth() const
+{
+    return lstText->width();
+}
+
+void TfrmMain::SetTaskColumnWidth(int width)
+{
+    lstText->setColumnWidth(0, width);
+}
+
+int TfrmMain::ActionIndex() const
+{
+    return lstDo->currentIndex();
+}
+
+std::string TfrmMain::StatusText() const
+{
+    return S(lblStatus->text());
+}
+
+void TfrmMain::SetStatusText(const std::string& text)
+{
+    lblStatus->setText(Q(text));
+}
+
+void TfrmMain::SetProgress(int position)
+{
+    ProgressBar1->setValue(position);
+    // The load runs without returning to the event loop; show each step as it happens.
+    if (ProgressBar1->isVisible())
+        ProgressBar1->repaint();
+}
+
+void TfrmMain::ShowMessage(const std::string& text)
+{
+    TMessageBoxes::ShowMessage(this, Q(text));
+}

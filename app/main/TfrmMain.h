@@ -1,0 +1,153 @@
+#pragma once
+// frmMain: the program's one working window. Three pages ("Подключение", "ToDo", "Добавить"), a
+// progress bar below them and the main menu. The task handlers forward to the task store; every
+// handler that an event starts runs through THandlerGuard, so no failure crosses the event loop.
+#include <QMainWindow>
+
+#include <memory>
+#include <string>
+
+#include "app/main/TImageList.h"
+#include "archive/TZLBArchive.h"
+#include "taskstore/ITaskView.h"
+#include "taskstore/TTaskStore.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TXPMenu;
+
+namespace ordelin::platform {
+class TSettingsRegistry;
+}
+
+class TfrmMain : public QMainWindow, public ITaskView {
+    Q_OBJECT
+
+public:
+    // Client area, in pixels at 96 dots per inch.
+    static constexpr int ClientWidth = 467;
+    static constexpr int ClientHeight = 290;
+
+    // Creates the components in their order; FormCreate is a step of its own (see the entry).
+    explicit TfrmMain(QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // Components, in declared order.
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu* N1 = nullptr;
+    QAction* mnuConnect = nullptr;
+    QAction* N3 = nullptr;
+    QAction* mnuExit = nullptr;
+    QMenu* N5 = nullptr;
+    QAction* mnuAbout = nullptr;
+    QTabWidget* PagePanel1 = nullptr;
+    QWidget* TabSheet1 = nullptr;
+    QWidget* TabSheet2 = nullptr;
+    QWidget* TabSheet3 = nullptr;
+    QLabel* lblName = nullptr;
+    QComboBox* txtName = nullptr;
+    QPushButton* cmdConnect = nullptr;
+    QLabel* lblPass = nullptr;
+    QLineEdit* txtPass = nullptr;
+    QComboBox* txtTo = nullptr;
+    QLabel* lblTo = nullptr;
+    QLabel* lblText = nullptr;
+    QPlainTextEdit* txtText = nullptr;
+    QPushButton* cmdAdd = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QLabel* lblStatus = nullptr;
+    QPushButton* cmdDelete = nullptr;
+    TImageList ImageList1;
+    TZLBArchive ZLBArchive1;
+    TXPMenu* XPMenu1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QMenu* N2 = nullptr;
+    QAction* XP1 = nullptr;
+    QAction* OfficeXP1 = nullptr;
+    QAction* N4 = nullptr;
+    QAction* N6 = nullptr;
+    QAction* N7 = nullptr;
+    QTreeWidget* lstText = nullptr;
+    QComboBox* lstDo = nullptr;
+
+    // Event handlers, in declared order. Called directly they let failures through, as the
+    // start-up relies on; the events reach them through the guard.
+    void mnuAboutClick();
+    void mnuExitClick();
+    void mnuConnectClick();
+    void cmdConnectClick();
+    void cmdAddClick();
+    void cmdDeleteClick();
+    void FormCreate();
+    void lstTextDblClick();
+    void XP1Click();
+    void OfficeXP1Click();
+    void N6Click();
+    void N7Click();
+    // Runs while Item still shows its old caption; S is the new caption (UTF-8, in-out).
+    void lstTextEdited(QTreeWidgetItem* Item, std::string& S);
+
+    // ITaskView: what the task store reads and changes of the window.
+    std::string NameText() const override;
+    void SetNameText(const std::string& text) override;
+    int NameItemCount() const override;
+    std::string NameItem(int index) const override;
+    void ClearNameItems() override;
+    void AddNameItem(const std::string& text) override;
+    std::string ToText() const override;
+    void SetToText(const std::string& text) override;
+    int ToItemCount() const override;
+    std::string ToItem(int index) const override;
+    void ClearToItems() override;
+    void AddToItem(const std::string& text) override;
+    std::string TaskText() const override;
+    int TaskItemCount() const override;
+    std::string TaskItemCaption(int index) const override;
+    bool TaskItemChecked(int index) const override;
+    int SelectedTaskItem() const override;
+    void ClearTaskItems() override;
+    void AddTaskItem(const std::string& caption, int imageIndex) override;
+    int TaskListWidth() const override;
+    void SetTaskColumnWidth(int width) override;
+    int ActionIndex() const override;
+    std::string StatusText() const override;
+    void SetStatusText(const std::string& text) override;
+    void SetProgress(int position) override;
+    void ShowMessage(const std::string& text) override;
+
+    // Runs a handler as an event does: a failure ends it and shows the application's error box.
+    bool RunGuarded(void (TfrmMain::*handler)());
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void CreatePages();
+    void CreateConnectionPage();
+    void CreateTasksPage();
+    void CreateAddPage();
+    void CreateMainMenu();
+    void ConnectEvents();
+    // The style commands: store the choice, then set the marks and the drawing.
+    void ApplyStyle(bool officeXP);
+    // The style menu items check themselves when chosen; put the marks back as they stood, so that
+    // only a command that succeeded moves them.
+    void RestoreStyleMarks();
+    bool EditTaskCaption(int row, std::string& caption);
+
+    TTaskStore FStore;
+    std::unique_ptr<ordelin::platform::TSettingsRegistry> FRegistry;
+    bool FOfficeXPMarked = false;
+    bool FCentred = false;
+};
