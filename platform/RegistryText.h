@@ -32,6 +32,7 @@ struct TRegDocument {
     const TRegKey* FindKey(std::string_view path) const;
     // A key exists when it was stored itself or has a stored subkey, as in the registry.
     bool KeyExists(std::string_view path) const;
+    // The key of that path, appended when missing; the reference lasts until the next AddKey.
     TRegKey& AddKey(const std::string& path);
 };
 
