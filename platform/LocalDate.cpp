@@ -107,11 +107,18 @@ int TodayDayCount() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
 #ifdef _WIN32
-    localtime_s(&local, &now);
+    const bool converted = localtime_s(&local, &now) == 0;
 #else
-    localtime_r(&now, &local);
+    const bool converted = localtime_r(&now, &local) != nullptr;
 #endif
-    return *DayCountFromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    if (converted) {
+        if (const auto days = DayCountFromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday)) {
+            return *days;
+        }
+    }
+    // No local time to be had: the UTC day is the best answer left.
+    const auto seconds = static_cast<long long>(now);
+    return static_cast<int>(seconds / 86400 - (seconds % 86400 < 0 ? 1 : 0)) + kUnixEpochDayCount;
 }
 
 std::string FormatShortDate(double days) {
