@@ -1,0 +1,161 @@
+// One user operation on a full database: the apply (save, then load) over 1000 tasks of Russian text,
+// next to the floor set by zlib itself: level 9 compression and decompression of the same 368,000 bytes.
+#include <benchmark/benchmark.h>
+
+#include <zlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "archive/TZLBArchive.h"
+#include "taskstore/ITaskView.h"
+#include "taskstore/TTaskStore.h"
+#include "taskstore/TaskFields.h"
+#include "taskstore/TaskSlots.h"
+
+namespace {
+
+// Just enough of a window: it keeps the lists, ticks the first lines and swallows message boxes.
+class BenchView : public ITaskView {
+public:
+    std::string Name;
+    std::vector<std::string> Names, Tos, Captions;
+    std::vector<bool> Checked;
+    int Messages = 0;
+
+    std::string NameText() const override { return Name; }
+    void SetNameText(const std::string& text) override { Name = text; }
+    int NameItemCount() const override { return static_cast<int>(Names.size()); }
+    std::string NameItem(int index) const override { return Names[static_cast<std::size_t>(index)]; }
+    void ClearNameItems() override { Names.clear(); }
+    void AddNameItem(const std::string& text) override { Names.push_back(text); }
+    std::string ToText() const override { return Name; }
+    void SetToText(const std::string&) override {}
+    int ToItemCount() const override { return static_cast<int>(Tos.size()); }
+    std::string ToItem(int index) const override { return Tos[static_cast<std::size_t>(index)]; }
+    void ClearToItems() override { Tos.clear(); }
+    void AddToItem(const std::string& text) override { Tos.push_back(text); }
+    std::string TaskText() const override { return {}; }
+    int TaskItemCount() const override { return static_cast<int>(Captions.size()); }
+    std::string TaskItemCaption(int index) const override { return Captions[static_cast<std::size_t>(index)]; }
+    bool TaskItemChecked(int index) const override { return Checked[static_cast<std::size_t>(index)]; }
+    int SelectedTaskItem() const override { return -1; }
+    void ClearTaskItems() override {
+        Captions.clear();
+        Checked.clear();
+    }
+    void AddTaskItem(const std::string& caption, int) override {
+        Captions.push_back(caption);
+        Checked.push_back(Captions.size() <= 10);  // the user ticks the first ten lines
+    }
+    int TaskListWidth() const override { return 600; }
+    void SetTaskColumnWidth(int) override {}
+    int ActionIndex() const override { return 1; }  // mark as important: the same result every round
+    std::string StatusText() const override { return {}; }
+    void SetStatusText(const std::string&) override {}
+    void SetProgress(int) override {}
+    void ShowMessage(const std::string&) override { ++Messages; }
+};
+
+const char* const Words[] = {
+    "проверить", "отчет",     "по",        "продажам",   "за",        "квартал",   "позвонить",  "клиенту",
+    "обновить",  "документацию", "исправить", "ошибку",   "в",         "модуле",    "печати",     "согласовать",
+    "договор",   "с",         "поставщиком", "подготовить", "презентацию", "для",     "совещания",  "отправить",
+    "счет",      "бухгалтерии", "уточнить", "сроки",      "поставки",  "оборудования", "написать", "письмо",
+    "директору", "перенести", "встречу",   "на",         "пятницу",   "проверить", "резервные",  "копии",
+    "сервера",   "заказать",  "картриджи", "принтера",   "обсудить",  "бюджет",    "следующего", "года",
+};
+
+const char* const Programs[] = {"Бухгалтерия", "Склад", "Сайт компании", "Отдел кадров", "Ордерлин 2.0"};
+
+// 1000 tasks of 30 to 250 characters; programCount programs share them in turn.
+void FillTable(int programCount) {
+    std::mt19937 random(20261215);
+    std::uniform_int_distribution<int> length(30, 250), word(0, std::size(Words) - 1), status(0, 3);
+    const int statuses[] = {tsActive, tsImportant, tsDone, tsCancelled};
+    TaskSlots.Reset();
+    for (int i = 0; i < TTaskSlots::Count; ++i) {
+        std::string text;
+        const int target = length(random);
+        while (static_cast<int>(text.size()) < target * 2) {  // two UTF-8 bytes a letter
+            if (!text.empty()) text += ' ';
+            text += Words[word(random)];
+        }
+        TTaskRecord& slot = TaskSlots[i];
+        StoreProgramName(slot, Programs[i % programCount]);
+        StoreText(slot, text);
+        slot.Status = static_cast<std::uint8_t>(statuses[status(random)]);
+        slot.Date = 45000 + i % 400;
+    }
+}
+
+class BenchFolder {
+public:
+    BenchFolder() : FOld(std::filesystem::current_path()) {
+        FPath = std::filesystem::temp_directory_path() / ("ordelin-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(FPath);
+        std::filesystem::current_path(FPath);
+    }
+    ~BenchFolder() {
+        std::filesystem::current_path(FOld);
+        std::error_code ec;
+        std::filesystem::remove_all(FPath, ec);
+    }
+
+private:
+    std::filesystem::path FOld, FPath;
+};
+
+void BM_ApplyOnFullDatabase(benchmark::State& state) {
+    BenchFolder folder;
+    BenchView view;
+    TZLBArchive archive;
+    TTaskStore store(view, archive);
+    view.Name = Programs[0];
+    const std::string db = TTaskStore::DatabasePath();
+    store.LoadDatabase(db);  // first start: a new database
+    FillTable(static_cast<int>(state.range(0)));
+    store.SaveDatabase(db);
+    store.LoadDatabase(db);
+    if (!store.Loaded() || view.Messages != 0) throw std::runtime_error("the database did not load");
+
+    for (auto _ : state) store.cmdDeleteClick();
+
+    if (view.Messages != static_cast<int>(state.iterations()) || !store.Loaded())
+        state.SkipWithError("an apply failed");
+    state.counters["listed"] = static_cast<double>(view.Captions.size());
+    state.counters["archive_bytes"] = static_cast<double>(std::filesystem::file_size(db));
+    state.SetBytesProcessed(state.iterations() * TTaskSlots::Count * 368);
+}
+BENCHMARK(BM_ApplyOnFullDatabase)->Arg(5)->Arg(1)->ArgName("programs")->Unit(benchmark::kMillisecond);
+
+// The floor: what zlib alone takes for the same table image, at the level the save uses.
+void BM_ZlibLevel9Floor(benchmark::State& state) {
+    FillTable(static_cast<int>(state.range(0)));
+    std::vector<unsigned char> image(TTaskSlots::Count * 368);
+    std::memcpy(image.data(), &TaskSlots[0], image.size());
+    std::vector<unsigned char> packed(compressBound(image.size()));
+    std::vector<unsigned char> unpacked(image.size());
+    uLongf packedSize = 0;
+    for (auto _ : state) {
+        packedSize = packed.size();
+        if (compress2(packed.data(), &packedSize, image.data(), image.size(), 9) != Z_OK) state.SkipWithError("deflate");
+        uLongf unpackedSize = unpacked.size();
+        if (uncompress(unpacked.data(), &unpackedSize, packed.data(), packedSize) != Z_OK) state.SkipWithError("inflate");
+        benchmark::DoNotOptimize(unpacked.data());
+    }
+    if (unpacked != image) state.SkipWithError("round trip differs");
+    state.counters["packed_bytes"] = static_cast<double>(packedSize);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(image.size()));
+}
+BENCHMARK(BM_ZlibLevel9Floor)->Arg(5)->Arg(1)->ArgName("programs")->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
