@@ -91,9 +91,13 @@ std::vector<std::uint8_t> Utf8ToUtf16Le(std::string_view s) {
     };
     for (std::size_t i = 0; i < s.size();) {
         const auto lead = static_cast<unsigned char>(s[i]);
-        std::size_t len = lead < 0x80 ? 1 : lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-        char32_t cp = len == 1 ? lead : lead & (0x3F >> (len - 1));
+        const std::size_t len = lead < 0x80                     ? 1
+                                : (lead >= 0xC2 && lead <= 0xDF) ? 2
+                                : (lead >= 0xE0 && lead <= 0xEF) ? 3
+                                : (lead >= 0xF0 && lead <= 0xF4) ? 4
+                                                                 : 0;
         bool ok = len != 0 && i + len <= s.size();
+        char32_t cp = len <= 1 ? lead : lead & (0x3F >> (len - 1));
         for (std::size_t k = 1; ok && k < len; ++k) {
             const auto b = static_cast<unsigned char>(s[i + k]);
             ok = (b & 0xC0) == 0x80;

@@ -172,6 +172,26 @@ TEST(RegistryText, Utf16FileAsRegeditSavesIt) {
     EXPECT_EQ(*key->Find("Имя"), Str("Ё"));
 }
 
+// Text that cannot stand inside quotes is written as UTF-16; what is not UTF-8 cannot be kept.
+TEST(RegistryText, IllFormedTextInHexFormBecomesReplacementCharacters) {
+    const struct {
+        std::string stored;
+        std::string readBack;
+    } cases[] = {{"a\n\xF5\x80\x80", "a\n\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+                 {"\n\xC0\xAF", "\n\xEF\xBF\xBD\xEF\xBF\xBD"},
+                 {"\n\xED\xA0\x80", "\n\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+                 {"\n\xE2\x82", "\n\xEF\xBF\xBD\xEF\xBF\xBD"},
+                 {"\n\xE2\x82\xAC", "\n\xE2\x82\xAC"}};
+    for (const auto& c : cases) {
+        TRegDocument doc;
+        doc.AddKey("HKEY_CURRENT_USER\\K").Set("v", Str(c.stored));
+        const auto back = ParseRegText(FormatRegText(doc));
+        ASSERT_TRUE(back.has_value());
+        ASSERT_NE(back->Keys.at(0).Find("v"), nullptr);
+        EXPECT_EQ(*back->Keys[0].Find("v"), Str(c.readBack)) << FormatRegText(doc);
+    }
+}
+
 TEST(RegistryText, TextWithoutHeaderIsDamaged) {
     for (const std::string& text : {std::string(), std::string("\n\n"), kSection + "\"Office XP Style\"=dword:1\n",
                                    std::string("Windows Registry Editor Version 4.00\n"),
