@@ -58,6 +58,8 @@ void TTaskStore::LoadDatabase(const std::string& path) {
     TaskSlots.EmptyAll();
     const std::string workFile = WorkFilePath(path);
     if (!OpenOrCreate(path, workFile)) return;
+    // A work file left by an earlier failure must not pass for what this archive holds.
+    TryRemoveFile(workFile);
     FArchive.ExtractArchive(FolderOf(path));
     FArchive.CloseArchive();
     const bool read = ReadWorkFile(workFile);

@@ -163,6 +163,25 @@ TEST_F(LoadDatabaseTest, UnreadableWorkFileIsReportedAndLeavesTheWindowAsFarAsIt
     EXPECT_FALSE(Store.Loaded());
 }
 
+TEST_F(LoadDatabaseTest, LeftoverWorkFileIsNeverReadAsTheDatabase) {
+    // An archive without the work file as its member: an empty one, or one under another name.
+    const std::string leftover = ImageOf({Task("P", "stale")});
+    for (const bool emptyArchive : {true, false}) {
+        SCOPED_TRACE(emptyArchive ? "empty archive" : "member under another name");
+        if (emptyArchive)
+            Folder.Write("Ordelin.dat", "");
+        else
+            WriteDatabaseBytes(ImageOf({Task("P", "t")}), "other.unp");
+        Folder.Write("Ordelin.dat.unp", leftover);
+        View.Messages.clear();
+        View.Name = "P";
+        Store.LoadDatabase(Db());
+        EXPECT_EQ(View.Messages, (std::vector<std::string>{TaskMessages::CannotOpenDatabase}));
+        EXPECT_TRUE(View.Items.empty());
+        EXPECT_FALSE(Store.Loaded());
+    }
+}
+
 TEST_F(LoadDatabaseTest, SaveAfterAFailedLoadWritesNothingAndSaysSo) {
     const std::string member = ImageOf({Task("P", "keep me"), Task("Q", "and me")});
     WriteDatabaseBytes(member, "other.unp");
