@@ -1,0 +1,146 @@
+// The message boxes and the guard every handler runs through.
+#include "app/main/THandlerGuard.h"
+#include "app/main/TMessageBoxes.h"
+#include "TMessageRecorder.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <stdexcept>
+
+class TestMessageBoxes : public QObject {
+    Q_OBJECT
+
+private slots:
+    void errorTextEndsWithOneFullStop_data();
+    void errorTextEndsWithOneFullStop();
+    void messageAndErrorBoxesCarryTitleTextAndIcon();
+    void guardShowsWhatEscapesAHandlerAndCarriesOn_data();
+    void guardShowsWhatEscapesAHandlerAndCarriesOn();
+    void realBoxesAreModalWithOneOkButton_data();
+    void realBoxesAreModalWithOneOkButton();
+};
+
+void TestMessageBoxes::errorTextEndsWithOneFullStop_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("no stop") << "Failed to set data for 'Office XP Style'" << "Failed to set data for 'Office XP Style'.";
+    QTest::newRow("has stop") << "File (0) is corrupt." << "File (0) is corrupt.";
+    QTest::newRow("ellipsis kept") << "Wait..." << "Wait...";
+    QTest::newRow("question mark") << "Why?" << "Why?.";
+    QTest::newRow("empty") << "" << ".";
+    QTest::newRow("trailing blank") << "Done. " << "Done. .";
+    QTest::newRow("russian") << "Ошибка" << "Ошибка.";
+}
+
+void TestMessageBoxes::errorTextEndsWithOneFullStop()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(TMessageBoxes::ErrorText(message), shown);
+}
+
+void TestMessageBoxes::messageAndErrorBoxesCarryTitleTextAndIcon()
+{
+    TMessageRecorder recorder;
+    TMessageBoxes::ShowMessage(nullptr, QStringLiteral("Введите название программы"));
+    TMessageBoxes::ShowError(nullptr, QStringLiteral("'31.02.2024' is not a valid date"));
+    QCOMPARE(recorder.Records().size(), 2);
+    QCOMPARE(recorder.Records()[0].Caption, QStringLiteral("Ordelin"));
+    QCOMPARE(recorder.Records()[0].Text, QStringLiteral("Введите название программы"));
+    QCOMPARE(recorder.Records()[0].Icon, QMessageBox::NoIcon);
+    QCOMPARE(recorder.Records()[1].Caption, QStringLiteral("Ordelin"));
+    QCOMPARE(recorder.Records()[1].Text, QStringLiteral("'31.02.2024' is not a valid date."));
+    QCOMPARE(recorder.Records()[1].Icon, QMessageBox::Critical);
+}
+
+void TestMessageBoxes::guardShowsWhatEscapesAHandlerAndCarriesOn_data()
+{
+    QTest::addColumn<int>("failure");
+    QTest::addColumn<bool>("completes");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("no failure") << 0 << true << QString();
+    QTest::newRow("runtime error") << 1 << false << "Unable to open file (x.dat).";
+    QTest::newRow("logic error with stop") << 2 << false << "File (3) is corrupt.";
+    QTest::newRow("not a std::exception") << 3 << false << "Unknown failure.";
+}
+
+void TestMessageBoxes::guardShowsWhatEscapesAHandlerAndCarriesOn()
+{
+    QFETCH(int, failure);
+    QFETCH(bool, completes);
+    QFETCH(QString, shown);
+    TMessageRecorder recorder;
+    bool reachedEnd = false;
+    const bool result = THandlerGuard::Run(nullptr, [&] {
+        switch (failure) {
+        case 1:
+            throw std::runtime_error("Unable to open file (x.dat)");
+        case 2:
+            throw std::logic_error("File (3) is corrupt.");
+        case 3:
+            throw 42;
+        default:
+            break;
+        }
+        reachedEnd = true;
+    });
+    QCOMPARE(result, completes);
+    QCOMPARE(reachedEnd, completes);
+    if (completes) {
+        QVERIFY(recorder.Records().isEmpty());
+    } else {
+        QCOMPARE(recorder.Records().size(), 1);
+        QCOMPARE(recorder.Records()[0].Text, shown);
+        QCOMPARE(recorder.Records()[0].Icon, QMessageBox::Critical);
+        QCOMPARE(recorder.Records()[0].Caption, QStringLiteral("Ordelin"));
+    }
+}
+
+void TestMessageBoxes::realBoxesAreModalWithOneOkButton_data()
+{
+    QTest::addColumn<bool>("error");
+    QTest::newRow("message") << false;
+    QTest::newRow("error") << true;
+}
+
+// Without the hook a real box opens; it is looked at and closed from inside its own modal loop.
+void TestMessageBoxes::realBoxesAreModalWithOneOkButton()
+{
+    QFETCH(bool, error);
+    // Read and close the box from inside its modal loop, so that a failed check cannot leave it open.
+    bool seen = false;
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::Information;
+    QMessageBox::StandardButtons buttons;
+    qsizetype buttonCount = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        seen = true;
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        buttons = box->standardButtons();
+        buttonCount = box->buttons().size();
+        box->button(QMessageBox::Ok)->click();
+    });
+    if (error)
+        TMessageBoxes::ShowError(nullptr, QStringLiteral("Boom"));
+    else
+        TMessageBoxes::ShowMessage(nullptr, QStringLiteral("Boom"));
+    QVERIFY(seen);
+    QCOMPARE(title, QStringLiteral("Ordelin"));
+    QCOMPARE(text, error ? QStringLiteral("Boom.") : QStringLiteral("Boom"));
+    QCOMPARE(icon, error ? QMessageBox::Critical : QMessageBox::NoIcon);
+    QCOMPARE(buttonCount, qsizetype(1));
+    QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+QTEST_MAIN(TestMessageBoxes)
+#include "tst_message_boxes.moc"
