@@ -71,6 +71,19 @@ private:
     QString FText;
 };
 
+// The window's face is laid out for "MS Sans Serif"; where it is missing, take a face of about its
+// width, so that the captions fit the sizes of the layout.
+void AddFontSubstitutes()
+{
+    static const bool added = [] {
+        QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                                   {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans Narrow"),
+                                    QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Arial")});
+        return true;
+    }();
+    (void)added;
+}
+
 QComboBox* MakeProgramBox(QWidget* parent)
 {
     auto* box = new QComboBox(parent);
@@ -99,6 +112,7 @@ TfrmMain::TfrmMain(QWidget* parent)
     // Fixed single border with the system menu and minimise; no maximise, no resizing.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    AddFontSubstitutes();
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSize(8);
     font.setStyleHint(QFont::SansSerif);

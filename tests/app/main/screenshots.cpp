@@ -1,0 +1,103 @@
+// Takes the screenshots of docs/screenshots: the main window with a few tasks, on its pages, in each
+// style, and with a menu open. Run it under a virtual display:
+//   xvfb-run -a -s "-screen 0 1024x768x24" ordelin_screenshots <folder>
+#include "app/main/TQtTranslation.h"
+#include "app/main/TfrmMain.h"
+#include "TMessageRecorder.h"
+#include "TestSandbox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <cstdio>
+
+namespace {
+void Settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+        QTest::qWait(40);
+    }
+}
+
+bool Save(const QWidget& window, const QString& folder, const QString& name, const QRect& extra = {})
+{
+    Settle();
+    const QRect area = window.frameGeometry().united(extra);
+    const QPixmap shot = window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    const QString path = folder + QLatin1Char('/') + name;
+    const bool saved = shot.save(path, "PNG");
+    std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
+    return saved;
+}
+
+void AddTask(TfrmMain& w, const char* program, const char* text)
+{
+    w.txtTo->setEditText(QString::fromUtf8(program));
+    w.txtText->setPlainText(QString::fromUtf8(text));
+    w.cmdAdd->click();
+}
+
+void Mark(TfrmMain& w, int row, int action)
+{
+    w.lstText->topLevelItem(row)->setCheckState(0, Qt::Checked);
+    w.lstDo->setCurrentIndex(action);
+    w.cmdDelete->click();
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    TQtTranslation::Install(app);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    TestSandbox sandbox;
+    TMessageRecorder boxes;
+
+    TfrmMain w;
+    w.RunGuarded(&TfrmMain::FormCreate);
+    AddTask(w, "Сайт", "Обновить страницу загрузки");
+    AddTask(w, "Ordelin", "Нарисовать значки для списка");
+    AddTask(w, "Ordelin", "Проверить сохранение базы");
+    AddTask(w, "Ordelin", "Написать справку");
+    AddTask(w, "Ordelin", "Собрать пакет для Debian");
+    Mark(w, 1, 2); // done
+    Mark(w, 2, 1); // important
+    Mark(w, 3, 3); // cancelled
+    w.lstDo->setCurrentIndex(0);
+    w.lstText->setCurrentItem(w.lstText->topLevelItem(0));
+    w.txtText->clear();
+    w.show();
+    QTest::qWaitForWindowExposed(&w);
+
+    bool ok = true;
+    for (const bool officeXP : {false, true}) {
+        (officeXP ? w.OfficeXP1 : w.XP1)->trigger();
+        const QString style = officeXP ? QStringLiteral("officexp") : QStringLiteral("normal");
+        w.PagePanel1->setCurrentWidget(w.TabSheet1);
+        ok &= Save(w, folder, QStringLiteral("main-%1-connect.png").arg(style));
+        w.PagePanel1->setCurrentWidget(w.TabSheet2);
+        ok &= Save(w, folder, QStringLiteral("main-%1-tasks.png").arg(style));
+        w.PagePanel1->setCurrentWidget(w.TabSheet3);
+        ok &= Save(w, folder, QStringLiteral("main-%1-add.png").arg(style));
+    }
+    w.PagePanel1->setCurrentWidget(w.TabSheet2);
+    for (QMenu* menu : {w.N1, w.N2, w.N5}) {
+        const QRect title = w.MainMenu1->actionGeometry(menu->menuAction());
+        menu->popup(w.MainMenu1->mapToGlobal(title.bottomLeft()));
+        Settle();
+        ok &= Save(w, folder, QStringLiteral("menu-%1.png").arg(menu == w.N1 ? "connect" : menu == w.N2 ? "style" : "help"),
+                   menu->frameGeometry());
+        menu->hide();
+    }
+    return ok ? 0 : 1;
+}
