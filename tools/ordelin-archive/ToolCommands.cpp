@@ -1,0 +1,95 @@
+#include "ToolCommands.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "archive/TZLBArchive.h"
+#include "platform/Cp1251.h"
+#include "platform/FileSystem.h"
+
+namespace fsys = ordelin::platform;
+
+namespace {
+
+std::string Field(const std::uint8_t (&f)[256]) {
+    return fsys::Cp1251ToUtf8(std::string(reinterpret_cast<const char*>(f + 1), f[0]));
+}
+
+std::string WithSeparator(std::string folder) {
+    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += fsys::PathSeparator;
+    return folder;
+}
+
+void List(TZLBArchive& a, std::ostream& out) {
+    const int count = a.GetFileCount();
+    for (int i = 0; i < count; ++i) {
+        TZLBFileEntry e;
+        a.GetFileEntry(i, e);
+        char crc[9];
+        std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(e.CRC));
+        out << i << '\t' << Field(e.FileName) << '\t' << Field(e.FilePath) << '\t' << e.FileSize << '\t'
+            << e.StoredSize << '\t' << e.DataOffset << '\t' << crc << '\t' << int(e.Stored) << '\t' << int(e.Level)
+            << '\n';
+    }
+}
+
+// Extracts with CRC checks into a private folder that is removed again, whatever happens.
+void Test(TZLBArchive& a, std::ostream& out) {
+    namespace fs = std::filesystem;
+    std::random_device rd;
+    fs::path folder;
+    for (int attempt = 0;; ++attempt) {
+        folder = fs::temp_directory_path() / ("ordelin-archive-test-" + std::to_string(rd()));
+        if (fs::create_directory(folder)) break;
+        if (attempt > 100) throw std::runtime_error("Cannot create a folder for the test");
+    }
+    struct Cleanup {
+        fs::path p;
+        ~Cleanup() {
+            std::error_code ec;
+            fs::remove_all(p, ec);
+        }
+    } cleanup{folder};
+    a.SetCheckCRC(true);
+    a.SetExtractWithPath(false);
+    // Members of the same name follow one another in the folder; each is checked as it is written.
+    a.ExtractArchive(WithSeparator(folder.string()));
+    out << "OK\n";
+}
+
+}  // namespace
+
+void RunToolCommand(const ToolOptions& o, TZLBArchive& a, std::ostream& out) {
+    if (o.Level) a.SetCompressionLevel(*o.Level);
+    switch (o.Command) {
+        case ToolCommand::List:
+            a.OpenArchive(o.Archive);
+            List(a, out);
+            break;
+        case ToolCommand::Test:
+            a.OpenArchive(o.Archive);
+            Test(a, out);
+            break;
+        case ToolCommand::Extract:
+            a.SetExtractWithPath(o.WithPaths);
+            a.SetCheckCRC(o.CheckCrc);
+            a.OpenArchive(o.Archive);
+            a.ExtractArchive(WithSeparator(o.Folder));
+            break;
+        case ToolCommand::Add:
+            a.SetSavePaths(o.SavePaths);
+            if (fsys::FileExists(o.Archive))
+                a.OpenArchive(o.Archive);
+            else
+                a.CreateArchive(o.Archive);
+            for (const std::string& f : o.Files) a.AddFile(f);
+            break;
+        case ToolCommand::Replace:
+            a.OpenArchive(o.Archive);
+            a.ReplaceFile(o.Files.front(), o.Index);
+            break;
+    }
+    a.CloseArchive();
+}
