@@ -1,6 +1,7 @@
 #include "app/about/TAboutFlatLook.h"
 
 #include <QColor>
+#include <QFont>
 #include <QPalette>
 #include <QWidget>
 
@@ -32,11 +33,18 @@ QString TAboutFlatLook::StyleSheet() const {
   const QColor pressed = Blend(highlight, QColor(Qt::white), 0.55);
   const QColor disabled = palette.color(QPalette::Disabled, QPalette::ButtonText);
 
+  // The window's font is named here as well: a style sheet set on the whole program would otherwise
+  // take the window's texts back to the program's default font.
+  const QFont font = FWindow != nullptr ? FWindow->font() : QFont();
+  const QString fontRule = QStringLiteral("QWidget { font-family: \"%1\"; font-size: %2pt; }")
+                               .arg(font.family())
+                               .arg(font.pointSizeF());
   // ".QFrame" names plain frames only, so the labels (frames too) keep their look.
-  return QStringLiteral(
+  return fontRule + QStringLiteral(
              ".QFrame { background: %1; border: 1px solid %2; }"
              "QPushButton { background: %1; color: %3; border: 1px solid %2; padding: 0 6px; }"
-             "QPushButton:hover, QPushButton:focus { background: %4; border: 1px solid %5; }"
+             "QPushButton:focus { border: 1px solid %5; }"
+             "QPushButton:hover { background: %4; border: 1px solid %5; }"
              "QPushButton:pressed { background: %6; border: 1px solid %5; }"
              "QPushButton:disabled { color: %7; border: 1px solid %2; background: %1; }")
       .arg(face.name(), border.name(), text.name(), hot.name(), highlight.name(), pressed.name(),
