@@ -88,6 +88,12 @@ void RunToolCommand(const ToolOptions& o, TZLBArchive& a, std::ostream& out) {
             break;
         case ToolCommand::Replace:
             a.OpenArchive(o.Archive);
+            // A member stored with its folder is looked up by folder and name.
+            if (o.Index >= 0 && o.Index < a.GetFileCount()) {
+                TZLBFileEntry e;
+                a.GetFileEntry(o.Index, e);
+                a.SetSavePaths(e.FilePath[0] != 0);
+            }
             a.ReplaceFile(o.Files.front(), o.Index);
             break;
     }

@@ -1,0 +1,188 @@
+// ordelin-archive run as a program: output, exit codes and what it leaves on disk.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "archive/TZLBArchive.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolResult {
+    int code;
+    std::string out, err;
+};
+
+class ToolRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root = fs::temp_directory_path() / ("ordelin-tool-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root / "tmp");
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    std::string P(const std::string& rel) const { return (root / rel).string(); }
+
+    static std::string Quote(const std::string& s) {
+        std::string q = "'";
+        for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return q + "'";
+    }
+    static std::string Slurp(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    void Put(const std::string& rel, const std::string& text) {
+        fs::create_directories(fs::path(P(rel)).parent_path());
+        std::ofstream(P(rel), std::ios::binary) << text;
+    }
+    // Runs the tool with its temporary folder inside the scratch folder.
+    ToolResult Tool(const std::vector<std::string>& args) {
+        std::string cmd = "TMPDIR=" + Quote(P("tmp")) + " " + Quote(ORDELIN_ARCHIVE_TOOL);
+        for (const auto& a : args) cmd += " " + Quote(a);
+        cmd += " >" + Quote(P("stdout")) + " 2>" + Quote(P("stderr")) + " </dev/null";
+        const int status = std::system(cmd.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(P("stdout")), Slurp(P("stderr"))};
+    }
+    bool TmpIsEmpty() const { return fs::is_empty(root / "tmp"); }
+
+    fs::path root;
+};
+
+TEST_F(ToolRun, WrongCommandLinesPrintUsage) {
+    for (const auto& args : std::vector<std::vector<std::string>>{{}, {"frobnicate", "x"}, {"list"}, {"replace", "a", "one", "f"},
+                                                                  {"add", "a", "f", "--level", "best"}}) {
+        const ToolResult r = Tool(args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("usage: ordelin-archive list ARCHIVE\n", 0), 0u) << r.err;
+    }
+}
+
+TEST_F(ToolRun, AddThenListShowsEveryField) {
+    Put("in/n.txt", "123456789");
+    std::string text;
+    for (int i = 0; i < 400; ++i) text += "задача " + std::to_string(i) + "\n";
+    Put("in/задача.txt", text);
+    ToolResult r = Tool({"add", P("db.zlb"), P("in/n.txt"), P("in/задача.txt"), "--level", "maximum"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out + r.err, "") << "quiet on success when stderr is no terminal";
+
+    TZLBArchive a;
+    a.OpenArchive(P("db.zlb"));
+    TZLBFileEntry e;
+    a.GetFileEntry(1, e);
+    ASSERT_EQ(e.Stored, 0);
+
+    r = Tool({"list", P("db.zlb")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(e.CRC));
+    EXPECT_EQ(r.out, "0\tn.txt\t\t9\t9\t0\tcbf43926\t1\t0\n1\tзадача.txt\t\t" + std::to_string(text.size()) + "\t" +
+                         std::to_string(e.StoredSize) + "\t9\t" + crc + "\t0\t3\n");
+
+    // Adding to the existing archive, with the folder kept.
+    Put("in/sub/p.txt", "p");
+    r = Tool({"add", P("db.zlb"), P("in/sub/p.txt"), "--save-paths"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = Tool({"list", P("db.zlb")});
+    std::string stored = P("in/sub/");
+    for (char& c : stored)
+        if (c == '/') c = '\\';
+    EXPECT_NE(r.out.find("2\tp.txt\t" + stored + "\t1\t1\t"), std::string::npos) << r.out;
+
+    const std::string before = Slurp(P("db.zlb"));
+    r = Tool({"add", P("db.zlb"), P("in/n.txt")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "File already exists\n");
+    EXPECT_EQ(Slurp(P("db.zlb")), before);
+}
+
+TEST_F(ToolRun, TestChecksEveryMemberAndLeavesNothing) {
+    Put("in/a.txt", std::string(5000, 'a'));
+    Put("in/b.bin", "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f");
+    Put("in/c.txt", "c");
+    ASSERT_EQ(Tool({"add", P("db.zlb"), P("in/a.txt"), P("in/b.bin"), P("in/c.txt")}).code, 0);
+    ToolResult r = Tool({"test", P("db.zlb")});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "OK\n");
+    EXPECT_TRUE(TmpIsEmpty());
+
+    // Member 1 changed, the archive's own CRC brought up to date: only the member check sees it.
+    std::string bytes = Slurp(P("db.zlb"));
+    TZLBArchive a;
+    a.OpenArchive(P("db.zlb"));
+    TZLBFileEntry e;
+    a.GetFileEntry(1, e);
+    ASSERT_EQ(e.Stored, 1);
+    bytes[static_cast<std::size_t>(e.DataOffset) + 3] ^= 0x40;
+    const uLong c = crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size() - 36));
+    const std::uint32_t c32 = static_cast<std::uint32_t>(c);
+    std::memcpy(bytes.data() + bytes.size() - 36, &c32, 4);
+    std::ofstream(P("bad.zlb"), std::ios::binary) << bytes;
+    r = Tool({"test", P("bad.zlb")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "File (1) is corrupt\n");
+    EXPECT_TRUE(TmpIsEmpty());
+
+    bytes[0] ^= 1;
+    std::ofstream(P("worse.zlb"), std::ios::binary) << bytes;
+    r = Tool({"test", P("worse.zlb")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "The archive file appears to be corrupted\n");
+    r = Tool({"test", P("absent.zlb")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "Archive file not found\n");
+}
+
+TEST_F(ToolRun, ExtractAndReplace) {
+    Put("in/w.dat", "first version");
+    Put("in/docs/d.txt", "document");
+    ASSERT_EQ(Tool({"add", P("db.zlb"), P("in/w.dat"), P("in/docs/d.txt"), "--save-paths"}).code, 0);
+
+    struct Case {
+        std::vector<std::string> extra;
+        std::string file;
+    };
+    const std::string docs = P("in/docs").substr(1);  // the saved folder, under the target
+    for (const Case& c : std::vector<Case>{{{}, "out0/d.txt"}, {{"--with-paths", "--check-crc"}, "out1/" + docs + "/d.txt"}}) {
+        std::vector<std::string> args = {"extract", P("db.zlb"), P(c.file.substr(0, 4))};  // no trailing separator
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const ToolResult r = Tool(args);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(Slurp(P(c.file)), "document") << c.file;
+    }
+
+    Put("in/w.dat", "second, longer version");
+    ToolResult r = Tool({"replace", P("db.zlb"), "1", P("in/w.dat")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "File not found in archive\n");
+    r = Tool({"replace", P("db.zlb"), "0", P("in/w.dat"), "--level", "fastest"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(Tool({"extract", P("db.zlb"), P("out2") + "/"}).code, 0);
+    EXPECT_EQ(Slurp(P("out2/w.dat")), "second, longer version");
+    EXPECT_EQ(Slurp(P("out2/d.txt")), "document");
+    const std::vector<std::string> left = [&] {
+        std::vector<std::string> v;
+        for (const auto& e : fs::directory_iterator(root)) v.push_back(e.path().filename().string());
+        return v;
+    }();
+    for (const auto& f : left) EXPECT_NE(f.rfind("ZLB", 0), 0u) << "temporary file left: " << f;
+}
+
+}  // namespace
