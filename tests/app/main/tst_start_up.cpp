@@ -1,0 +1,187 @@
+// Start-up: the creation handler's steps on a first start and on a database with programs, and
+// Qt's own texts in Russian.
+#include "app/main/TQtTranslation.h"
+#include "app/main/TfrmMain.h"
+#include "platform/SettingsRegistry.h"
+#include "TMessageRecorder.h"
+#include "TestSandbox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTest>
+#include <QTranslator>
+#include <QTreeWidget>
+
+#include <memory>
+
+using ordelin::platform::TRegValue;
+using ordelin::platform::TSettingsRegistry;
+
+namespace {
+QStringList Items(const QComboBox* box)
+{
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items.append(box->itemText(i));
+    return items;
+}
+
+QStringList TextParts(const QTreeWidget* list)
+{
+    QStringList parts;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        parts.append(list->topLevelItem(i)->text(0).mid(12));
+    return parts;
+}
+
+bool HasCyrillic(const QString& text)
+{
+    return text.contains(QRegularExpression(QStringLiteral("[\\x{0400}-\\x{04FF}]")));
+}
+} // namespace
+
+class TestStartUp : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void firstStart();
+    void startOpensTheFirstProgram_data();
+    void startOpensTheFirstProgram();
+    void qtTextsAreRussian();
+
+private:
+    std::unique_ptr<TfrmMain> StartWindow();
+    void AddTasks(const QList<QPair<QString, QString>>& tasks);
+
+    std::unique_ptr<TestSandbox> FSandbox;
+    std::unique_ptr<TMessageRecorder> FBoxes;
+};
+
+void TestStartUp::init()
+{
+    FSandbox = std::make_unique<TestSandbox>();
+    QVERIFY(FSandbox->IsValid());
+    FBoxes = std::make_unique<TMessageRecorder>();
+}
+
+void TestStartUp::cleanup()
+{
+    FBoxes.reset();
+    FSandbox.reset();
+}
+
+std::unique_ptr<TfrmMain> TestStartUp::StartWindow()
+{
+    auto window = std::make_unique<TfrmMain>();
+    window->RunGuarded(&TfrmMain::FormCreate);
+    return window;
+}
+
+// Fills the database through a window of its own, in the order given.
+void TestStartUp::AddTasks(const QList<QPair<QString, QString>>& tasks)
+{
+    const auto window = StartWindow();
+    for (const auto& [program, text] : tasks) {
+        window->txtTo->setEditText(program);
+        window->txtText->setPlainText(text);
+        window->cmdAdd->click();
+    }
+    // Leave a state the next start must not inherit.
+    window->lstDo->setCurrentIndex(4);
+    FBoxes->Clear();
+}
+
+void TestStartUp::firstStart()
+{
+    QVERIFY(!QFile::exists(FSandbox->DatabaseFile()));
+    QVERIFY(!QFile::exists(FSandbox->RegistryFile()));
+    const auto w = StartWindow();
+    // One message, before the window is shown: there is no program to open.
+    QCOMPARE(FBoxes->Texts(), QStringList{QStringLiteral("Введите название программы")});
+    QCOMPARE(FBoxes->Records()[0].Icon, QMessageBox::NoIcon);
+    QVERIFY(!w->isVisible());
+    // The database and the style value now exist; the style is "Обычный".
+    QVERIFY(QFile::exists(FSandbox->DatabaseFile()));
+    TSettingsRegistry registry;
+    QVERIFY(registry.OpenKey(ordelin::platform::kOrdelinSettingsKey, false));
+    QCOMPARE(registry.ReadInteger(ordelin::platform::kOfficeXPStyleValue), 0);
+    QVERIFY(w->XP1->isChecked());
+    // Empty program boxes and task list, the status of the start, the first action, the first page.
+    QCOMPARE(w->txtName->count(), 0);
+    QCOMPARE(w->txtTo->count(), 0);
+    QCOMPARE(w->txtName->currentText(), QString());
+    QCOMPARE(w->txtTo->currentText(), QString());
+    QCOMPARE(w->lstText->topLevelItemCount(), 0);
+    QCOMPARE(w->lblStatus->text(), QStringLiteral("База успешно загружена"));
+    QCOMPARE(w->lstDo->currentIndex(), 0);
+    QCOMPARE(w->PagePanel1->currentWidget(), w->TabSheet1);
+    QCOMPARE(w->ProgressBar1->value(), 0);
+    QVERIFY(!QFile::exists(FSandbox->DatabaseFile() + QStringLiteral(".unp")));
+}
+
+void TestStartUp::startOpensTheFirstProgram_data()
+{
+    QTest::addColumn<QStringList>("programs"); // one task each, in this order
+    QTest::addColumn<QStringList>("listed");   // the program lists after start
+    QTest::addColumn<QStringList>("tasks");    // the task list after start
+    QTest::newRow("A then B") << QStringList{"A", "B", "A"} << QStringList{"A", "B"}
+                              << QStringList{"task 1 of A", "task 3 of A"};
+    QTest::newRow("a program named _sux") << QStringList{"Альфа", "_sux"} << QStringList{"Альфа", "_sux"}
+                                          << QStringList{"task 1 of Альфа"};
+    QTest::newRow("_sux first") << QStringList{"_sux", "B"} << QStringList{"_sux", "B"}
+                                << QStringList{"task 1 of _sux"};
+}
+
+void TestStartUp::startOpensTheFirstProgram()
+{
+    QFETCH(QStringList, programs);
+    QFETCH(QStringList, listed);
+    QFETCH(QStringList, tasks);
+    QList<QPair<QString, QString>> added;
+    for (int i = 0; i < programs.size(); ++i)
+        added.append({programs[i], QStringLiteral("task %1 of %2").arg(i + 1).arg(programs[i])});
+    AddTasks(added);
+
+    const auto w = StartWindow();
+    QVERIFY(FBoxes->Records().isEmpty());
+    QCOMPARE(Items(w->txtName), listed);
+    QCOMPARE(Items(w->txtTo), listed);
+    QCOMPARE(w->txtName->currentText(), listed.first());
+    QCOMPARE(w->txtTo->currentText(), listed.first());
+    QCOMPARE(TextParts(w->lstText), tasks);
+    QCOMPARE(w->lblStatus->text(), QStringLiteral("Для программы \"%1\" %2 заданий").arg(listed.first()).arg(tasks.size()));
+    QCOMPARE(w->lstDo->currentIndex(), 0);
+    QCOMPARE(w->PagePanel1->currentWidget(), w->TabSheet1);
+}
+
+void TestStartUp::qtTextsAreRussian()
+{
+    QTranslator* translator = TQtTranslation::Install(*QCoreApplication::instance());
+    QVERIFY2(translator, "qtbase_ru is not installed (Debian package qt6-translations-l10n)");
+    QLineEdit edit;
+    const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator())
+            texts.append(action->text());
+    QVERIFY(!texts.isEmpty());
+    for (const QString& text : texts)
+        QVERIFY2(HasCyrillic(text), qPrintable(text));
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+}
+
+QTEST_MAIN(TestStartUp)
+#include "tst_start_up.moc"
