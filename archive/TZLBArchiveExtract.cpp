@@ -17,6 +17,7 @@ namespace fsys = ordelin::platform;
 namespace {
 
 constexpr std::size_t ExtractPiece = 4096;
+constexpr std::size_t WriteBlock = 65536;
 constexpr std::int64_t MaxInflateRatio = 1032;
 
 bool HasUnsafeChar(const std::string& s, bool slashesToo) {
@@ -135,19 +136,40 @@ void TZLBArchive::ExtractMember(fsys::File& Archive, int Index, const std::strin
         FProgressPos = 0;
         FProgressText = "Extracting " + name;
         std::vector<unsigned char> buffer(ExtractPiece);
-        std::int64_t remaining = e.FileSize;
-        while (remaining > 0) {
-            const std::size_t piece = static_cast<std::size_t>(std::min<std::int64_t>(remaining, ExtractPiece));
+        // Pieces are gathered into larger writes; what was produced before a failure still reaches
+        // the file, so a failed member's file stays as far as it came.
+        std::vector<unsigned char> pending;
+        pending.reserve(WriteBlock);
+        const auto flush = [&] {
+            if (pending.empty()) return;
             try {
-                const std::size_t n = inflater ? inflater->Read(buffer.data(), piece) : Archive.Read(buffer.data(), piece);
+                out.Write(pending.data(), pending.size());
+            } catch (...) {
+                pending.clear();  // never written twice
+                throw;
+            }
+            pending.clear();
+        };
+        std::int64_t remaining = e.FileSize;
+        try {
+            while (remaining > 0) {
+                const std::size_t piece = static_cast<std::size_t>(std::min<std::int64_t>(remaining, ExtractPiece));
+                const std::size_t n =
+                    inflater ? inflater->Read(buffer.data(), piece) : Archive.Read(buffer.data(), piece);
                 FProgressPos += static_cast<std::int32_t>(n);
                 DoProgress(nullptr);
-                if (n > 0) out.Write(buffer.data(), n);
-            } catch (...) {
-                throw EZLBError(corrupt);
+                pending.insert(pending.end(), buffer.data(), buffer.data() + n);
+                if (pending.size() >= WriteBlock) flush();
+                // Whole pieces count, so data that end early still end the loop.
+                remaining -= static_cast<std::int64_t>(piece);
             }
-            // Whole pieces count, so data that end early still end the loop.
-            remaining -= static_cast<std::int64_t>(piece);
+            flush();
+        } catch (...) {
+            try {
+                flush();
+            } catch (...) {
+            }
+            throw EZLBError(corrupt);
         }
         if (FCheckCRC && StreamCRC(out, 0) != e.CRC) throw EZLBError(corrupt);
         extracted = true;
