@@ -1,6 +1,7 @@
 # Compiles packaging/windows/Ordelin.rc with the MinGW resource compiler, reads the result back and checks
 # the icon group, the manifest and every field of the version resource.
-# Inputs: WINDRES, PACKAGING, CONTACTS (the header with the site's host), WORK.
+# Inputs: WINDRES, PACKAGING, CONTACTS (the header with the site's host), WORK; CXX (MinGW C++ compiler),
+# when given, also links the resources into a small program, as the Windows build does.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(rc ${PACKAGING}/windows/Ordelin.rc)
@@ -63,6 +64,15 @@ foreach(pattern
     string(APPEND failures "  manifest lacks: ${pattern}\n")
   endif()
 endforeach()
+
+if(CXX)
+  file(WRITE ${WORK}/empty.cpp "int main() { return 0; }\n")
+  execute_process(COMMAND ${CXX} ${WORK}/empty.cpp ${WORK}/Ordelin.res.o -o ${WORK}/with_resources.exe
+                  RESULT_VARIABLE status ERROR_VARIABLE problem)
+  if(NOT status EQUAL 0)
+    string(APPEND failures "  the resources do not link into a program:\n${problem}\n")
+  endif()
+endif()
 
 if(failures)
   message(FATAL_ERROR "Ordelin.rc compiled, but:\n${failures}\nRead back:\n${dump}")

@@ -2,6 +2,7 @@
 #include "app/about/DesktopUrl.h"
 #include "app/about/HelpAndSite.h"
 #include "app/about/MakerContacts.h"
+#include "platform/ShellOpen.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -62,6 +63,7 @@ class TestHelpAndSite : public QObject {
   void addressesAreOfTheReservedExampleDomain();
   void targetsBecomeDesktopUrls_data();
   void targetsBecomeDesktopUrls();
+  void windowsShellIsAbsentHere();
 };
 
 void TestHelpAndSite::commandsAskTheOpenerForTheirTarget_data() {
@@ -144,6 +146,17 @@ void TestHelpAndSite::targetsBecomeDesktopUrls() {
   } else {
     QCOMPARE(url.toString(), expected);
   }
+}
+
+void TestHelpAndSite::windowsShellIsAbsentHere() {
+#ifdef _WIN32
+  QSKIP("the Windows shell is checked under Wine by about.windows_shell_open");
+#else
+  // Here the toolkit's opener does the work; the shell layer must say so rather than claim success.
+  for (const char* target : {kHelpFileName, kMakerSiteUrl}) {
+    QCOMPARE(ShellOpen(nullptr, target, true), TShellOpenResult::sorNotAvailable);
+  }
+#endif
 }
 
 QTEST_MAIN(TestHelpAndSite)
