@@ -78,6 +78,7 @@ public:
 
 private:
     ordelin::platform::File OpenArchiveForReading();
+    void CheckTrailerUnchanged(ordelin::platform::File& Archive);
     bool MemberIsSound(const TZLBFileEntry& Entry) const;
     void ExtractMember(ordelin::platform::File& Archive, int Index, const std::string& Folder);
     void CompressSource(const std::string& SourceFile, ordelin::platform::File& Temp, TZLBProgressKind Kind,

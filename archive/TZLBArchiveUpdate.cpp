@@ -1,4 +1,5 @@
 // AddFile, ReplaceFile and BuildFileList: a new archive is built next to the old one and moved over it.
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -45,6 +46,19 @@ fsys::File TZLBArchive::OpenArchiveForReading() {
     } catch (const fsys::FileError&) {
         throw EZLBError("Unable to open file (" + FArchiveName + ")");
     }
+}
+
+void TZLBArchive::CheckTrailerUnchanged(fsys::File& Archive) {
+    // The copy trusts the trailer read when the archive was opened. A file that has been replaced
+    // since, or one that was never opened as an archive, must not be rebuilt from it.
+    TZLBArchiveInfo now{};
+    const std::int64_t size = Archive.Size();
+    const std::int64_t at = std::max<std::int64_t>(size - static_cast<std::int64_t>(ZLBTrailerSize), 0);
+    Archive.Seek(at);
+    Archive.Read(&now, static_cast<std::size_t>(size - at));
+    Archive.Seek(0);
+    if (std::memcmp(&now, &FInfo, sizeof now) != 0 || FInfo.RegistryOffset > at)
+        throw EZLBError("The archive file appears to be corrupted");
 }
 
 std::string TZLBArchive::MemberKey(const std::string& SourceFile) const {
@@ -154,6 +168,7 @@ void TZLBArchive::AddFile(const std::string& SourceFile) {
     try {
         if (!FNewArchive) {
             fsys::File archive = OpenArchiveForReading();
+            CheckTrailerUnchanged(archive);
             if (FInfo.RegistryOffset > 0) CopyBytes(archive, temp, FInfo.RegistryOffset);
         }
         auto entry = std::make_unique<TZLBFileEntry>();
@@ -209,6 +224,7 @@ void TZLBArchive::ReplaceFile(const std::string& SourceFile, int Index) {
     };
     try {
         fsys::File archive = OpenArchiveForReading();
+        CheckTrailerUnchanged(archive);
         // The entries that drive the copies come from the file: their ranges must lie in the data area.
         const int count = GetFileCount();
         for (int j = Index; j < count; ++j) {

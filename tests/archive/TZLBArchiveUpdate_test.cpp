@@ -227,6 +227,39 @@ TEST_F(ZLBUpdate, FailuresBeforeTheSwapTouchNothing) {
     }
 }
 
+// The copy trusts the trailer read at open time: a file that was never opened as an archive, or was
+// replaced since, is not rebuilt from it.
+TEST_F(ZLBUpdate, FileChangedSinceOpeningIsNotRebuilt) {
+    WriteAll(P("notes.txt"), std::string("a user's own file, not an archive, much longer than a trailer"));
+    WriteAll(P("m.txt"), TextLike(100));
+    struct Case {
+        const char* what;
+        std::function<void(TZLBArchive&)> prepare;
+        std::string victim;
+    };
+    const std::vector<Case> cases = {
+        {"add after a refused create",
+         [this](TZLBArchive& a) { EXPECT_EQ(ErrorOf([&] { a.CreateArchive(P("notes.txt")); }), "File already exists"); },
+         P("notes.txt")},
+        {"archive replaced by another writer",
+         [this](TZLBArchive& a) {
+             a.CreateArchive(P("x.zlb"));
+             AddMember(a, P("one"), TextLike(300));
+             TZLBArchive other;
+             other.OpenArchive(P("x.zlb"));
+             AddMember(other, P("two"), TextLike(300, 2));
+         },
+         P("x.zlb")},
+    };
+    for (const Case& c : cases) {
+        TZLBArchive a;
+        c.prepare(a);
+        const Bytes before = ReadAll(c.victim);
+        EXPECT_EQ(ErrorOf([&] { a.AddFile(P("m.txt")); }), "The archive file appears to be corrupted") << c.what;
+        EXPECT_EQ(ReadAll(c.victim), before) << c.what;
+    }
+}
+
 TEST_F(ZLBUpdate, AddProgressComesPerFullCompressedBlock) {
     const Bytes noise = Random(300000);
     const std::size_t blocks = Deflate(noise, 1).size() / 65536;
