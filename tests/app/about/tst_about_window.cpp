@@ -10,7 +10,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QSignalSpy>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QWindow>
 #include <QtTest>
 
@@ -121,6 +122,18 @@ void TestAboutWindow::lookIsItsOwn() {
   const QImage after = form.grab().toImage();
   qApp->setStyleSheet(QString());
   QCOMPARE(after, before);
+
+  // A window style switched elsewhere in the program may hand its own style to these controls too.
+  std::unique_ptr<QStyle> other(QStyleFactory::create(QStringLiteral("Windows")));
+  QVERIFY(other != nullptr);
+  for (QWidget* control : {static_cast<QWidget*>(form.Panel1), static_cast<QWidget*>(form.BitBtn1)}) {
+    control->setStyle(other.get());
+  }
+  const QImage restyled = form.grab().toImage();
+  for (QWidget* control : {static_cast<QWidget*>(form.Panel1), static_cast<QWidget*>(form.BitBtn1)}) {
+    control->setStyle(nullptr);
+  }
+  QCOMPARE(restyled, before);
 }
 
 void TestAboutWindow::firstShowIsCentredOnTheScreen() {
