@@ -47,8 +47,9 @@ int main(int argc, char* argv[])
     int qtArgc = argc > 0 ? 1 : 0;
     char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
     QApplication app(qtArgc, qtArgv);
+    // The application title. Not set as Qt's display name too: X11 would append it to every window
+    // caption ("О программе — Ordelin").
     QApplication::setApplicationName(QStringLiteral("Ordelin"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Ordelin"));
     TQtTranslation::Install(app);
 
     auto mainWindow = std::make_unique<TfrmMain>();

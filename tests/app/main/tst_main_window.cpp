@@ -30,6 +30,7 @@
 #ifdef ORDELIN_HAVE_ABOUT
 #include "app/about/HelpAndSite.h"
 #include "app/about/MakerContacts.h"
+#include "app/about/TfrmAbout.h"
 #endif
 
 #include <functional>
