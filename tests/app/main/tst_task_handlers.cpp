@@ -281,9 +281,12 @@ void TestTaskHandlers::doubleClickShowsTheTaskText()
     QTest::mouseDClick(w.lstText->viewport(), Qt::LeftButton, {}, first.center());
     QCOMPARE(FBoxes->Texts(), QStringList{QStringLiteral("полный текст задания")});
     QCOMPARE(FBoxes->Records()[0].Icon, QMessageBox::NoIcon);
-    // A double click does not start an edit of the caption.
-    QApplication::processEvents();
+    // A double click does not start an edit of the caption, not even once the click delay is over.
+    QTest::qWait(QApplication::doubleClickInterval() + 200);
+    const QLineEdit* editor = w.lstText->viewport()->findChild<QLineEdit*>();
+    QVERIFY(!editor || !editor->isVisible());
     QCOMPARE(w.lstText->topLevelItem(0)->text(0), Caption("полный текст задания"));
+    QCOMPARE(FBoxes->Records().size(), 1);
 }
 
 void TestTaskHandlers::editingACaptionInPlace_data()
