@@ -430,7 +430,8 @@ std::optional<TRegDocument> ParseRegText(std::string_view text) {
     ++i;
 
     TRegDocument document;
-    std::optional<std::size_t> current; // index into document.Keys
+    constexpr std::size_t NoKey = static_cast<std::size_t>(-1);
+    std::size_t current = NoKey; // index into document.Keys
     for (; i < lines.size(); ++i) {
         std::string logical(Trim(lines[i]));
         while (ContinuesOnNextLine(logical) && i + 1 < lines.size()) {
@@ -443,7 +444,7 @@ std::optional<TRegDocument> ParseRegText(std::string_view text) {
         }
         if (line.front() == '[') {
             const std::size_t close = line.rfind(']');
-            current.reset();
+            current = NoKey;
             if (close == std::string_view::npos || close < 2 || line[1] == '-' ||
                 !Trim(line.substr(close + 1)).empty()) {
                 continue; // a deletion or a broken section: its values go nowhere
@@ -453,7 +454,7 @@ std::optional<TRegDocument> ParseRegText(std::string_view text) {
             current = static_cast<std::size_t>(document.FindKey(path) - document.Keys.data());
             continue;
         }
-        if (!current) {
+        if (current == NoKey) {
             continue;
         }
         std::string name;
@@ -472,7 +473,7 @@ std::optional<TRegDocument> ParseRegText(std::string_view text) {
         }
         line.remove_prefix(1);
         if (auto value = ReadData(line)) {
-            document.Keys[*current].Set(name, *value);
+            document.Keys[current].Set(name, *value);
         }
     }
     return document;

@@ -14,6 +14,11 @@ std::atomic<std::size_t> g_peak{0};
 constexpr std::size_t kHeader = alignof(std::max_align_t);
 }  // namespace
 
+// The size header sits in front of the block we hand out; GCC cannot see that the pointer we free is the one
+// malloc returned, so it warns about bounds and mismatched allocation in these two functions.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
     auto* p = static_cast<unsigned char*>(std::malloc(n + kHeader));
     if (!p) throw std::bad_alloc();
@@ -33,6 +38,7 @@ void operator delete(void* q) noexcept {
 }
 
 void operator delete(void* q, std::size_t) noexcept { operator delete(q); }
+#pragma GCC diagnostic pop
 
 using namespace ztest;
 
