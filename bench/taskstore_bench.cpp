@@ -6,13 +6,13 @@
 
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
+#include "BenchTasks.h"
 #include "archive/TZLBArchive.h"
 #include "taskstore/ITaskView.h"
 #include "taskstore/TTaskStore.h"
@@ -63,38 +63,6 @@ public:
     void ShowMessage(const std::string&) override { ++Messages; }
 };
 
-const char* const Words[] = {
-    "проверить", "отчет",     "по",        "продажам",   "за",        "квартал",   "позвонить",  "клиенту",
-    "обновить",  "документацию", "исправить", "ошибку",   "в",         "модуле",    "печати",     "согласовать",
-    "договор",   "с",         "поставщиком", "подготовить", "презентацию", "для",     "совещания",  "отправить",
-    "счет",      "бухгалтерии", "уточнить", "сроки",      "поставки",  "оборудования", "написать", "письмо",
-    "директору", "перенести", "встречу",   "на",         "пятницу",   "проверить", "резервные",  "копии",
-    "сервера",   "заказать",  "картриджи", "принтера",   "обсудить",  "бюджет",    "следующего", "года",
-};
-
-const char* const Programs[] = {"Бухгалтерия", "Склад", "Сайт компании", "Отдел кадров", "Ордерлин 2.0"};
-
-// 1000 tasks of 30 to 250 characters; programCount programs share them in turn.
-void FillTable(int programCount) {
-    std::mt19937 random(20261215);
-    std::uniform_int_distribution<int> length(30, 250), word(0, std::size(Words) - 1), status(0, 3);
-    const int statuses[] = {tsActive, tsImportant, tsDone, tsCancelled};
-    TaskSlots.Reset();
-    for (int i = 0; i < TTaskSlots::Count; ++i) {
-        std::string text;
-        const int target = length(random);
-        while (static_cast<int>(text.size()) < target * 2) {  // two UTF-8 bytes a letter
-            if (!text.empty()) text += ' ';
-            text += Words[word(random)];
-        }
-        TTaskRecord& slot = TaskSlots[i];
-        StoreProgramName(slot, Programs[i % programCount]);
-        StoreText(slot, text);
-        slot.Status = static_cast<std::uint8_t>(statuses[status(random)]);
-        slot.Date = 45000 + i % 400;
-    }
-}
-
 class BenchFolder {
 public:
     BenchFolder() : FOld(std::filesystem::current_path()) {
@@ -117,10 +85,10 @@ void BM_ApplyOnFullDatabase(benchmark::State& state) {
     BenchView view;
     TZLBArchive archive;
     TTaskStore store(view, archive);
-    view.Name = Programs[0];
+    view.Name = bench::TaskPrograms[0];
     const std::string db = TTaskStore::DatabasePath();
     store.LoadDatabase(db);  // first start: a new database
-    FillTable(static_cast<int>(state.range(0)));
+    bench::FillTaskTable(static_cast<int>(state.range(0)));
     store.SaveDatabase(db);
     store.LoadDatabase(db);
     if (!store.Loaded() || view.Messages != 0) throw std::runtime_error("the database did not load");
@@ -137,7 +105,7 @@ BENCHMARK(BM_ApplyOnFullDatabase)->Arg(5)->Arg(1)->ArgName("programs")->Unit(ben
 
 // The floor: what zlib alone takes for the same table image, at the level the save uses.
 void BM_ZlibLevel9Floor(benchmark::State& state) {
-    FillTable(static_cast<int>(state.range(0)));
+    bench::FillTaskTable(static_cast<int>(state.range(0)));
     std::vector<unsigned char> image(TTaskSlots::Count * 368);
     std::memcpy(image.data(), &TaskSlots[0], image.size());
     std::vector<unsigned char> packed(compressBound(image.size()));
