@@ -19,8 +19,10 @@ namespace fsys = ordelin::platform;
 
 namespace {
 
-// A deflate stream cannot expand to more than 1032 bytes per byte of input.
-constexpr std::int64_t MaxInflateRatio = 1032;
+// A registry we write, of entries that differ at least in their names, never inflates to more than
+// about 150 times its stored size; only a forged one does (zeros reach over 1000). The cap keeps a small
+// file from claiming gigabytes of entries.
+constexpr std::int64_t MaxRegistryRatio = 200;
 constexpr std::size_t RegistryPiece = 4096;
 constexpr std::size_t CrcPiece = 65536;
 
@@ -75,7 +77,7 @@ bool TZLBArchive::OpenArchive(const std::string& ArchiveFile) {
         if (FInfo.FileCount < 0 || FInfo.RegistryOffset < 0 || FInfo.RegistryOffset > registryEnd ||
             total > INT32_MAX)
             throw EZLBError("registry out of range");
-        if (FInfo.RegistryCompressed == 0 ? total > room : total > room * MaxInflateRatio)
+        if (FInfo.RegistryCompressed == 0 ? total > room : total > room * MaxRegistryRatio)
             throw EZLBError("registry out of range");
 
         std::vector<std::uint8_t> registry;
@@ -89,8 +91,8 @@ bool TZLBArchive::OpenArchive(const std::string& ArchiveFile) {
             FProgressMax = static_cast<std::int32_t>(total);
             FProgressPos = 0;
             FProgressText = "Extracting archive registry";
-            // Grows with what really inflates, so a forged count costs no memory up front.
-            registry.reserve(static_cast<std::size_t>(std::min<std::int64_t>(total, 1 << 20)));
+            // Entries are taken out as each one completes, so memory grows with what really inflates
+            // and the registry is never held twice.
             std::uint8_t piece[RegistryPiece];
             std::int64_t remaining = total;
             while (remaining > 0) {
@@ -100,6 +102,13 @@ bool TZLBArchive::OpenArchive(const std::string& ArchiveFile) {
                 DoProgress(nullptr);
                 if (got < want) throw EZLBError("registry cut short");
                 registry.insert(registry.end(), piece, piece + got);
+                const std::size_t whole = registry.size() - registry.size() % ZLBEntrySize;
+                for (std::size_t off = 0; off < whole; off += ZLBEntrySize) {
+                    auto entry = std::make_unique<TZLBFileEntry>();
+                    std::memcpy(entry.get(), registry.data() + off, ZLBEntrySize);
+                    FFileList.push_back(std::move(entry));
+                }
+                registry.erase(registry.begin(), registry.begin() + static_cast<std::ptrdiff_t>(whole));
                 remaining -= static_cast<std::int64_t>(want);
             }
         }
