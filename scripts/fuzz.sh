@@ -5,13 +5,14 @@
 #   seconds-per-target  default 60; give more for a longer hunt, e.g. scripts/fuzz.sh 3600
 #   targets             archive, database, workfile (default: all three)
 # Findings land in build/fuzz/findings/<target>/; the growing corpus is kept in build/fuzz/corpus/<target>/.
+# ORDELIN_FUZZ_BUILD names another build folder.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-60}"
 shift || true
 targets=("$@")
 ((${#targets[@]})) || targets=(archive database workfile)
-build="$root/build/fuzz"
+build="${ORDELIN_FUZZ_BUILD:-$root/build/fuzz}"
 
 CC=clang CXX=clang++ cmake -S "$root/fuzz" -B "$build" -G Ninja >/dev/null
 cmake --build "$build" -j 2

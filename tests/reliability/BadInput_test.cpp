@@ -242,8 +242,11 @@ std::vector<Row> Rows() {
         return image.Bytes();
     }));
     rows.push_back(Row{"CompressedFileSizeLargerThanTheData", [] {
+        // The entry describes four records; the stream holds only the first three.
         ArchiveImage image = BaseImage();
-        image.Entries[0].FileSize += 368;
+        const std::string four = BaseWork() + RecordsImage({MakeRecord("P", "lost")});
+        image.Entries[0].FileSize = static_cast<std::int32_t>(four.size());
+        image.Entries[0].CRC = Crc32(four);
         return image.Bytes();
     }, MemberCorrupt(0), {}, false, StoreOutcome::Loads, BaseRecords()});
     rows.push_back(BadMember("ZlibMemberBadHeader", [] {
