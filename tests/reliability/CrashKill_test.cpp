@@ -1,4 +1,4 @@
-// A child saves table after table and is killed with SIGKILL at a random moment, again and again on the
+// A forked child saves table after table and is killed with SIGKILL at a random moment, again and again on the
 // same database. After every kill the database must open and hold a table that a save completed or was
 // completing: never an empty, cut or mixed one. The seed is printed; ORDELIN_CRASH_SEED replays it and
 // ORDELIN_CRASH_KILLS sets the number of kills.
@@ -17,15 +17,13 @@
 #include <vector>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "CrashSaver.h"
 #include "CrashTables.h"
 #include "ScratchFolder.h"
 #include "TaskRecords.h"
-
-extern char** environ;
 
 using namespace reliability;
 namespace fs = std::filesystem;
@@ -43,37 +41,40 @@ struct ChildRun {
     std::string Trouble;       // any other line: the child gave up
 };
 
-// Starts the child on Folder, kills it after Delay, and collects what it reported.
-ChildRun RunAndKill(const std::string& folder, std::chrono::microseconds delay) {
+// Forks a child that saves on Folder and kills it: after Delay from the start, or, with AfterLoad,
+// after Delay from the moment its load is done. Collects what the child reported.
+ChildRun RunAndKill(const std::string& folder, bool afterLoad, std::chrono::microseconds delay) {
     int out[2];
     if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const std::string program = ORDELIN_CRASH_CHILD;
-    std::vector<char*> args = {const_cast<char*>(program.c_str()), const_cast<char*>(folder.c_str()), nullptr};
-    pid_t pid = 0;
-    const int r = posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    if (r != 0) {
+    const pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
         ::close(out[0]);
-        throw std::runtime_error("cannot start " + program);
+        SaveTablesUntilKilled(folder, out[1], 1000000);
+        ::_exit(0);
     }
+    ::close(out[1]);
+
+    std::string text;
+    char buffer[4096];
+    const auto readSome = [&] {
+        for (;;) {
+            const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n > 0) text.append(buffer, static_cast<std::size_t>(n));
+            return n > 0;
+        }
+    };
+    // The first line comes once the load is done (or has failed).
+    if (afterLoad)
+        while (text.find('\n') == std::string::npos && readSome()) {
+        }
     std::this_thread::sleep_for(delay);
     ::kill(pid, SIGKILL);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
+    while (readSome()) {
     }
     ::close(out[0]);
 
@@ -100,8 +101,10 @@ TEST(CrashKill, EveryKillLeavesATableASaveCompletedOrWasCompleting) {
               << " kills" << std::endl;
     RecordProperty("seed", std::to_string(seed));
     std::mt19937_64 random(seed);
-    // Most kills land in the saves; some in the start-up and the load.
-    std::uniform_int_distribution<int> delayMs(0, 60);
+    // Most kills land in the saves, anywhere within the first few; some in the load.
+    std::bernoulli_distribution inLoad(0.15);
+    std::uniform_int_distribution<int> loadDelayUs(0, 3000);
+    std::uniform_int_distribution<int> saveDelayUs(0, 80000);
 
     ScratchFolder scratch;
     const std::string folder = scratch.File("db");
@@ -111,10 +114,11 @@ TEST(CrashKill, EveryKillLeavesATableASaveCompletedOrWasCompleting) {
     int midSave = 0, beforeLoad = 0, saves = 0;
 
     for (int kill = 1; kill <= kills; ++kill) {
-        const auto delay = std::chrono::milliseconds(delayMs(random));
-        const ChildRun run = RunAndKill(folder, delay);
-        const std::string where = "kill " + std::to_string(kill) + " after " + std::to_string(delay.count()) +
-                                  " ms, seed " + std::to_string(seed);
+        const bool early = inLoad(random);
+        const auto delay = std::chrono::microseconds(early ? loadDelayUs(random) : saveDelayUs(random));
+        const ChildRun run = RunAndKill(folder, !early, delay);
+        const std::string where = "kill " + std::to_string(kill) + " " + std::to_string(delay.count()) + " us after " +
+                                  (early ? "the start" : "the load") + ", seed " + std::to_string(seed);
         ASSERT_EQ(run.Trouble, "") << where;
 
         if (!fs::exists(path)) {

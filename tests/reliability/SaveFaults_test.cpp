@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ArchiveImage.h"
 #include "StoreHarness.h"
 #include "platform/FaultInjection.h"
 #include "taskstore/TaskFields.h"
@@ -82,7 +83,7 @@ TEST_P(SaveFaults, DatabaseIsOldOrNewAndNothingIsLost) {
     ASSERT_TRUE(View.Messages.empty());
     const std::string newBytes = ReadFileBytes(Db());
     ASSERT_NE(newBytes, oldBytes);
-    if (kind.Op != FaultOp::TempFile && kind.Op != FaultOp::Rename && kind.Op != FaultOp::SyncDir) {
+    if (kind.Op == FaultOp::Open || kind.Op == FaultOp::Write || kind.Op == FaultOp::Close) {
         EXPECT_GE(operations, 2u) << "the save should do this more than once";
     }
     ASSERT_GE(operations, 1u);
@@ -99,7 +100,11 @@ TEST_P(SaveFaults, DatabaseIsOldOrNewAndNothingIsLost) {
         }
         const std::string onDisk = ReadFileBytes(Db());
         const bool isOld = onDisk == oldBytes;
-        EXPECT_TRUE(isOld || onDisk == newBytes) << "the database is neither the old nor the new one";
+        // A registry whose compressed form could not be written is written plain: the same new
+        // database in its other form.
+        const bool newPlain = onDisk.size() >= ZLBTrailerSize && TrailerOf(onDisk).RegistryCompressed == 0 &&
+                              TrailerOf(newBytes).RegistryCompressed == 1;
+        EXPECT_TRUE(isOld || onDisk == newBytes || newPlain) << "the database is neither the old nor the new one";
         const auto records = OnDisk();
         ASSERT_TRUE(records.has_value()) << "the database does not open";
         EXPECT_EQ(Describe(*records), Describe(isOld ? OldTable() : newTable));
