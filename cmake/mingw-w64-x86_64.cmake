@@ -13,3 +13,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # The programs carry their runtime inside, so Wine needs no MinGW DLLs on its path.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# GCC 12 sees overlapping copies in std::string assignments that MinGW's libstdc++ inlines (a known
+# false positive of -Wrestrict); the Linux build keeps the warning.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")

@@ -33,7 +33,7 @@ fs::path ToPath(const std::string& Utf8) {
     return fs::path(std::u8string(Utf8.begin(), Utf8.end()));
 }
 
-std::string FromPath(const fs::path& p) {
+[[maybe_unused]] std::string FromPath(const fs::path& p) {
     const std::u8string s = p.u8string();
     return std::string(s.begin(), s.end());
 }
@@ -47,7 +47,7 @@ bool IsSeparator(char c) {
 }
 
 // The folder that holds Path; "." when Path names no folder.
-std::string FolderOf(const std::string& Path) {
+[[maybe_unused]] std::string FolderOf(const std::string& Path) {
     std::size_t i = Path.size();
     while (i > 0 && !IsSeparator(Path[i - 1])) --i;
     if (i == 0) return ".";

@@ -240,7 +240,7 @@ TEST_F(LoadDatabaseTest, DamagedDatabaseIsKeptBesideTheNewOne) {
         ++round;
         std::vector<std::string> kept;
         for (const auto& entry : fs::directory_iterator(Folder.Path()))
-            if (entry.path().filename().string().rfind("Ordelin.dat.damaged-", 0) == 0) kept.push_back(entry.path());
+            if (entry.path().filename().string().rfind("Ordelin.dat.damaged-", 0) == 0) kept.push_back(entry.path().string());
         ASSERT_EQ(static_cast<int>(kept.size()), round);  // earlier copies are never overwritten
         std::string keptAs;
         for (const std::string& k : kept)

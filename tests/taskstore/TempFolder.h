@@ -5,13 +5,23 @@
 #include <stdexcept>
 #include <string>
 
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 class TempFolder {
 public:
     TempFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "ordelin-taskstore-XXXXXX").string();
+#ifdef _WIN32
+        // Windows has no mkdtemp: a unique name first, then the folder.
+        if (_mktemp_s(pattern.data(), pattern.size() + 1) != 0 || !std::filesystem::create_directory(pattern))
+            throw std::runtime_error("cannot create a temporary folder");
+#else
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+#endif
         FPath = pattern;
     }
     ~TempFolder() {

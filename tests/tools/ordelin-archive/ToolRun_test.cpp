@@ -1,5 +1,8 @@
 // ordelin-archive run as a program: output, exit codes and what it leaves on disk.
 #include <gtest/gtest.h>
+
+// Runs the tool through a POSIX shell; on Windows the cross-platform comparison script runs it instead.
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -186,3 +189,5 @@ TEST_F(ToolRun, ExtractAndReplace) {
 }
 
 }  // namespace
+
+#endif  // _WIN32
