@@ -4,10 +4,9 @@
 #include <climits>
 #include <cstring>
 
-#include <zlib.h>
-
 #include "archive/TZLBCompressor.h"
 #include "archive/TZLBDecompressor.h"
+#include "archive/ZLBCrc32.h"
 #include "archive/ZLBPath.h"
 #include "archive/ZLBPercentage.h"
 #include "platform/Cp1251.h"
@@ -186,17 +185,18 @@ std::uint32_t TZLBArchive::StreamCRC(fsys::File& Stream, std::int64_t Tail) {
     const std::int64_t saved = Stream.Position();
     Stream.Seek(0);
     std::int64_t remaining = Stream.Size() - Tail;
-    uLong c = crc32(0L, Z_NULL, 0);
+    std::uint32_t c = 0;
+    // Pieces that stay in the processor's cache between the read and the CRC.
     std::vector<unsigned char> buffer(static_cast<std::size_t>(std::min<std::int64_t>(std::max<std::int64_t>(remaining, 0), CrcPiece)));
     while (remaining > 0) {
         const std::size_t piece = static_cast<std::size_t>(std::min<std::int64_t>(remaining, CrcPiece));
         const std::size_t got = Stream.Read(buffer.data(), piece);
-        c = crc32(c, buffer.data(), static_cast<uInt>(got));
+        c = ZLBCrc32(c, buffer.data(), got);
         if (got < piece) break;
         remaining -= static_cast<std::int64_t>(piece);
     }
     Stream.Seek(saved);
-    return static_cast<std::uint32_t>(c);
+    return c;
 }
 
 void TZLBArchive::DoProgress(const TZLBCompressor* Sender) {

@@ -62,6 +62,13 @@ public:
     void SetSavePaths(bool v) { FSavePaths = v; }
     bool RecursePaths() const { return FRecursePaths; }
     void SetRecursePaths(bool v) { FRecursePaths = v; }
+    // Off by default. When on, AddFile and ReplaceFile compress a source of at most FastDeflateLimit
+    // bytes whole in memory with a faster deflate, where the build has one (libdeflate): a standard
+    // zlib stream as ever, but other bytes than zlib's. Its progress reports, one per full block as
+    // always, come after the whole source has been taken in.
+    bool FastDeflate() const { return FFastDeflate; }
+    void SetFastDeflate(bool v) { FFastDeflate = v; }
+    static constexpr std::int64_t FastDeflateLimit = 4 << 20;
 
     // Read-only views of the state, for callers that report on an archive.
     const std::string& ArchiveName() const { return FArchiveName; }
@@ -96,6 +103,7 @@ private:
     bool FRecursePaths = false;
     bool FSavePaths = false;
     bool FCheckCRC = false;
+    bool FFastDeflate = false;
     TZLBProgressKind FProgressKind = pkIdle;
     std::string FProgressText;
     std::int32_t FProgressMax = 0;

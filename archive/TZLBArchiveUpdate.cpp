@@ -3,13 +3,14 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include <zlib.h>
 
 #include "archive/TZLBArchive.h"
 #include "archive/TZLBCompressor.h"
+#include "archive/ZLBCrc32.h"
 #include "archive/ZLBPath.h"
 #include "platform/Cp1251.h"
 #include "platform/File.h"
@@ -84,19 +85,41 @@ void TZLBArchive::CompressSource(const std::string& SourceFile, fsys::File& Temp
     // The compressed form goes straight into the new archive; if it is not shorter it is cut off
     // again and the plain bytes take its place, so memory stays flat whatever the member's size.
     const std::int64_t start = Temp.Seek(0, fsys::FileSeek::End);
-    uLong crc = crc32(0L, Z_NULL, 0);
+    std::uint32_t crc = 0;
     std::int64_t fed = 0;
     std::int64_t compressed = 0;
     {
         TZLBCompressor compressor(FCompressionLevel, Temp, [this](const TZLBCompressor& s) { DoProgress(&s); });
-        std::vector<unsigned char> buffer(CopyPiece);
-        for (;;) {
-            const std::size_t got = source.Read(buffer.data(), buffer.size());
-            if (got == 0) break;
-            fed += static_cast<std::int64_t>(got);
+        if (FFastDeflate && size <= FastDeflateLimit && TZLBCompressor::HasFastWhole(FCompressionLevel)) {
+            // Small enough to hold: read whole, then compressed in one go by the faster deflate.
+            // The buffer is left uninitialised: every byte used is read into it first.
+            std::size_t capacity = static_cast<std::size_t>(size) + 1;
+            std::unique_ptr<unsigned char[]> whole(new unsigned char[capacity]);
+            std::size_t got = 0;
+            for (;;) {
+                got += source.Read(whole.get() + got, capacity - got);
+                if (got < capacity) break;
+                // The file has grown since its size was taken: take in what is there now.
+                if (static_cast<std::int64_t>(capacity) > INT32_MAX) ThrowTooLarge(SourceFile);
+                std::unique_ptr<unsigned char[]> larger(new unsigned char[capacity * 2]);
+                std::memcpy(larger.get(), whole.get(), got);
+                whole = std::move(larger);
+                capacity *= 2;
+            }
+            fed = static_cast<std::int64_t>(got);
             if (fed > INT32_MAX) ThrowTooLarge(SourceFile);
-            crc = crc32(crc, buffer.data(), static_cast<uInt>(got));
-            compressor.Write(buffer.data(), got);
+            crc = ZLBCrc32(0, whole.get(), got);
+            compressor.WriteWhole(whole.get(), got);
+        } else {
+            std::vector<unsigned char> buffer(CopyPiece);
+            for (;;) {
+                const std::size_t got = source.Read(buffer.data(), buffer.size());
+                if (got == 0) break;
+                fed += static_cast<std::int64_t>(got);
+                if (fed > INT32_MAX) ThrowTooLarge(SourceFile);
+                crc = ZLBCrc32(crc, buffer.data(), got);
+                compressor.Write(buffer.data(), got);
+            }
         }
         compressor.Finish();
         compressed = compressor.TotalOut();

@@ -1,10 +1,15 @@
 #include "archive/TZLBCompressor.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "archive/EZLBError.h"
 #include "platform/File.h"
+
+#ifdef ORDELIN_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 
 namespace {
 [[noreturn]] void ThrowZlib(const char* what, int code, const z_stream& s) {
@@ -22,9 +27,19 @@ int TZLBCompressor::ZlibLevel(TFileCompressionLevel Level) {
     }
 }
 
+bool TZLBCompressor::HasFastWhole(TFileCompressionLevel Level) {
+#ifdef ORDELIN_HAVE_LIBDEFLATE
+    // Level 0 stays with zlib: its stored blocks are never shorter than the member anyway.
+    return Level == fcFastest || Level == fcDefault || Level == fcMaximum;
+#else
+    (void)Level;
+    return false;
+#endif
+}
+
 TZLBCompressor::TZLBCompressor(TFileCompressionLevel Level, ordelin::platform::File& Dest,
                                std::function<void(const TZLBCompressor&)> OnBlock)
-    : FDest(Dest), FOnBlock(std::move(OnBlock)), FBuffer(BlockSize) {
+    : FLevel(Level), FDest(Dest), FOnBlock(std::move(OnBlock)), FBuffer(BlockSize) {
     const int r = deflateInit(&FStream, ZlibLevel(Level));
     if (r != Z_OK) ThrowZlib("Cannot start compression", r, FStream);
     FStream.next_out = FBuffer.data();
@@ -61,7 +76,62 @@ void TZLBCompressor::Write(const void* Data, std::size_t Count) {
     }
 }
 
+void TZLBCompressor::HandOnBlocks(const unsigned char* Data, std::size_t Count) {
+    while (Count >= BlockSize) {
+        FDest.Write(Data, BlockSize);
+        FTotalOut += static_cast<std::int64_t>(BlockSize);
+        Data += BlockSize;
+        Count -= BlockSize;
+        if (FOnBlock) FOnBlock(*this);
+    }
+    FTail.assign(Data, Data + Count);
+}
+
+#ifdef ORDELIN_HAVE_LIBDEFLATE
+namespace {
+// One compressor per level for the life of the thread: each is a large allocation that a save would
+// otherwise set up and fault in anew every time.
+libdeflate_compressor* WholeCompressor(int level) {
+    struct Cache {
+        libdeflate_compressor* c[13] = {};
+        ~Cache() {
+            for (libdeflate_compressor* p : c) libdeflate_free_compressor(p);
+        }
+    };
+    thread_local Cache cache;
+    libdeflate_compressor*& c = cache.c[level];
+    if (!c) c = libdeflate_alloc_compressor(level);
+    if (!c) throw EZLBError("Cannot start compression: out of memory");
+    return c;
+}
+}  // namespace
+#endif
+
+void TZLBCompressor::WriteWhole(const void* Data, std::size_t Count) {
+#ifdef ORDELIN_HAVE_LIBDEFLATE
+    if (HasFastWhole(FLevel)) {
+        // zlib's levels 1, 6 (its default) and 9 map onto libdeflate's levels of the same number.
+        libdeflate_compressor* c = WholeCompressor(FLevel == fcFastest ? 1 : FLevel == fcDefault ? 6 : 9);
+        const std::size_t bound = libdeflate_zlib_compress_bound(c, Count);
+        std::unique_ptr<unsigned char[]> out(new unsigned char[bound]);
+        const std::size_t n = libdeflate_zlib_compress(c, Data, Count, out.get(), bound);
+        if (n == 0) throw EZLBError("Compression failed");
+        FWhole = true;
+        FTotalIn = static_cast<std::int64_t>(Count);
+        HandOnBlocks(out.get(), n);
+        return;
+    }
+#endif
+    Write(Data, Count);
+}
+
 void TZLBCompressor::Finish() {
+    if (FWhole) {
+        if (!FTail.empty()) FDest.Write(FTail.data(), FTail.size());
+        FTotalOut += static_cast<std::int64_t>(FTail.size());
+        FTail.clear();
+        return;
+    }
     FStream.next_in = nullptr;
     FStream.avail_in = 0;
     for (;;) {

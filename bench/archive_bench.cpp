@@ -1,5 +1,6 @@
 // The archive component against plain zlib on the same bytes: StreamCRC against crc32 over 64 MiB,
-// AddFile against deflate and ExtractArchive against inflate of a 64 MiB text-like member.
+// AddFile against deflate and ExtractArchive against inflate of a 64 MiB text-like member, and the
+// replace of a full task table with either deflate.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchTasks.h"
 #include "archive/TZLBArchive.h"
 #include "archive/TZLBCompressor.h"
 #include "platform/File.h"
@@ -122,6 +124,27 @@ void BM_ZlibInflate(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * MemberSize));
 }
 
+// The save's part of the archive: member 0, a full table of 1000 tasks (368,000 bytes), replaced at
+// fcMaximum, with zlib (fast 0) and with the faster deflate for members held whole (fast 1).
+void BM_ReplaceTaskFile(benchmark::State& state) {
+    bench::FillTaskTable(5);
+    const std::string db = At("tasks.zlb");
+    const std::string work = db + ".unp";
+    bench::WriteDatabaseFile(db);
+    WriteLiveSlots(work, TaskSlots);
+    TZLBArchive a;
+    a.OpenArchive(db);
+    a.SetCompressionLevel(fcMaximum);
+    a.SetFastDeflate(state.range(0) != 0);
+    for (auto _ : state) a.ReplaceFile(work, 0);
+    TZLBFileEntry e;
+    a.GetFileEntry(0, e);
+    if (e.FileSize != 368000 || e.Stored != 0) state.SkipWithError("the member was not stored compressed");
+    state.counters["stored_bytes"] = e.StoredSize;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 368000);
+}
+
+BENCHMARK(BM_ReplaceTaskFile)->ArgName("fast")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StreamCRC)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibCrc32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddFile)->Arg(fcDefault)->Arg(fcMaximum)->Unit(benchmark::kMillisecond)->UseRealTime();
