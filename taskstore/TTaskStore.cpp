@@ -51,6 +51,13 @@ void TTaskStore::AddProgramName(const std::string& name) {
     FView.AddToItem(name);
 }
 
+void TTaskStore::AddLoadedProgramName(const std::string& name, std::unordered_set<std::string>& listed) {
+    if (name.empty() || listed.count(name) != 0) return;
+    FView.AddNameItem(name);
+    listed.insert(name);
+    FView.AddToItem(name);
+}
+
 void TTaskStore::LoadDatabase(const std::string& path) {
     // From here until the work file has been read to its end, the table is not the database.
     FLoaded = false;
@@ -105,6 +112,7 @@ void TTaskStore::CreateDatabase(const std::string& path, const std::string& work
     // One empty record: slot 0, which the load has just emptied.
     FArchive.CreateArchive(path);
     FArchive.SetCompressionLevel(fcMaximum);
+    FArchive.SetFastDeflate(true);
     WriteSingleRecord(workFile, TaskSlots[0]);
     FArchive.AddFile(workFile);
     TryRemoveFile(workFile);
@@ -115,6 +123,7 @@ bool TTaskStore::ReadWorkFile(const std::string& workFile) {
         int count = 0;
         FView.ClearNameItems();
         FView.ClearToItems();
+        std::unordered_set<std::string> listedNames;
         TWorkFileReader reader(workFile);
         FView.ClearTaskItems();
         FListed.Clear();
@@ -126,7 +135,7 @@ bool TTaskStore::ReadWorkFile(const std::string& workFile) {
             FView.SetProgress(i);
             TTaskRecord& slot = TaskSlots[i];
             reader.ReadNext(slot);
-            AddProgramName(ProgramNameOf(slot));
+            AddLoadedProgramName(ProgramNameOf(slot), listedNames);
             if (slot.ProgramName.View() == name1251) {
                 FView.AddTaskItem(TaskCaption(slot), slot.Status);
                 FListed.Add(i);
@@ -152,6 +161,8 @@ bool TTaskStore::Save(const std::string& path) {
         WriteLiveSlots(workFile, TaskSlots);
         FArchive.OpenArchive(path);
         FArchive.SetCompressionLevel(fcMaximum);
+        // The work file is at most 368,000 bytes: small enough to compress whole with the faster deflate.
+        FArchive.SetFastDeflate(true);
         FArchive.ReplaceFile(workFile, 0);
         FArchive.CloseArchive();
         TryRemoveFile(workFile);

@@ -2,6 +2,7 @@
 // The task store seen from the main window: the five task handlers and the database load and save.
 // The window forwards its events here; everything the store shows goes through ITaskView.
 #include <string>
+#include <unordered_set>
 
 #include "taskstore/TListedSlots.h"
 
@@ -36,6 +37,9 @@ private:
     void CreateDatabase(const std::string& path, const std::string& workFile);
     // Reads the work file into the slots and the lists; false (and the user told) on any failure.
     bool ReadWorkFile(const std::string& workFile);
+    // AddProgramName for a load, which has just emptied both lists: the names listed since then are
+    // looked up in listed rather than in the window, so a load stays linear in the number of programs.
+    void AddLoadedProgramName(const std::string& name, std::unordered_set<std::string>& listed);
     // The save; false when it failed or was refused, after telling the user.
     bool Save(const std::string& path);
     // Tells the user and returns false while the table does not hold the whole database.

@@ -1,7 +1,10 @@
 #pragma once
 // Reads the work file record by record. A trailing piece shorter than a record is never read.
+// Records are fetched from the file a few hundred at a time, so that a load of a full table costs a
+// handful of reads instead of one per record.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/File.h"
 #include "taskstore/TTaskRecord.h"
@@ -18,6 +21,11 @@ public:
     void Close() { FFile.Close(); }
 
 private:
+    static constexpr std::int64_t RecordsPerRead = 256;
+
     ordelin::platform::File FFile;
     std::int64_t FCount;
+    std::int64_t FFetched = 0;  // records fetched from the file so far
+    std::vector<unsigned char> FBuffer;
+    std::size_t FNext = 0;  // offset of the next record in FBuffer
 };
