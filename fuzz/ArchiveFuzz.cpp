@@ -10,6 +10,7 @@
 
 #include "ArchiveImage.h"
 #include "FuzzSupport.h"
+#include "HeapWatch.h"
 #include "ScratchFolder.h"
 #include "archive/TZLBArchive.h"
 #include "platform/Cp1251.h"
@@ -124,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WriteFileBytes(input, bytes);
 
     bool opened = false;
-    {
+    const std::size_t peak = reliability::PeakHeapDuring([&] {
         TZLBArchive a;
         a.SetExtractWithPath(options & 1);
         a.SetCheckCRC(options & 2);
@@ -135,7 +136,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (const EZLBError&) {
         } catch (const fsys::FileError&) {
         }
-    }
+    });
+    // Buffers of fixed size, and entries that the file's own bytes inflate to at a ratio a registry
+    // of ours can reach.
+    Require(peak <= 256 * 1024 + 210 * bytes.size(), "reading held " + std::to_string(peak) + " bytes for a file of " +
+                                                        std::to_string(bytes.size()));
     Require(ReadFileBytes(input) == bytes, "reading the archive changed it");
     const std::string outside = FirstPathOutside(root, {"out/deep/dest"}, {"in", "in/a.zlb", "out", "out/deep"});
     Require(outside.empty(), "extraction wrote outside its folder: " + outside);

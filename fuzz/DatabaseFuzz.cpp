@@ -10,6 +10,7 @@
 #include "ArchiveImage.h"
 #include "FakeTaskView.h"
 #include "FuzzSupport.h"
+#include "HeapWatch.h"
 #include "ScratchFolder.h"
 #include "TaskRecords.h"
 #include "archive/TZLBArchive.h"
@@ -46,11 +47,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TZLBArchive archive;
     TTaskStore store(view, archive);
     std::string thrown;
-    try {
-        store.LoadDatabase(path);
-    } catch (const std::exception& e) {
-        thrown = e.what();
-    }
+    const std::size_t peak = PeakHeapDuring([&] {
+        try {
+            store.LoadDatabase(path);
+        } catch (const std::exception& e) {
+            thrown = e.what();
+        }
+    });
+    Require(peak <= 1024 * 1024 + 210 * bytes.size(), "the load held " + std::to_string(peak) + " bytes for a file of " +
+                                                          std::to_string(bytes.size()));
     Require(FirstPathOutside(root, {"db"}).empty(), "the load wrote outside the database's folder");
     bool kept = fs::exists(path) && ReadFileBytes(path) == bytes;
     for (const auto& [name, content] : FilesStartingWith(root + "/db", "Ordelin.dat.damaged-"))
