@@ -97,11 +97,13 @@ void AtomicReplace(const std::string& Source, const std::string& Target) {
     if (const int e = FaultInjection::Check(FaultOp::Rename)) ThrowFileError("Cannot replace file", Target, e, true);
     const std::wstring from = ToWide(Source);
     const std::wstring to = ToWide(Target);
-    // A virus scanner or indexer may hold the old file for a moment; give it a few chances.
+    // A virus scanner or indexer may hold the old file for a moment; give it a few chances. A target
+    // that is open at all, even with delete sharing, refuses the move with ERROR_ACCESS_DENIED.
     for (int attempt = 0;; ++attempt) {
         if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return;
         const DWORD err = GetLastError();
-        if ((err != ERROR_SHARING_VIOLATION && err != ERROR_LOCK_VIOLATION) || attempt >= 9)
+        if ((err != ERROR_SHARING_VIOLATION && err != ERROR_LOCK_VIOLATION && err != ERROR_ACCESS_DENIED) ||
+            attempt >= 9)
             ThrowFileError("Cannot replace file", Target, static_cast<int>(err));
         Sleep(50);
     }
