@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QProgressBar>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -112,9 +113,11 @@ BENCHMARK(BM_StartUp)
     ->Unit(benchmark::kMillisecond);
 
 // "Открыть задания" on a shown window whose program holds every task: the load and the refill of
-// lstText with all of them.
+// lstText with all of them. With bar 0 the progress bar is hidden, so the load does not repaint it
+// after every record: the difference is what those repaints cost.
 void BM_OpenProgramTasks(benchmark::State& state) {
     const int tasks = static_cast<int>(state.range(0));
+    const bool bar = state.range(1) != 0;
     bench::FillTaskTable(1, tasks);
     bench::WriteDatabaseFile(TTaskStore::DatabasePath());
     Messages = 0;
@@ -122,6 +125,7 @@ void BM_OpenProgramTasks(benchmark::State& state) {
     frmMain = &w;
     w.FormCreate();
     w.show();
+    if (!bar) w.ProgressBar1->hide();
     QApplication::processEvents();
     for (auto _ : state) {
         w.cmdConnectClick();
@@ -132,7 +136,11 @@ void BM_OpenProgramTasks(benchmark::State& state) {
     state.counters["listed"] = w.lstText->topLevelItemCount();
     frmMain = nullptr;
 }
-BENCHMARK(BM_OpenProgramTasks)->ArgName("tasks")->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenProgramTasks)
+    ->ArgNames({"tasks", "bar"})
+    ->Args({250, 1})->Args({500, 1})->Args({1000, 1})
+    ->Args({250, 0})->Args({500, 0})->Args({1000, 0})
+    ->Unit(benchmark::kMillisecond);
 
 // The list alone: emptied and filled with the captions of every task, as a load fills it.
 void BM_RefillTaskList(benchmark::State& state) {
