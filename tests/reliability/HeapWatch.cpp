@@ -43,6 +43,17 @@ void operator delete(void* q) noexcept { Release(q); }
 void operator delete[](void* q) noexcept { Release(q); }
 void operator delete(void* q, std::size_t) noexcept { Release(q); }
 void operator delete[](void* q, std::size_t) noexcept { Release(q); }
+// The no-throw forms too, so that no block from the runtime's own operator new reaches ours.
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    try {
+        return Allocate(n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
+void operator delete(void* q, const std::nothrow_t&) noexcept { Release(q); }
+void operator delete[](void* q, const std::nothrow_t&) noexcept { Release(q); }
 #pragma GCC diagnostic pop
 
 namespace reliability {
