@@ -180,6 +180,7 @@ elapsed=$((SECONDS - started))
 load_after="$(cut -d' ' -f1-3 /proc/loadavg)"
 
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+signed_mib() { awk -v k="$1" 'BEGIN { printf "%+.1f", k / 1024 }'; }
 row() { printf '| %s | %s | %s | %s | %s | %s |\n' "$@"; }
 
 t_ord_cpu="$(median add_text_ordelin 2)"; t_ord_wall="$(median add_text_ordelin 1)"
@@ -225,9 +226,9 @@ row "4 add 64 MiB random vs gzip -9 (stored plain: $([[ $random_stored_flag == 1
   "$(ratio "$r_ord_cpu" "$r_gz_cpu") ($(ratio "$r_ord_wall" "$r_gz_wall"))" "<= 1.1" \
   "$( [[ $random_stored_flag == 1 ]] && verdict "$(ratio "$r_ord_cpu" "$r_gz_cpu")" 1.1 || echo "NOT met")"
 row "5 peak RSS, add 512 MiB member (fcFastest)" "$(mib "$add_rss") MiB" "baseline $(mib "$base_rss") MiB" \
-  "+$(mib $((add_rss - base_rss))) MiB" "<= +64 MiB" "$(verdict $((add_rss - base_rss)) 65536)"
+  "$(signed_mib $((add_rss - base_rss))) MiB" "<= +64 MiB" "$(verdict $((add_rss - base_rss)) 65536)"
 row "5 peak RSS, extract it ($((big_size >> 20)) MiB)" "$(mib "$ext_rss") MiB" "baseline $(mib "$base_rss") MiB" \
-  "+$(mib $((ext_rss - base_rss))) MiB" "<= +64 MiB" "$(verdict $((ext_rss - base_rss)) 65536)"
+  "$(signed_mib $((ext_rss - base_rss))) MiB" "<= +64 MiB" "$(verdict $((ext_rss - base_rss)) 65536)"
 row "6 apply (save + load), 1000 tasks, vs zlib -9 floor" "${apply_cpu} ms (${apply_real} ms)" \
   "${floor_cpu} ms (${floor_real} ms)" "$(ratio "$apply_cpu" "$floor_cpu") ($(ratio "$apply_real" "$floor_real"))" \
   "<= 1.5" "$(verdict "$(ratio "$apply_cpu" "$floor_cpu")" 1.5)"
