@@ -123,7 +123,9 @@ TEST_F(ZLBExtract, ReplaceDecisions) {
             };
         a.OnFileExtracted = [&](const std::string& f) { done.push_back(f); };
         a.ExtractArchive(P("out/"));
-        EXPECT_EQ(asked, c.assign ? std::vector<std::string>{P("out/b.bin")} : std::vector<std::string>{}) << c.what;
+        // The path the component writes, in the platform's separators.
+        const std::string target = (root / "out" / "b.bin").string();
+        EXPECT_EQ(asked, c.assign ? std::vector<std::string>{target} : std::vector<std::string>{}) << c.what;
         EXPECT_EQ(ReadAll(P("out/b.bin")) == ReadAll(P("src/b.bin")), c.overwritten) << c.what;
         EXPECT_EQ(done.size(), c.overwritten ? 3u : 2u) << c.what;
         EXPECT_EQ(ReadAll(P("out/c.txt")), ReadAll(P("src/c.txt"))) << "later members still come out";

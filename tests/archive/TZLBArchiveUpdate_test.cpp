@@ -90,6 +90,8 @@ TEST_F(ZLBUpdate, DuplicateKeysAreRefused) {
 
 // With SavePaths the folder is stored with backslashes, everything up to its first colon dropped and
 // the bytes behind the shortened text left as they were; the drive then plays no part in look-ups.
+// Folders named "C:" exist only on POSIX; WinArchivePaths covers real drive letters.
+#ifndef _WIN32
 TEST_F(ZLBUpdate, SavedPathsDropTheDrive) {
     std::filesystem::create_directories(root / "C:" / "data");
     std::filesystem::create_directories(root / "D:" / "DATA");
@@ -119,6 +121,7 @@ TEST_F(ZLBUpdate, SavedPathsDropTheDrive) {
     EXPECT_EQ(ErrorOf([&] { a.AddFile(P("D:/DATA/A.TXT")); }), "File already exists");
     EXPECT_EQ(a.FindFile("Z:\\data\\a.txt"), 0);
 }
+#endif
 
 TEST_F(ZLBUpdate, ReplaceTheOnlyMember) {
     TZLBArchive a;

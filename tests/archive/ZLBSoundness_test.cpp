@@ -250,7 +250,10 @@ TEST_F(ZLBHostileEntry, SafeEntriesStillComeOut) {
         {"climbing path ignored without paths", "a.txt", "\\..\\..\\", false, "out/a.txt"},
         {"dots inside a name", "..a..txt", "", false, "out/..a..txt"},
         {"dot folder", "b.txt", "\\.\\x\\", true, "out/x/b.txt"},
+#ifndef _WIN32
+        // Windows drops the dots at the end of a name, so no folder there can be called "...".
         {"folder named like dots", "c.txt", "\\...\\", true, "out/.../c.txt"},
+#endif
     };
     for (const Case& c : cases) {
         WriteAll(P("s.zlb"), BuildArchive(data, {Entry(c.name, 2, 2, 0, Crc(data), 1, c.path)}));
