@@ -97,6 +97,8 @@ TEST_F(ZLBFastDeflate, OffOrAboveTheLimitTheBytesAreZlibs) {
 // Progress comes once per full block of 65,536 compressed bytes handed on; the whole source has been
 // taken in by then. A member whose stream stays below one block reports nothing.
 TEST_F(ZLBFastDeflate, ProgressPerFullCompressedBlock) {
+    if (!TZLBCompressor::HasFastWhole(fcFastest))
+        GTEST_SKIP() << "no faster deflate in this build: members go through zlib's stream as always";
     const Bytes big = Random(200000);
     Bytes mixed = TextLike(2000000, 9);
     std::copy(big.begin(), big.end(), mixed.begin() + 1000000);  // some incompressible bytes inside

@@ -48,6 +48,9 @@ TEST(WorkFileReaderPieces, EveryRecordInOrderAndNothingBehindTheWholeRecords) {
 }
 
 TEST(WorkFileReaderPieces, FileCutAfterOpeningEndsInsideTheRecordAtTheCut) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the reader shuts writers out on Windows, so the file cannot be cut while it reads";
+#endif
     TempFolder folder;
     const std::string bytes = Records(700);
     folder.Write("w.unp", bytes);
