@@ -13,6 +13,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # The programs carry their runtime inside, so Wine needs no MinGW DLLs on its path.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
-# GCC 12 sees overlapping copies in std::string assignments that MinGW's libstdc++ inlines (a known
-# false positive of -Wrestrict); the Linux build keeps the warning.
+# At -O3 (Release) GCC 12 sees overlapping copies in inlined std::string assignments, a known false
+# positive of -Wrestrict (GCC bug 105329); -O2 builds do not raise it.
 set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")

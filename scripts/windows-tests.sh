@@ -25,7 +25,7 @@ wineboot --init >/dev/null 2>&1 || true
 wineserver --wait || true
 
 echo "== ordelin-archive for Linux, to compare with"
-cmake -S "$root" -B "$host_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORDELIN_BUILD_APP=OFF \
+cmake -S "$root" -B "$host_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORDELIN_BUILD_APP=OFF \
   -DORDELIN_BUILD_TESTS=OFF -DORDELIN_BUILD_BENCH=OFF >/dev/null
 cmake --build "$host_build" --target ordelin-archive -j "$jobs"
 
