@@ -83,7 +83,8 @@ void TZLBArchive::CompressSource(const std::string& SourceFile, fsys::File& Temp
     FProgressText = "Updating " + SourceFile;
 
     // The compressed form goes straight into the new archive; if it is not shorter it is cut off
-    // again and the plain bytes take its place, so memory stays flat whatever the member's size.
+    // again and the plain bytes take its place, so memory stays flat whatever the member's size
+    // (only a member for the faster deflate, at most FastDeflateLimit bytes, is held whole).
     const std::int64_t start = Temp.Seek(0, fsys::FileSeek::End);
     std::uint32_t crc = 0;
     std::int64_t fed = 0;

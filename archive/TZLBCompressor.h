@@ -45,8 +45,8 @@ private:
 
     TFileCompressionLevel FLevel;
     z_stream FStream{};
-    bool FWhole = false;  // WriteWhole's output is in FBuffer's place: FTail
-    std::vector<unsigned char> FTail;
+    bool FWhole = false;               // WriteWhole made the stream
+    std::vector<unsigned char> FTail;  // its part behind the last full block, handed on by Finish
     ordelin::platform::File& FDest;
     std::function<void(const TZLBCompressor&)> FOnBlock;
     std::vector<unsigned char> FBuffer;
