@@ -598,10 +598,17 @@ void TfrmMain::SetStatusText(const std::string& text)
 
 void TfrmMain::SetProgress(int position)
 {
+    // The load moves the bar once per record without returning to the event loop, and drawing every
+    // step costs far more than reading the record. So the bar is drawn at most every 16 ms while it
+    // moves, and always when it comes back to rest at 0; its value is always the one given.
+    const bool draw = position == 0 || !FProgressDrawn.isValid() || FProgressDrawn.elapsed() >= 16;
+    ProgressBar1->setUpdatesEnabled(draw);
     ProgressBar1->setValue(position);
-    // The load runs without returning to the event loop; show each step as it happens.
-    if (ProgressBar1->isVisible())
-        ProgressBar1->repaint();
+    if (draw) {
+        FProgressDrawn.start();
+        if (ProgressBar1->isVisible())
+            ProgressBar1->repaint();
+    }
 }
 
 void TfrmMain::ShowMessage(const std::string& text)

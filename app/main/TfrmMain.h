@@ -2,6 +2,7 @@
 // frmMain: the program's one working window. Three pages ("Подключение", "ToDo", "Добавить"), a
 // progress bar below them and the main menu. The task handlers forward to the task store; every
 // handler that an event starts runs through THandlerGuard, so no failure crosses the event loop.
+#include <QElapsedTimer>
 #include <QMainWindow>
 
 #include <memory>
@@ -150,4 +151,5 @@ private:
     std::unique_ptr<ordelin::platform::TSettingsRegistry> FRegistry;
     bool FOfficeXPMarked = false;
     bool FCentred = false;
+    QElapsedTimer FProgressDrawn;  // when the progress bar was last drawn during a load
 };
