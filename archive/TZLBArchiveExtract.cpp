@@ -1,5 +1,7 @@
 // ExtractArchive: every member of the open archive written out below a folder.
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -123,6 +125,14 @@ void TZLBArchive::ExtractMember(fsys::File& Archive, int Index, const std::strin
     }
     if (!write) return;
 
+#ifndef _WIN32
+    // On Windows the archive, held open with writers shut out, cannot be opened for writing. POSIX has
+    // no share modes: a member stored under the archive's own name would empty the archive while it is
+    // being read. It is refused as Windows refuses it.
+    std::error_code same;
+    if (std::filesystem::equivalent(target, FArchiveName, same))
+        fsys::ThrowFileError("Cannot create file", target, EBUSY);
+#endif
     fsys::File out(target, fsys::FileOpen::CreateTruncate, fsys::FileShare::DenyAll);
     bool extracted = false;
     try {
