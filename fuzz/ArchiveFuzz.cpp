@@ -69,7 +69,11 @@ void ReplaceFirstMember(const std::string& root, const std::string& bytes) {
     if (a.FindFile(name) != 0) return;
     const std::string source = root + "/src/" + name;
     const std::string content = "replaced contents " + std::to_string(bytes.size()) + std::string(300, 'r');
-    WriteFileBytes(source, content);
+    try {
+        WriteFileBytes(source, content);
+    } catch (const std::exception&) {
+        return;  // a name this file system cannot hold, say one too long once in UTF-8
+    }
     const bool wasContiguous = Contiguous(before, a.ArchiveInfo().RegistryOffset);
 
     try {

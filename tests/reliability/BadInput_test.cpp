@@ -47,6 +47,7 @@ struct Row {
     bool WithPath = false;
     StoreOutcome Store = StoreOutcome::Refused;
     std::vector<TTaskRecord> Records;  // for StoreOutcome::Loads
+    std::string StoreThrows;           // how the store's error begins, when it is not the archive's
 };
 
 // The sound database that most rows damage: three tasks, one of them in Cyrillic.
@@ -119,16 +120,16 @@ std::string DeflateZeros(std::int64_t count) {
 
 // Rows whose archive is damaged so that it does not open: the store keeps it aside.
 Row Damaged(std::string name, std::function<std::string()> make, const std::string& error) {
-    return Row{std::move(name), std::move(make), error, {}, false, StoreOutcome::SetAside, {}};
+    return Row{std::move(name), std::move(make), error, {}, false, StoreOutcome::SetAside, {}, ""};
 }
 // Rows that open and extract as they should.
 Row Sound(std::string name, std::function<std::string()> make, std::map<std::string, std::string> files,
           StoreOutcome store, std::vector<TTaskRecord> records = {}) {
-    return Row{std::move(name), std::move(make), "", std::move(files), false, store, std::move(records)};
+    return Row{std::move(name), std::move(make), "", std::move(files), false, store, std::move(records), ""};
 }
 // Rows that open but whose member cannot be extracted: the store's load ends with the error box.
 Row BadMember(std::string name, std::function<std::string()> make, int index = 0) {
-    return Row{std::move(name), std::move(make), MemberCorrupt(index), {}, false, StoreOutcome::Refused, {}};
+    return Row{std::move(name), std::move(make), MemberCorrupt(index), {}, false, StoreOutcome::Refused, {}, ""};
 }
 
 // A member written under this stored name, or with this folder when withPath.
@@ -229,7 +230,7 @@ std::vector<Row> Rows() {
         other.CRC = Crc32("not what lies there!");
         image.Entries.push_back(other);
         return image.Bytes();
-    }, MemberCorrupt(1), {}, false, StoreOutcome::Loads, BaseRecords()});
+    }, MemberCorrupt(1), {}, false, StoreOutcome::Loads, BaseRecords(), ""});
     rows.push_back(BadMember("MemberOverlappingTheRegistry", [] {
         ArchiveImage image = BaseImage();
         image.Entries[0].StoredSize += 10;
@@ -248,7 +249,7 @@ std::vector<Row> Rows() {
         image.Entries[0].FileSize = static_cast<std::int32_t>(four.size());
         image.Entries[0].CRC = Crc32(four);
         return image.Bytes();
-    }, MemberCorrupt(0), {}, false, StoreOutcome::Loads, BaseRecords()});
+    }, MemberCorrupt(0), {}, false, StoreOutcome::Loads, BaseRecords(), ""});
     rows.push_back(BadMember("ZlibMemberBadHeader", [] {
         ArchiveImage image = BaseImage();
         image.Data[0] = static_cast<char>(image.Data[0] ^ 0x0F);
@@ -278,6 +279,15 @@ std::vector<Row> Rows() {
     };
     for (const auto& [what, name] : names) rows.push_back(BadMember("Name" + what, [name] { return NamedMember(name); }));
 
+    // A member under the database's own name: extracted into the database's folder it would empty the
+    // database while it is read. Into another folder it is an ordinary file.
+    {
+        Row row = Sound("MemberNamedLikeTheDatabase", [] { return NamedMember("Ordelin.dat"); },
+                        {{"Ordelin.dat", BaseWork()}}, StoreOutcome::Refused);
+        row.StoreThrows = "Cannot create file";
+        rows.push_back(row);
+    }
+
     // Stored folders, extracted with paths: those that climb or name a drive are refused; the rest stay
     // below the destination. The store extracts without paths and loads all of them.
     struct PathRow {
@@ -294,7 +304,7 @@ std::vector<Row> Rows() {
     };
     for (const PathRow& p : folders) {
         Row row{"Folder" + p.what, [p] { return NamedMember("Ordelin.dat.unp", p.folder); },
-                p.refused ? MemberCorrupt(0) : "", {}, true, StoreOutcome::Loads, BaseRecords()};
+                p.refused ? MemberCorrupt(0) : "", {}, true, StoreOutcome::Loads, BaseRecords(), ""};
         if (!p.refused) row.Files = {{p.landsAt, BaseWork()}};
         rows.push_back(row);
     }
@@ -441,7 +451,9 @@ TEST_P(BadInput, StoreKeepsTheUsersBytesAndSaysWhatHappened) {
     case StoreOutcome::Refused:
         EXPECT_FALSE(loaded);
         EXPECT_TRUE(!view.Messages.empty() || !thrown.empty()) << "the user was told nothing";
-        if (!thrown.empty()) {
+        if (!row.StoreThrows.empty()) {
+            EXPECT_EQ(thrown.rfind(row.StoreThrows, 0), 0u) << thrown;
+        } else if (!thrown.empty()) {
             EXPECT_EQ(thrown, row.ArchiveError);
         }
         EXPECT_TRUE(damaged.empty());
