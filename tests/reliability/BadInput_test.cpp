@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,9 @@ struct Row {
     std::vector<TTaskRecord> Records;  // for StoreOutcome::Loads
     std::string StoreThrows;           // how the store's error begins, when it is not the archive's
 };
+
+// Rows print as their names in test listings.
+void PrintTo(const Row& row, std::ostream* os) { *os << row.Name; }
 
 // The sound database that most rows damage: three tasks, one of them in Cyrillic.
 std::vector<TTaskRecord> BaseRecords() {

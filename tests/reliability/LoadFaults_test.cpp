@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <iostream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct FaultKind {
     FaultOp Op;
     int Error;
 };
+
+void PrintTo(const FaultKind& kind, std::ostream* os) { *os << kind.Name; }
 
 const std::vector<FaultKind> LoadFaultKinds = {
     {"OpenAccess", FaultOp::Open, EACCES},  {"OpenIo", FaultOp::Open, EIO},

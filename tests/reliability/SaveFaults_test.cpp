@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ struct FaultKind {
     FaultOp Op;
     int Error;
 };
+
+void PrintTo(const FaultKind& kind, std::ostream* os) { *os << kind.Name; }
 
 // Each operation with the errors a disk really gives it.
 const std::vector<FaultKind> SaveFaultKinds = {
