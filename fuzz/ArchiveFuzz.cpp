@@ -108,6 +108,8 @@ void ReplaceFirstMember(const std::string& root, const std::string& bytes) {
         // Later members may be as broken as they came; the replaced one is first and must be sound.
         Require(std::string(e.what()) != "File (0) is corrupt", "the replaced member does not extract");
         Require(std::string(e.what()).rfind("File (", 0) == 0, std::string("extraction after a replace: ") + e.what());
+    } catch (const fsys::FileError&) {
+        // A later member under a name this file system cannot hold.
     }
     Require(ReadFileBytes(root + "/back/" + name) == content, "the replaced member holds other bytes");
 }
