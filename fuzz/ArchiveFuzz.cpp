@@ -99,6 +99,19 @@ void ReplaceFirstMember(const std::string& root, const std::string& bytes) {
                     "a replace changed another member's data");
         }
     }
+    // Member 0 as stored in the new file: its bytes, plain or inflated, are the source's.
+    const TZLBFileEntry& first = after[0];
+    Require(first.FileSize == static_cast<std::int32_t>(content.size()) && first.CRC == reliability::Crc32(content),
+            "the replaced member's entry does not describe the source");
+    const std::string stored = Slice(rewritten, first.DataOffset, first.StoredSize);
+    std::string inside;
+    try {
+        inside = first.Stored ? stored : reliability::Inflate(stored, content.size());
+    } catch (const std::exception&) {
+        Finding("the replaced member's data are no zlib stream of its size");
+    }
+    Require(inside == content, "the replaced member holds other bytes");
+
     ResetFolder(root + "/back");
     a.SetCheckCRC(true);
     a.SetExtractWithPath(false);
@@ -111,7 +124,10 @@ void ReplaceFirstMember(const std::string& root, const std::string& bytes) {
     } catch (const fsys::FileError&) {
         // A later member under a name this file system cannot hold.
     }
-    Require(ReadFileBytes(root + "/back/" + name) == content, "the replaced member holds other bytes");
+    // A later member of the same name may have overwritten the extracted file; the stored bytes above
+    // are what count.
+    if (fs::exists(root + "/back/" + name) && a.FindFile(name) == 0 && a.GetFileCount() == 1)
+        Require(ReadFileBytes(root + "/back/" + name) == content, "the replaced member extracts to other bytes");
 }
 
 }  // namespace

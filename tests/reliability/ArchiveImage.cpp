@@ -29,6 +29,17 @@ std::string Deflate(std::string_view bytes, int level) {
     return out;
 }
 
+std::string Inflate(std::string_view stream, std::size_t size) {
+    std::string out(size, '\0');
+    uLongf got = static_cast<uLongf>(size);
+    // A non-null buffer even for no bytes: zlib refuses a null one.
+    unsigned char none = 0;
+    const int r = uncompress(size ? reinterpret_cast<Bytef*>(out.data()) : &none, &got,
+                             reinterpret_cast<const Bytef*>(stream.data()), static_cast<uLong>(stream.size()));
+    if (r != Z_OK || got != size) throw std::runtime_error("not a zlib stream of that length");
+    return out;
+}
+
 TZLBFileEntry MakeEntry(std::string_view name, std::string_view path) {
     TZLBFileEntry e;
     std::memset(&e, 0, sizeof e);

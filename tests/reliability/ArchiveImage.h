@@ -13,6 +13,8 @@ namespace reliability {
 std::uint32_t Crc32(std::string_view bytes);
 // One zlib stream of the bytes at the given level.
 std::string Deflate(std::string_view bytes, int level = 9);
+// The Size bytes that a zlib stream inflates to; throws when it is damaged or yields another length.
+std::string Inflate(std::string_view stream, std::size_t size);
 
 // A directory entry with the name fields set from raw code page 1251 bytes (cut to 255).
 TZLBFileEntry MakeEntry(std::string_view name, std::string_view path = {});
