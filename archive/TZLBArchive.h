@@ -85,6 +85,8 @@ public:
 
 private:
     ordelin::platform::File OpenArchiveForReading();
+    // A new temporary file from MakeTempFileName, open for reading and writing with no sharing.
+    ordelin::platform::File OpenTempFile(std::string& Name);
     void CheckTrailerUnchanged(ordelin::platform::File& Archive);
     bool MemberIsSound(const TZLBFileEntry& Entry) const;
     void ExtractMember(ordelin::platform::File& Archive, int Index, const std::string& Folder);

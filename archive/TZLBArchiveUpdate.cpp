@@ -49,6 +49,16 @@ fsys::File TZLBArchive::OpenArchiveForReading() {
     }
 }
 
+fsys::File TZLBArchive::OpenTempFile(std::string& Name) {
+    MakeTempFileName(Name);
+    try {
+        return fsys::File(Name, fsys::FileOpen::ReadWrite, fsys::FileShare::DenyAll);
+    } catch (...) {
+        fsys::TryRemoveFile(Name);
+        throw;
+    }
+}
+
 void TZLBArchive::CheckTrailerUnchanged(fsys::File& Archive) {
     // The copy trusts the trailer read when the archive was opened. A file that has been replaced
     // since, or one that was never opened as an archive, must not be rebuilt from it.
@@ -178,14 +188,7 @@ void TZLBArchive::AddFile(const std::string& SourceFile) {
     if (FindFile(MemberKey(SourceFile)) >= 0) throw EZLBError("File already exists");
 
     std::string tempName;
-    MakeTempFileName(tempName);
-    fsys::File temp;
-    try {
-        temp = fsys::File(tempName, fsys::FileOpen::ReadWrite, fsys::FileShare::DenyAll);
-    } catch (...) {
-        fsys::TryRemoveFile(tempName);
-        throw;
-    }
+    fsys::File temp = OpenTempFile(tempName);
 
     const std::size_t countBefore = FFileList.size();
     const auto rollback = [this, countBefore] { FFileList.resize(countBefore); };
@@ -231,14 +234,7 @@ void TZLBArchive::ReplaceFile(const std::string& SourceFile, int Index) {
     GetFileEntry(Index, entry);
 
     std::string tempName;
-    MakeTempFileName(tempName);
-    fsys::File temp;
-    try {
-        temp = fsys::File(tempName, fsys::FileOpen::ReadWrite, fsys::FileShare::DenyAll);
-    } catch (...) {
-        fsys::TryRemoveFile(tempName);
-        throw;
-    }
+    fsys::File temp = OpenTempFile(tempName);
 
     std::vector<TZLBFileEntry> saved;
     saved.reserve(FFileList.size());
