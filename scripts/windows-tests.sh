@@ -40,4 +40,8 @@ excluded="$(sed -e 's/#.*//' -e 's/[[:space:]]//g' -e '/^$/d' -e 's/\./\\./g' -e
   tests/windows/PosixOnlyTests.txt | paste -sd '|' -)"
 
 echo "== Tests under Wine (leaving out the POSIX-only: $(grep -c '^[^#[:space:]]' tests/windows/PosixOnlyTests.txt))"
+# One wine server for the whole run: left to itself it quits a few seconds after its last program, and a
+# test that starts just then loses its connection ("recvmsg: Connection reset by peer") before it runs.
+wineserver --persistent
+trap 'wineserver --kill >/dev/null 2>&1 || true' EXIT
 ctest --test-dir "$win_build" -j "$jobs" --output-on-failure --timeout 1500 -E "$excluded"
