@@ -42,6 +42,9 @@ excluded="$(sed -e 's/#.*//' -e 's/[[:space:]]//g' -e '/^$/d' -e 's/\./\\./g' -e
 echo "== Tests under Wine (leaving out the POSIX-only: $(grep -c '^[^#[:space:]]' tests/windows/PosixOnlyTests.txt))"
 # One wine server for the whole run: left to itself it quits a few seconds after its last program, and a
 # test that starts just then loses its connection ("recvmsg: Connection reset by peer") before it runs.
+# Its services are started here too, holding none of ctest's output pipes: started by a test instead,
+# they would outlive it and keep ctest waiting for the end of that test's output.
 wineserver --persistent
 trap 'wineserver --kill >/dev/null 2>&1 || true' EXIT
+wineboot </dev/null >/dev/null 2>&1 || true
 ctest --test-dir "$win_build" -j "$jobs" --output-on-failure --timeout 1500 -E "$excluded"
