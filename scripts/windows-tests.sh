@@ -47,4 +47,16 @@ echo "== Tests under Wine (leaving out the POSIX-only: $(grep -c '^[^#[:space:]]
 wineserver --persistent
 trap 'wineserver --kill >/dev/null 2>&1 || true' EXIT
 wineboot </dev/null >/dev/null 2>&1 || true
-ctest --test-dir "$win_build" -j "$jobs" --output-on-failure --timeout 1500 -E "$excluded"
+# A test that fails is run once more: now and then Wine loses a test process as it starts (nothing is
+# printed, not even GoogleTest's first line). A fault of ours fails both times; both tries stay in the
+# log, and the tests that needed the second one are named at the end.
+wine_log="$win_build/ctest-wine.log"
+rc=0
+ctest --test-dir "$win_build" -j "$jobs" --output-on-failure --timeout 600 -E "$excluded" \
+  --repeat until-pass:2 2>&1 | tee "$wine_log" || rc=$?
+retried="$(grep -v '\*\*\*Skipped' "$wine_log" \
+  | sed -nE 's/^[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) \.+\*\*\*.*/\1/p' | sort -u | paste -sd ' ' - || true)"
+if [[ -n "$retried" ]]; then
+  echo "== Failed under Wine at the first try: $retried"
+fi
+exit "$rc"
