@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -21,6 +19,7 @@
 #include "archive/TZLBArchive.h"
 #include "archive/ZLBTypes.h"
 #include "platform/FileSystem.h"
+#include "tests/support/ScratchFolderTest.h"
 
 namespace ztest {
 
@@ -165,23 +164,9 @@ inline std::string ErrorOf(const std::function<void()>& f) {
     return "";
 }
 
-// A fresh folder for each test, removed afterwards.
-class ScratchTest : public ::testing::Test {
+// The archive tests' scratch folder, with a listing of its files and a quick way to add a member.
+class ScratchTest : public ScratchFolderTest {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        root = std::filesystem::temp_directory_path() / ("ordelin-" + name + "-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
-    std::string P(const std::string& rel) const { return (root / rel).string(); }
     std::vector<std::string> Files() const {
         std::vector<std::string> out;
         for (const auto& e : std::filesystem::recursive_directory_iterator(root))
@@ -194,7 +179,6 @@ protected:
         WriteAll(path, content);
         a.AddFile(path);
     }
-    std::filesystem::path root;
 };
 
 }  // namespace ztest

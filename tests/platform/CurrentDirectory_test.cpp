@@ -7,38 +7,35 @@
 #include <string>
 #include <system_error>
 
+#include "tests/support/ScratchFolderTest.h"
+
 namespace ordelin::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-class CurrentDirectoryTest : public testing::Test {
+class CurrentDirectoryTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
         FSaved = fs::current_path();
-        FRoot = fs::temp_directory_path() /
-                ("ordelin-cwd-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(FRoot);
-        fs::create_directories(FRoot);
+        ScratchFolderTest::SetUp();
     }
     void TearDown() override {
+        // Back out first: Windows cannot remove the folder a process stands in.
         fs::current_path(FSaved);
-        std::error_code ec;
-        fs::remove_all(FRoot, ec);
+        ScratchFolderTest::TearDown();
     }
 
     fs::path FSaved;
-    fs::path FRoot;
 };
 
 TEST_F(CurrentDirectoryTest, NamesTheDirectoryWeAreIn) {
     const fs::path cases[] = {
-        FRoot,
-        FRoot / "Задачи на неделю",
-        FRoot / "with spaces and 'quotes'",
+        root,
+        root / "Задачи на неделю",
+        root / "with spaces and 'quotes'",
         // Deeper than the first buffer the call tries.
-        FRoot / std::string(120, 'a') / std::string(120, 'b') / std::string(120, 'c') / std::string(120, 'd'),
+        root / std::string(120, 'a') / std::string(120, 'b') / std::string(120, 'c') / std::string(120, 'd'),
     };
     for (const fs::path& dir : cases) {
         SCOPED_TRACE(dir.string());
@@ -55,15 +52,15 @@ TEST_F(CurrentDirectoryTest, NamesTheDirectoryWeAreIn) {
 }
 
 TEST_F(CurrentDirectoryTest, RootKeepsItsSeparator) {
-    const fs::path root = FRoot.root_path();
-    fs::current_path(root);
-    EXPECT_EQ(CurrentDirectory(), root.string());
+    const fs::path top = root.root_path();
+    fs::current_path(top);
+    EXPECT_EQ(CurrentDirectory(), top.string());
     EXPECT_EQ(CurrentDirectory().back(), PathDelim);
 }
 
 #ifndef _WIN32
 TEST_F(CurrentDirectoryTest, RemovedDirectoryThrows) {
-    const fs::path gone = FRoot / "gone";
+    const fs::path gone = root / "gone";
     fs::create_directories(gone);
     fs::current_path(gone);
     fs::remove(gone);

@@ -4,31 +4,24 @@
 
 #ifndef _WIN32
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "tests/support/ScratchFolderTest.h"
 
 namespace ordelin::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-class RegistryFileTest : public testing::Test {
+class RegistryFileTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
-        FDir = fs::temp_directory_path() / ("ordelin-regfile-" + std::to_string(getpid()) + "-" +
-                                           testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(FDir);
-        fs::create_directories(FDir);
+        ScratchFolderTest::SetUp();
         FDocument.AddKey("HKEY_CURRENT_USER\\Software\\Morlenk Soft\\Ordelin")
             .Set("Office XP Style", {rdInteger, {1, 0, 0, 0}});
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(FDir, ec);
     }
     static std::string Read(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
@@ -37,12 +30,11 @@ protected:
         return out.str();
     }
 
-    fs::path FDir;
     TRegDocument FDocument;
 };
 
 TEST_F(RegistryFileTest, SaveCreatesFoldersAndLeavesNoTemporaryFile) {
-    const fs::path file = FDir / "a" / "b" / "Ordelin.reg";
+    const fs::path file = root / "a" / "b" / "Ordelin.reg";
     ASSERT_TRUE(SaveRegFile(file, FDocument));
     FDocument.Keys[0].Set("Second", {rdBinary, {2}});
     ASSERT_TRUE(SaveRegFile(file, FDocument)); // replaces the first
@@ -75,8 +67,8 @@ TEST_F(RegistryFileTest, LoadTellsMissingDamagedAndUnreadableApart) {
     };
     int n = 0;
     for (const Case& c : cases) {
-        const fs::path file = std::string(c.name) == "missing folder" ? FDir / "nowhere" / "Ordelin.reg"
-                                                                       : FDir / (std::to_string(n++) + ".reg");
+        const fs::path file = std::string(c.name) == "missing folder" ? root / "nowhere" / "Ordelin.reg"
+                                                                       : root / (std::to_string(n++) + ".reg");
         c.make(file);
         EXPECT_EQ(LoadRegFile(file).State, c.expected) << c.name;
         EXPECT_TRUE(LoadRegFile(file).Document.Keys.empty()) << c.name;
@@ -84,10 +76,10 @@ TEST_F(RegistryFileTest, LoadTellsMissingDamagedAndUnreadableApart) {
 }
 
 TEST_F(RegistryFileTest, SaveThroughASymbolicLinkKeepsTheLink) {
-    const fs::path real = FDir / "dotfiles" / "Ordelin.reg";
+    const fs::path real = root / "dotfiles" / "Ordelin.reg";
     fs::create_directories(real.parent_path());
     std::ofstream(real) << "Windows Registry Editor Version 5.00\n";
-    const fs::path link = FDir / "config" / "Ordelin.reg";
+    const fs::path link = root / "config" / "Ordelin.reg";
     fs::create_directories(link.parent_path());
     fs::create_symlink(real, link);
 
@@ -97,18 +89,18 @@ TEST_F(RegistryFileTest, SaveThroughASymbolicLinkKeepsTheLink) {
 }
 
 TEST_F(RegistryFileTest, FailedSaveLeavesTheOldFile) {
-    const fs::path blocked = FDir / "blocker" / "Ordelin.reg";
-    std::ofstream(FDir / "blocker") << "a file, not a folder";
+    const fs::path blocked = root / "blocker" / "Ordelin.reg";
+    std::ofstream(root / "blocker") << "a file, not a folder";
     EXPECT_FALSE(SaveRegFile(blocked, FDocument));
-    EXPECT_EQ(Read(FDir / "blocker"), "a file, not a folder");
+    EXPECT_EQ(Read(root / "blocker"), "a file, not a folder");
 
     // Renaming over a folder fails after the temporary file is written: it must not stay behind.
-    const fs::path folderInPlace = FDir / "dir" / "Ordelin.reg";
+    const fs::path folderInPlace = root / "dir" / "Ordelin.reg";
     fs::create_directories(folderInPlace / "inner");
     EXPECT_FALSE(SaveRegFile(folderInPlace, FDocument));
     EXPECT_TRUE(fs::is_directory(folderInPlace / "inner"));
     std::size_t entries = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(FDir / "dir")) {
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(root / "dir")) {
         ++entries;
     }
     EXPECT_EQ(entries, 1u);

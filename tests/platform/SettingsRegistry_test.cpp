@@ -18,6 +18,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/ScratchFolderTest.h"
+
 namespace ordelin::platform {
 namespace {
 
@@ -51,21 +53,18 @@ private:
 };
 
 // Each test gets its own empty $XDG_CONFIG_HOME.
-class SettingsRegistryTest : public testing::Test {
+class SettingsRegistryTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
-        FConfig = fs::temp_directory_path() /
-                  ("ordelin-reg-" + std::to_string(getpid()) + "-" +
-                   testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(FConfig);
-        fs::create_directories(FConfig);
-        setenv("XDG_CONFIG_HOME", FConfig.c_str(), 1);
-        FFile = FConfig / "Morlenk Soft" / "Ordelin.reg";
+        ScratchFolderTest::SetUp();
+        setenv("XDG_CONFIG_HOME", root.c_str(), 1);
+        FFile = root / "Morlenk Soft" / "Ordelin.reg";
     }
     void TearDown() override {
+        // A test may leave the folder read-only.
         std::error_code ec;
-        fs::permissions(FConfig / "Morlenk Soft", fs::perms::owner_all, ec);
-        fs::remove_all(FConfig, ec);
+        fs::permissions(root / "Morlenk Soft", fs::perms::owner_all, ec);
+        ScratchFolderTest::TearDown();
     }
 
     void WriteFile(const std::string& text) const {
@@ -92,7 +91,6 @@ protected:
     }
 
     SavedEnv FSavedXdg{"XDG_CONFIG_HOME"};
-    fs::path FConfig;
     fs::path FFile;
 };
 
@@ -313,42 +311,42 @@ TEST_F(SettingsRegistryTest, WriteThatCannotBeStoredThrowsTheMessage) {
     }
     {
         SCOPED_TRACE("the folder cannot be created");
-        std::ofstream(FConfig / "Morlenk Soft") << "a file where the folder should be";
+        std::ofstream(root / "Morlenk Soft") << "a file where the folder should be";
         TSettingsRegistry reg;
         EXPECT_FALSE(reg.OpenKey(kKey, true));
         expectSetFailure(reg);
-        fs::remove(FConfig / "Morlenk Soft");
+        fs::remove(root / "Morlenk Soft");
     }
     {
         SCOPED_TRACE("the folder goes away after the open");
         WriteFile(kHead + kSection + "\"Office XP Style\"=dword:00000000\n");
         TSettingsRegistry reg;
         ASSERT_TRUE(reg.OpenKey(kKey, false));
-        fs::rename(FConfig / "Morlenk Soft", FConfig / "kept");
-        std::ofstream(FConfig / "Morlenk Soft") << "in the way";
+        fs::rename(root / "Morlenk Soft", root / "kept");
+        std::ofstream(root / "Morlenk Soft") << "in the way";
         expectSetFailure(reg);
-        fs::remove(FConfig / "Morlenk Soft");
-        fs::rename(FConfig / "kept", FConfig / "Morlenk Soft");
+        fs::remove(root / "Morlenk Soft");
+        fs::rename(root / "kept", root / "Morlenk Soft");
         EXPECT_EQ(ReadStyle(), 0);
     }
     {
         SCOPED_TRACE("the settings file cannot be read");
-        fs::remove_all(FConfig / "Morlenk Soft");
+        fs::remove_all(root / "Morlenk Soft");
         fs::create_directories(FFile); // a folder in place of the file
         TSettingsRegistry reg;
         EXPECT_FALSE(reg.OpenKey(kKey, true));
         EXPECT_TRUE(fs::is_directory(FFile));
-        fs::remove_all(FConfig / "Morlenk Soft");
+        fs::remove_all(root / "Morlenk Soft");
     }
     if (geteuid() != 0) { // the superuser writes into read-only folders
         SCOPED_TRACE("the folder is read-only");
         const std::string stored = kHead + kSection + "\"Office XP Style\"=dword:00000000\n";
         WriteFile(stored);
-        fs::permissions(FConfig / "Morlenk Soft", fs::perms::owner_read | fs::perms::owner_exec);
+        fs::permissions(root / "Morlenk Soft", fs::perms::owner_read | fs::perms::owner_exec);
         TSettingsRegistry reg;
         ASSERT_TRUE(reg.OpenKey(kKey, true));
         expectSetFailure(reg);
-        fs::permissions(FConfig / "Morlenk Soft", fs::perms::owner_all);
+        fs::permissions(root / "Morlenk Soft", fs::perms::owner_all);
         EXPECT_EQ(ReadFile(), stored);
     }
 }

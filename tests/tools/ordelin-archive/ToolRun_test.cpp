@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "archive/TZLBArchive.h"
+#include "tests/support/ScratchFolderTest.h"
 
 namespace {
 
@@ -24,19 +25,12 @@ struct ToolResult {
     std::string out, err;
 };
 
-class ToolRun : public ::testing::Test {
+class ToolRun : public ScratchFolderTest {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = fs::temp_directory_path() / ("ordelin-tool-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
-        fs::remove_all(root);
+        ScratchFolderTest::SetUp();
         fs::create_directories(root / "tmp");
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-    std::string P(const std::string& rel) const { return (root / rel).string(); }
 
     static std::string Quote(const std::string& s) {
         std::string q = "'";
@@ -62,8 +56,6 @@ protected:
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(P("stdout")), Slurp(P("stderr"))};
     }
     bool TmpIsEmpty() const { return fs::is_empty(root / "tmp"); }
-
-    fs::path root;
 };
 
 TEST_F(ToolRun, WrongCommandLinesPrintUsage) {
