@@ -124,9 +124,9 @@ void ReplaceFirstMember(const std::string& root, const std::string& bytes) {
     } catch (const fsys::FileError&) {
         // A later member under a name this file system cannot hold.
     }
-    // A later member of the same name may have overwritten the extracted file; the stored bytes above
-    // are what count.
-    if (fs::exists(root + "/back/" + name) && a.FindFile(name) == 0 && a.GetFileCount() == 1)
+    // Only a lone member's extracted file is surely its own: a later member of the same name may
+    // overwrite it. The stored bytes checked above are what count.
+    if (fs::exists(root + "/back/" + name) && a.GetFileCount() == 1)
         Require(ReadFileBytes(root + "/back/" + name) == content, "the replaced member extracts to other bytes");
 }
 
