@@ -5,15 +5,13 @@
 
 #include <QFile>
 
-QString AboutPicturePath() {
-  return QStringLiteral(":/about/about.jpg");
-}
+QString AboutPicturePath() { return QStringLiteral(":/about/about.jpg"); }
 
 QImage AboutPicture() {
-  EnsureAboutResources();
-  QFile file(AboutPicturePath());
-  if (!file.open(QIODevice::ReadOnly)) {
-    return {};
-  }
-  return DecodeJpeg(file.readAll());
+    EnsureAboutResources();
+    QFile file(AboutPicturePath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return DecodeJpeg(file.readAll());
 }

@@ -4,9 +4,9 @@
 
 // Q_INIT_RESOURCE must be used outside any namespace; it registers the compiled about.qrc.
 void EnsureAboutResources() {
-  static const bool registered = [] {
-    Q_INIT_RESOURCE(about);
-    return true;
-  }();
-  (void)registered;
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(about);
+        return true;
+    }();
+    (void)registered;
 }

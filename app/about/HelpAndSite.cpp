@@ -16,42 +16,38 @@
 namespace {
 
 DesktopOpener& InstalledOpener() {
-  static DesktopOpener opener;
-  return opener;
+    static DesktopOpener opener;
+    return opener;
 }
 
 void Open(QWidget* owner, const std::string& target, bool show) {
-  const DesktopOpener& opener = InstalledOpener();
-  if (opener) {
-    opener(owner, target, show);
-  } else {
-    OpenWithDesktop(owner, target, show);
-  }
+    const DesktopOpener& opener = InstalledOpener();
+    if (opener) {
+        opener(owner, target, show);
+    } else {
+        OpenWithDesktop(owner, target, show);
+    }
 }
 
 }  // namespace
 
-void SetDesktopOpener(DesktopOpener opener) {
-  InstalledOpener() = std::move(opener);
-}
+void SetDesktopOpener(DesktopOpener opener) { InstalledOpener() = std::move(opener); }
 
 void OpenWithDesktop(QWidget* owner, const std::string& target, bool show) {
-  // Whether anything opened is not reported: the desktop shows its own message if it has one.
+    // Whether anything opened is not reported: the desktop shows its own message if it has one.
 #ifdef _WIN32
-  void* ownerWindow = owner != nullptr ? reinterpret_cast<void*>(owner->window()->winId()) : nullptr;
-  (void)ShellOpen(ownerWindow, target, show);
+    void* ownerWindow = owner != nullptr ? reinterpret_cast<void*>(owner->window()->winId()) : nullptr;
+    (void)ShellOpen(ownerWindow, target, show);
 #else
-  (void)owner;
-  (void)show;
-  (void)QDesktopServices::openUrl(DesktopUrl(target));
+    (void)owner;
+    (void)show;
+    (void)QDesktopServices::openUrl(DesktopUrl(target));
 #endif
 }
 
-void N6Click(QWidget* owner) {
-  Open(owner, kHelpFileName, true);
-}
+void N6Click(QWidget* owner) { Open(owner, kHelpFileName, true); }
 
 void N7Click(QWidget* owner) {
-  // The browser opens a window of its own; the shell is asked not to show one for the call.
-  Open(owner, kMakerSiteUrl, false);
+    // The browser opens a window of its own; the shell is asked not to show one for the call.
+    Open(owner, kMakerSiteUrl, false);
 }

@@ -9,27 +9,27 @@
 class QWidget;
 
 class TAboutFlatLook : public QObject {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  explicit TAboutFlatLook(QWidget* window);
+public:
+    explicit TAboutFlatLook(QWidget* window);
 
-  // All ten container kinds and all 23 control kinds are restyled, for the whole run.
-  static constexpr quint16 kAllContainers = 0x03FF;
-  static constexpr quint32 kAllControls = 0x007FFFFF;
+    // All ten container kinds and all 23 control kinds are restyled, for the whole run.
+    static constexpr quint16 kAllContainers = 0x03FF;
+    static constexpr quint32 kAllControls = 0x007FFFFF;
 
-  bool Active() const { return FActive; }
-  bool FlatMenu() const { return FFlatMenu; }
-  quint16 XPContainers() const { return FXPContainers; }
-  quint32 XPControls() const { return FXPControls; }
+    bool Active() const { return FActive; }
+    bool FlatMenu() const { return FFlatMenu; }
+    quint16 XPContainers() const { return FXPContainers; }
+    quint32 XPControls() const { return FXPControls; }
 
-  // The style sheet that draws the window's containers and buttons flat, from the window's palette.
-  QString StyleSheet() const;
+    // The style sheet that draws the window's containers and buttons flat, from the window's palette.
+    QString StyleSheet() const;
 
- private:
-  QWidget* FWindow;
-  bool FActive = true;
-  bool FFlatMenu = false;  // the one setting that differs from the main window's instance
-  quint16 FXPContainers = kAllContainers;
-  quint32 FXPControls = kAllControls;
+private:
+    QWidget* FWindow;
+    bool FActive = true;
+    bool FFlatMenu = false;  // the one setting that differs from the main window's instance
+    quint16 FXPContainers = kAllContainers;
+    quint32 FXPControls = kAllControls;
 };

@@ -5,18 +5,16 @@
 #include <exception>
 
 namespace {
-void Report(QWidget* owner, const QString& message) noexcept
-{
+void Report(QWidget* owner, const QString& message) noexcept {
     // Showing the box can fail in turn (out of memory); then there is nothing left to tell.
     try {
         TMessageBoxes::ShowError(owner, message);
     } catch (...) {
     }
 }
-} // namespace
+}  // namespace
 
-bool THandlerGuard::Run(QWidget* owner, const std::function<void()>& handler) noexcept
-{
+bool THandlerGuard::Run(QWidget* owner, const std::function<void()>& handler) noexcept {
     try {
         handler();
         return true;

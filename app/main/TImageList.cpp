@@ -11,66 +11,48 @@ constexpr int kScales[] = {1, 2};
 constexpr const char* kImageFiles[TImageList::Count] = {
     "notebook", "cross", "bulb", "book", "globe", "tick", "dustbin",
 };
-} // namespace
+}  // namespace
 
-TImageList::TImageList()
-{
-    for (int i = 0; i < Count; ++i)
-        FIcons[static_cast<std::size_t>(i)] = MakeIcon(ImageResource(i), false);
+TImageList::TImageList() {
+    for (int i = 0; i < Count; ++i) FIcons[static_cast<std::size_t>(i)] = MakeIcon(ImageResource(i), false);
 }
 
-QString TImageList::ImageResource(int index)
-{
-    if (index < 0 || index >= Count)
-        return {};
+QString TImageList::ImageResource(int index) {
+    if (index < 0 || index >= Count) return {};
     return QStringLiteral(":/ordelin/images/%1.svg").arg(QLatin1String(kImageFiles[index]));
 }
 
-QString TImageList::ButtonResource(TButtonPicture picture)
-{
+QString TImageList::ButtonResource(TButtonPicture picture) {
     switch (picture) {
-    case bpNotebook:
-        return ImageResource(iiNotebook);
-    case bpRedTick:
-        return QStringLiteral(":/ordelin/images/redtick.svg");
-    case bpEnvelope:
-        return QStringLiteral(":/ordelin/images/envelope.svg");
+    case bpNotebook: return ImageResource(iiNotebook);
+    case bpRedTick: return QStringLiteral(":/ordelin/images/redtick.svg");
+    case bpEnvelope: return QStringLiteral(":/ordelin/images/envelope.svg");
     }
     return {};
 }
 
-QIcon TImageList::Icon(int index) const
-{
-    if (index < 0 || index >= Count)
-        return {};
+QIcon TImageList::Icon(int index) const {
+    if (index < 0 || index >= Count) return {};
     return FIcons[static_cast<std::size_t>(index)];
 }
 
-std::optional<int> TImageList::StatusImage(int status)
-{
-    if (status < 0 || status >= Count || status == iiBook || status == iiGlobe)
-        return std::nullopt;
+std::optional<int> TImageList::StatusImage(int status) {
+    if (status < 0 || status >= Count || status == iiBook || status == iiGlobe) return std::nullopt;
     return status;
 }
 
-QIcon TImageList::StatusIcon(int status) const
-{
+QIcon TImageList::StatusIcon(int status) const {
     const auto image = StatusImage(status);
     return image ? Icon(*image) : QIcon();
 }
 
-QIcon TImageList::ButtonIcon(TButtonPicture picture)
-{
-    return MakeIcon(ButtonResource(picture), true);
-}
+QIcon TImageList::ButtonIcon(TButtonPicture picture) { return MakeIcon(ButtonResource(picture), true); }
 
-QImage TImageList::Render(const QString& resource, int size)
-{
+QImage TImageList::Render(const QString& resource, int size) {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QSvgRenderer renderer(resource);
-    if (!renderer.isValid())
-        return {};
+    if (!renderer.isValid()) return {};
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     renderer.render(&painter, QRectF(0, 0, size, size));
@@ -78,8 +60,7 @@ QImage TImageList::Render(const QString& resource, int size)
     return image;
 }
 
-QImage TImageList::Greyed(const QImage& image)
-{
+QImage TImageList::Greyed(const QImage& image) {
     QImage grey = image.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < grey.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(grey.scanLine(y));
@@ -93,17 +74,14 @@ QImage TImageList::Greyed(const QImage& image)
     return grey;
 }
 
-QIcon TImageList::MakeIcon(const QString& resource, bool withGreyedTwin)
-{
+QIcon TImageList::MakeIcon(const QString& resource, bool withGreyedTwin) {
     QIcon icon;
     for (const int scale : kScales) {
         const QImage image = Render(resource, Width * scale);
-        if (image.isNull())
-            continue;
+        if (image.isNull()) continue;
         // QIcon picks the size that fits the screen's scale factor itself.
         icon.addPixmap(QPixmap::fromImage(image), QIcon::Normal);
-        if (withGreyedTwin)
-            icon.addPixmap(QPixmap::fromImage(Greyed(image)), QIcon::Disabled);
+        if (withGreyedTwin) icon.addPixmap(QPixmap::fromImage(Greyed(image)), QIcon::Disabled);
     }
     return icon;
 }

@@ -16,8 +16,8 @@ public:
     static constexpr int Count = 7;
 
     enum TImageIndex : int {
-        iiNotebook = 0, // blue notebook: tsActive, "пометить как активные", "Подключиться"
-        iiCross = 1,    // red cross: tsCancelled, "пометить как отмененные", "Выход"
+        iiNotebook = 0,  // blue notebook: tsActive, "пометить как активные", "Подключиться"
+        iiCross = 1,     // red cross: tsCancelled, "пометить как отмененные", "Выход"
         iiBulb = 2,     // lit yellow bulb: tsImportant, "пометить как важные", "О программе"
         iiBook = 3,     // purple book: "Справка"
         iiGlobe = 4,    // globe with a web page: "Сайт программы"
@@ -26,9 +26,9 @@ public:
     };
 
     enum TButtonPicture : int {
-        bpNotebook, // "Открыть задания"
-        bpRedTick,  // "Применить"
-        bpEnvelope, // "Добавить в базу"
+        bpNotebook,  // "Открыть задания"
+        bpRedTick,   // "Применить"
+        bpEnvelope,  // "Добавить в базу"
     };
 
     TImageList();

@@ -3,42 +3,30 @@
 #include <QWidget>
 
 namespace {
-TMessageBoxes::THook& Hook()
-{
+TMessageBoxes::THook& Hook() {
     static TMessageBoxes::THook hook;
     return hook;
 }
-} // namespace
+}  // namespace
 
-QString TMessageBoxes::Title()
-{
-    return QStringLiteral("Ordelin");
-}
+QString TMessageBoxes::Title() { return QStringLiteral("Ordelin"); }
 
-void TMessageBoxes::ShowMessage(QWidget* owner, const QString& text)
-{
+void TMessageBoxes::ShowMessage(QWidget* owner, const QString& text) {
     Show(owner, {Title(), text, QMessageBox::NoIcon});
 }
 
-void TMessageBoxes::ShowError(QWidget* owner, const QString& message)
-{
+void TMessageBoxes::ShowError(QWidget* owner, const QString& message) {
     Show(owner, {Title(), ErrorText(message), QMessageBox::Critical});
 }
 
-QString TMessageBoxes::ErrorText(const QString& message)
-{
-    if (message.endsWith(QLatin1Char('.')))
-        return message;
+QString TMessageBoxes::ErrorText(const QString& message) {
+    if (message.endsWith(QLatin1Char('.'))) return message;
     return message + QLatin1Char('.');
 }
 
-void TMessageBoxes::SetHook(THook hook)
-{
-    Hook() = std::move(hook);
-}
+void TMessageBoxes::SetHook(THook hook) { Hook() = std::move(hook); }
 
-void TMessageBoxes::Show(QWidget* owner, const TMessageRecord& record)
-{
+void TMessageBoxes::Show(QWidget* owner, const TMessageRecord& record) {
     if (Hook()) {
         Hook()(record);
         return;

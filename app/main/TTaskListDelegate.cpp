@@ -4,16 +4,12 @@
 #include <QPersistentModelIndex>
 
 TTaskListDelegate::TTaskListDelegate(TEditedHandler handler, QObject* parent)
-    : QStyledItemDelegate(parent), FHandler(std::move(handler))
-{
-}
+    : QStyledItemDelegate(parent), FHandler(std::move(handler)) {}
 
-void TTaskListDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
-{
+void TTaskListDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
     const auto* edit = qobject_cast<QLineEdit*>(editor);
     if (!edit || FInHandler) {
-        if (!edit)
-            QStyledItemDelegate::setModelData(editor, model, index);
+        if (!edit) QStyledItemDelegate::setModelData(editor, model, index);
         return;
     }
     std::string caption = edit->text().toStdString();
@@ -25,6 +21,5 @@ void TTaskListDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
     FInHandler = true;
     const bool accepted = FHandler(index.row(), caption);
     // The handler may have rebuilt the list; then there is no item left to rename.
-    if (accepted && item.isValid())
-        model->setData(item, QString::fromStdString(caption), Qt::EditRole);
+    if (accepted && item.isValid()) model->setData(item, QString::fromStdString(caption), Qt::EditRole);
 }

@@ -16,24 +16,52 @@ class QStyle;
 class QWidget;
 
 enum TXPContainer : int {
-    xccForm, xccFrame, xccToolbar, xccCoolbar, xccControlbar, xccPanel, xccScrollBox, xccGroupBox,
-    xccTabSheet, xccPageScroller,
+    xccForm,
+    xccFrame,
+    xccToolbar,
+    xccCoolbar,
+    xccControlbar,
+    xccPanel,
+    xccScrollBox,
+    xccGroupBox,
+    xccTabSheet,
+    xccPageScroller,
 };
-using TXPContainers = std::uint16_t; // bit n is member n
+using TXPContainers = std::uint16_t;  // bit n is member n
 
 enum TXPControl : int {
-    xcMainMenu, xcPopupMenu, xcToolbar, xcControlbar, xcCombo, xcListBox, xcEdit, xcMaskEdit, xcMemo,
-    xcRichEdit, xcMiscEdit, xcCheckBox, xcRadioButton, xcButton, xcBitBtn, xcSpeedButton, xcUpDown,
-    xcPanel, xcGroupBox, xcTreeView, xcListView, xcProgressBar, xcHotKey,
+    xcMainMenu,
+    xcPopupMenu,
+    xcToolbar,
+    xcControlbar,
+    xcCombo,
+    xcListBox,
+    xcEdit,
+    xcMaskEdit,
+    xcMemo,
+    xcRichEdit,
+    xcMiscEdit,
+    xcCheckBox,
+    xcRadioButton,
+    xcButton,
+    xcBitBtn,
+    xcSpeedButton,
+    xcUpDown,
+    xcPanel,
+    xcGroupBox,
+    xcTreeView,
+    xcListView,
+    xcProgressBar,
+    xcHotKey,
 };
-using TXPControls = std::uint32_t; // bit n is member n
+using TXPControls = std::uint32_t;  // bit n is member n
 
 class TXPMenu : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr TXPContainers AllContainers = 0x3FF; // all ten kinds
-    static constexpr TXPControls AllControls = 0x7FFFFF;  // all 23 kinds
+    static constexpr TXPContainers AllContainers = 0x3FF;  // all ten kinds
+    static constexpr TXPControls AllControls = 0x7FFFFF;   // all 23 kinds
     static constexpr int IconWidth = 24;
 
     // Drawing starts with Activate, once every component of the form exists.

@@ -4,45 +4,36 @@
 #include <QStyleOptionMenuItem>
 
 namespace {
-constexpr int kTextGap = 8;     // between the icon column and the text
-constexpr int kRightGap = 20;   // room for a submenu arrow
+constexpr int kTextGap = 8;    // between the icon column and the text
+constexpr int kRightGap = 20;  // room for a submenu arrow
 constexpr int kSeparatorHeight = 5;
 constexpr int kIconSize = 16;
 
-QColor Blend(const QColor& a, const QColor& b, double amountOfA)
-{
+QColor Blend(const QColor& a, const QColor& b, double amountOfA) {
     const double t = amountOfA;
     return QColor::fromRgbF(static_cast<float>(a.redF() * t + b.redF() * (1 - t)),
                             static_cast<float>(a.greenF() * t + b.greenF() * (1 - t)),
                             static_cast<float>(a.blueF() * t + b.blueF() * (1 - t)));
 }
-} // namespace
+}  // namespace
 
 TXPMenuStyle::TXPMenuStyle(int iconWidth) : FIconWidth(iconWidth) {}
 
-int TXPMenuStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
-{
+int TXPMenuStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
     switch (metric) {
-    case PM_MenuPanelWidth:
-        return 1;
+    case PM_MenuPanelWidth: return 1;
     case PM_MenuHMargin:
-    case PM_MenuVMargin:
-        return 1;
-    case PM_SmallIconSize:
-        return kIconSize;
-    default:
-        return QProxyStyle::pixelMetric(metric, option, widget);
+    case PM_MenuVMargin: return 1;
+    case PM_SmallIconSize: return kIconSize;
+    default: return QProxyStyle::pixelMetric(metric, option, widget);
     }
 }
 
 QSize TXPMenuStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
-                                     const QWidget* widget) const
-{
+                                     const QWidget* widget) const {
     const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
-    if (type != CT_MenuItem || !item)
-        return QProxyStyle::sizeFromContents(type, option, size, widget);
-    if (item->menuItemType == QStyleOptionMenuItem::Separator)
-        return {FIconWidth + kTextGap, kSeparatorHeight};
+    if (type != CT_MenuItem || !item) return QProxyStyle::sizeFromContents(type, option, size, widget);
+    if (item->menuItemType == QStyleOptionMenuItem::Separator) return {FIconWidth + kTextGap, kSeparatorHeight};
     const QFontMetrics& metrics = item->fontMetrics;
     QString text = item->text;
     int shortcut = 0;
@@ -55,19 +46,15 @@ QSize TXPMenuStyle::sizeFromContents(ContentsType type, const QStyleOption* opti
     return {width, height};
 }
 
-void TXPMenuStyle::DrawBackground(const QRect& rect, const QPalette& palette, QPainter* painter) const
-{
+void TXPMenuStyle::DrawBackground(const QRect& rect, const QPalette& palette, QPainter* painter) const {
     painter->fillRect(rect, Blend(palette.color(QPalette::Base), palette.color(QPalette::Button), 0.75));
     painter->fillRect(QRect(rect.left(), rect.top(), FIconWidth, rect.height()), palette.color(QPalette::Button));
 }
 
 void TXPMenuStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-                                 const QWidget* widget) const
-{
+                                 const QWidget* widget) const {
     switch (element) {
-    case PE_PanelMenu:
-        DrawBackground(option->rect, option->palette, painter);
-        return;
+    case PE_PanelMenu: DrawBackground(option->rect, option->palette, painter); return;
     case PE_FrameMenu: {
         // Flat: one line in the dark shadow colour, no bevel.
         painter->save();
@@ -77,14 +64,12 @@ void TXPMenuStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
         painter->restore();
         return;
     }
-    default:
-        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    default: QProxyStyle::drawPrimitive(element, option, painter, widget);
     }
 }
 
 void TXPMenuStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                               const QWidget* widget) const
-{
+                               const QWidget* widget) const {
     if (element == CE_MenuEmptyArea) {
         DrawBackground(option->rect, option->palette, painter);
         return;
@@ -99,8 +84,7 @@ void TXPMenuStyle::drawControl(ControlElement element, const QStyleOption* optio
     QProxyStyle::drawControl(element, option, painter, widget);
 }
 
-void TXPMenuStyle::DrawItem(const QStyleOptionMenuItem& item, QPainter* painter) const
-{
+void TXPMenuStyle::DrawItem(const QStyleOptionMenuItem& item, QPainter* painter) const {
     const QPalette& palette = item.palette;
     const QRect r = item.rect;
     DrawBackground(r, palette, painter);
@@ -157,8 +141,8 @@ void TXPMenuStyle::DrawItem(const QStyleOptionMenuItem& item, QPainter* painter)
         shortcut = text.mid(tab + 1);
         text = text.left(tab);
     }
-    const QColor textColour = enabled ? palette.color(QPalette::WindowText)
-                                      : palette.color(QPalette::Disabled, QPalette::WindowText);
+    const QColor textColour =
+        enabled ? palette.color(QPalette::WindowText) : palette.color(QPalette::Disabled, QPalette::WindowText);
     painter->setPen(textColour);
     painter->setFont(item.font);
     const QRect textRect = r.adjusted(FIconWidth + kTextGap, 0, -kRightGap, 0);

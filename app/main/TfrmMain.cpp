@@ -38,19 +38,12 @@ using ordelin::platform::kOrdelinSettingsKey;
 using ordelin::platform::TSettingsRegistry;
 
 namespace {
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
+QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-std::string S(const QString& text)
-{
-    return text.toStdString();
-}
+std::string S(const QString& text) { return text.toStdString(); }
 
 // A label sizes itself to its text unless told otherwise; the given size is its least.
-void PlaceLabel(QLabel* label, int left, int top, int width, int height)
-{
+void PlaceLabel(QLabel* label, int left, int top, int width, int height) {
     label->setGeometry(left, top, qMax(width, label->sizeHint().width()), height);
 }
 
@@ -58,10 +51,8 @@ void PlaceLabel(QLabel* label, int left, int top, int width, int height)
 class TKeepEditText {
 public:
     explicit TKeepEditText(QComboBox* box) : FBox(box), FText(box->currentText()) {}
-    ~TKeepEditText()
-    {
-        if (FBox->currentText() != FText)
-            FBox->setEditText(FText);
+    ~TKeepEditText() {
+        if (FBox->currentText() != FText) FBox->setEditText(FText);
     }
     TKeepEditText(const TKeepEditText&) = delete;
     TKeepEditText& operator=(const TKeepEditText&) = delete;
@@ -73,8 +64,7 @@ private:
 
 // The window's face is laid out for "MS Sans Serif"; where it is missing, take a face of about its
 // width, so that the captions fit the sizes of the layout.
-void AddFontSubstitutes()
-{
+void AddFontSubstitutes() {
     static const bool added = [] {
         QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                    {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans Narrow"),
@@ -84,8 +74,7 @@ void AddFontSubstitutes()
     (void)added;
 }
 
-QComboBox* MakeProgramBox(QWidget* parent)
-{
+QComboBox* MakeProgramBox(QWidget* parent) {
     auto* box = new QComboBox(parent);
     box->setEditable(true);
     // The list keeps the order of the database; Enter does not add the typed name to it.
@@ -96,18 +85,15 @@ QComboBox* MakeProgramBox(QWidget* parent)
     return box;
 }
 
-QPushButton* MakeButton(QWidget* parent, const QString& caption, TImageList::TButtonPicture picture)
-{
+QPushButton* MakeButton(QWidget* parent, const QString& caption, TImageList::TButtonPicture picture) {
     auto* button = new QPushButton(TImageList::ButtonIcon(picture), caption, parent);
     button->setIconSize(QSize(TImageList::Width, TImageList::Height));
     button->setAutoDefault(false);
     return button;
 }
-} // namespace
+}  // namespace
 
-TfrmMain::TfrmMain(QWidget* parent)
-    : QMainWindow(parent), ZLBArchive1(nullptr), FStore(*this, ZLBArchive1)
-{
+TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), ZLBArchive1(nullptr), FStore(*this, ZLBArchive1) {
     setWindowTitle(QStringLiteral("Ordelin"));
     // Fixed single border with the system menu and minimise; no maximise, no resizing.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -152,8 +138,7 @@ TfrmMain::TfrmMain(QWidget* parent)
 
 TfrmMain::~TfrmMain() = default;
 
-void TfrmMain::CreatePages()
-{
+void TfrmMain::CreatePages() {
     PagePanel1 = new QTabWidget(centralWidget());
     PagePanel1->setGeometry(8, 8, 449, 249);
     PagePanel1->setTabPosition(QTabWidget::North);
@@ -164,8 +149,7 @@ void TfrmMain::CreatePages()
     PagePanel1->setCurrentWidget(TabSheet1);
 }
 
-void TfrmMain::CreateConnectionPage()
-{
+void TfrmMain::CreateConnectionPage() {
     TabSheet1 = new QWidget;
     PagePanel1->addTab(TabSheet1, QStringLiteral("Подключение"));
 
@@ -192,8 +176,7 @@ void TfrmMain::CreateConnectionPage()
     lblStatus->setFont(bold);
 }
 
-void TfrmMain::CreateTasksPage()
-{
+void TfrmMain::CreateTasksPage() {
     TabSheet2 = new QWidget;
     PagePanel1->addTab(TabSheet2, QStringLiteral("ToDo"));
 
@@ -228,21 +211,17 @@ void TfrmMain::CreateTasksPage()
         const char* Caption;
         int Image;
     } actions[] = {
-        {"пометить как активные", TImageList::iiNotebook},
-        {"пометить как важные", TImageList::iiBulb},
-        {"пометить как выполненные", TImageList::iiTick},
-        {"пометить как отмененные", TImageList::iiCross},
+        {"пометить как активные", TImageList::iiNotebook}, {"пометить как важные", TImageList::iiBulb},
+        {"пометить как выполненные", TImageList::iiTick},  {"пометить как отмененные", TImageList::iiCross},
         {"удалить из базы", TImageList::iiDustbin},
     };
-    for (const auto& action : actions)
-        lstDo->addItem(ImageList1.Icon(action.Image), QString::fromUtf8(action.Caption));
+    for (const auto& action : actions) lstDo->addItem(ImageList1.Icon(action.Image), QString::fromUtf8(action.Caption));
 
     cmdDelete = MakeButton(TabSheet2, QStringLiteral("Применить"), TImageList::bpRedTick);
     cmdDelete->setGeometry(328, 184, 105, 21);
 }
 
-void TfrmMain::CreateAddPage()
-{
+void TfrmMain::CreateAddPage() {
     TabSheet3 = new QWidget;
     PagePanel1->addTab(TabSheet3, QStringLiteral("Добавить"));
 
@@ -262,8 +241,7 @@ void TfrmMain::CreateAddPage()
     cmdAdd->setGeometry(144, 184, 145, 25);
 }
 
-void TfrmMain::CreateMainMenu()
-{
+void TfrmMain::CreateMainMenu() {
     MainMenu1 = menuBar();
 
     N1 = MainMenu1->addMenu(QStringLiteral("Подключение"));
@@ -289,8 +267,7 @@ void TfrmMain::CreateMainMenu()
     mnuAbout = N5->addAction(ImageList1.Icon(TImageList::iiBulb), QStringLiteral("О программе"));
 }
 
-void TfrmMain::ConnectEvents()
-{
+void TfrmMain::ConnectEvents() {
     const auto guarded = [this](void (TfrmMain::*handler)()) { return [this, handler] { RunGuarded(handler); }; };
     connect(mnuConnect, &QAction::triggered, this, guarded(&TfrmMain::mnuConnectClick));
     connect(mnuExit, &QAction::triggered, this, guarded(&TfrmMain::mnuExitClick));
@@ -310,21 +287,18 @@ void TfrmMain::ConnectEvents()
     connect(cmdDelete, &QPushButton::clicked, this, guarded(&TfrmMain::cmdDeleteClick));
 }
 
-bool TfrmMain::RunGuarded(void (TfrmMain::*handler)())
-{
+bool TfrmMain::RunGuarded(void (TfrmMain::*handler)()) {
     return THandlerGuard::Run(this, [this, handler] { (this->*handler)(); });
 }
 
-bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
-{
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     // A double click anywhere in the task list, on an item or not, is the list's double click.
     if (watched == lstText->viewport() && event->type() == QEvent::MouseButtonDblClick)
         RunGuarded(&TfrmMain::lstTextDblClick);
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TfrmMain::showEvent(QShowEvent* event)
-{
+void TfrmMain::showEvent(QShowEvent* event) {
     if (!FCentred) {
         FCentred = true;
         if (const QScreen* where = screen()) {
@@ -338,69 +312,38 @@ void TfrmMain::showEvent(QShowEvent* event)
 
 // ---- Handlers -------------------------------------------------------------------------------------
 
-void TfrmMain::mnuAboutClick()
-{
-    if (frmAbout)
-        frmAbout->exec();
+void TfrmMain::mnuAboutClick() {
+    if (frmAbout) frmAbout->exec();
 }
 
-void TfrmMain::mnuExitClick()
-{
-    close();
-}
+void TfrmMain::mnuExitClick() { close(); }
 
-void TfrmMain::mnuConnectClick()
-{
-    PagePanel1->setCurrentWidget(TabSheet1);
-}
+void TfrmMain::mnuConnectClick() { PagePanel1->setCurrentWidget(TabSheet1); }
 
-void TfrmMain::cmdConnectClick()
-{
-    FStore.cmdConnectClick();
-}
+void TfrmMain::cmdConnectClick() { FStore.cmdConnectClick(); }
 
-void TfrmMain::cmdAddClick()
-{
-    FStore.cmdAddClick();
-}
+void TfrmMain::cmdAddClick() { FStore.cmdAddClick(); }
 
-void TfrmMain::cmdDeleteClick()
-{
-    FStore.cmdDeleteClick();
-}
+void TfrmMain::cmdDeleteClick() { FStore.cmdDeleteClick(); }
 
-void TfrmMain::lstTextDblClick()
-{
-    FStore.lstTextDblClick();
-}
+void TfrmMain::lstTextDblClick() { FStore.lstTextDblClick(); }
 
-void TfrmMain::lstTextEdited(QTreeWidgetItem* Item, std::string& S)
-{
+void TfrmMain::lstTextEdited(QTreeWidgetItem* Item, std::string& S) {
     FStore.lstTextEdited(lstText->indexOfTopLevelItem(Item), S);
 }
 
-bool TfrmMain::EditTaskCaption(int row, std::string& caption)
-{
+bool TfrmMain::EditTaskCaption(int row, std::string& caption) {
     QTreeWidgetItem* item = lstText->topLevelItem(row);
-    if (!item)
-        return false;
+    if (!item) return false;
     return THandlerGuard::Run(this, [&] { lstTextEdited(item, caption); });
 }
 
-void TfrmMain::XP1Click()
-{
-    ApplyStyle(false);
-}
+void TfrmMain::XP1Click() { ApplyStyle(false); }
 
-void TfrmMain::OfficeXP1Click()
-{
-    ApplyStyle(true);
-}
+void TfrmMain::OfficeXP1Click() { ApplyStyle(true); }
 
-void TfrmMain::ApplyStyle(bool officeXP)
-{
-    if (!FRegistry)
-        FRegistry = std::make_unique<TSettingsRegistry>();
+void TfrmMain::ApplyStyle(bool officeXP) {
+    if (!FRegistry) FRegistry = std::make_unique<TSettingsRegistry>();
     FRegistry->OpenKey(kOrdelinSettingsKey, true);
     FRegistry->WriteInteger(kOfficeXPStyleValue, officeXP ? 1 : 0);
     FRegistry->CloseKey();
@@ -411,28 +354,24 @@ void TfrmMain::ApplyStyle(bool officeXP)
     XPMenu1->SetXPControls(officeXP ? TXPMenu::AllControls : TXPControls{1u << xcMainMenu});
 }
 
-void TfrmMain::RestoreStyleMarks()
-{
+void TfrmMain::RestoreStyleMarks() {
     XP1->setChecked(!FOfficeXPMarked);
     OfficeXP1->setChecked(FOfficeXPMarked);
 }
 
-void TfrmMain::N6Click()
-{
+void TfrmMain::N6Click() {
 #ifdef ORDELIN_HAVE_ABOUT
     ::N6Click(this);
 #endif
 }
 
-void TfrmMain::N7Click()
-{
+void TfrmMain::N7Click() {
 #ifdef ORDELIN_HAVE_ABOUT
     ::N7Click(this);
 #endif
 }
 
-void TfrmMain::FormCreate()
-{
+void TfrmMain::FormCreate() {
     // 1. One registry accessor for the whole run.
     FRegistry = std::make_unique<TSettingsRegistry>();
 
@@ -463,107 +402,68 @@ void TfrmMain::FormCreate()
 
 // ---- What the task store sees ------------------------------------------------------------------
 
-std::string TfrmMain::NameText() const
-{
-    return S(txtName->currentText());
-}
+std::string TfrmMain::NameText() const { return S(txtName->currentText()); }
 
-void TfrmMain::SetNameText(const std::string& text)
-{
-    txtName->setEditText(Q(text));
-}
+void TfrmMain::SetNameText(const std::string& text) { txtName->setEditText(Q(text)); }
 
-int TfrmMain::NameItemCount() const
-{
-    return txtName->count();
-}
+int TfrmMain::NameItemCount() const { return txtName->count(); }
 
-std::string TfrmMain::NameItem(int index) const
-{
-    return S(txtName->itemText(index));
-}
+std::string TfrmMain::NameItem(int index) const { return S(txtName->itemText(index)); }
 
-void TfrmMain::ClearNameItems()
-{
+void TfrmMain::ClearNameItems() {
     TKeepEditText keep(txtName);
     txtName->clear();
 }
 
-void TfrmMain::AddNameItem(const std::string& text)
-{
+void TfrmMain::AddNameItem(const std::string& text) {
     TKeepEditText keep(txtName);
     txtName->addItem(Q(text));
 }
 
-std::string TfrmMain::ToText() const
-{
-    return S(txtTo->currentText());
-}
+std::string TfrmMain::ToText() const { return S(txtTo->currentText()); }
 
-void TfrmMain::SetToText(const std::string& text)
-{
-    txtTo->setEditText(Q(text));
-}
+void TfrmMain::SetToText(const std::string& text) { txtTo->setEditText(Q(text)); }
 
-int TfrmMain::ToItemCount() const
-{
-    return txtTo->count();
-}
+int TfrmMain::ToItemCount() const { return txtTo->count(); }
 
-std::string TfrmMain::ToItem(int index) const
-{
-    return S(txtTo->itemText(index));
-}
+std::string TfrmMain::ToItem(int index) const { return S(txtTo->itemText(index)); }
 
-void TfrmMain::ClearToItems()
-{
+void TfrmMain::ClearToItems() {
     TKeepEditText keep(txtTo);
     txtTo->clear();
 }
 
-void TfrmMain::AddToItem(const std::string& text)
-{
+void TfrmMain::AddToItem(const std::string& text) {
     TKeepEditText keep(txtTo);
     txtTo->addItem(Q(text));
 }
 
-std::string TfrmMain::TaskText() const
-{
+std::string TfrmMain::TaskText() const {
     QString text = txtText->toPlainText();
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     return S(text);
 }
 
-int TfrmMain::TaskItemCount() const
-{
-    return lstText->topLevelItemCount();
-}
+int TfrmMain::TaskItemCount() const { return lstText->topLevelItemCount(); }
 
-std::string TfrmMain::TaskItemCaption(int index) const
-{
+std::string TfrmMain::TaskItemCaption(int index) const {
     const QTreeWidgetItem* item = lstText->topLevelItem(index);
     return item ? S(item->text(0)) : std::string();
 }
 
-bool TfrmMain::TaskItemChecked(int index) const
-{
+bool TfrmMain::TaskItemChecked(int index) const {
     const QTreeWidgetItem* item = lstText->topLevelItem(index);
     return item && item->checkState(0) == Qt::Checked;
 }
 
-int TfrmMain::SelectedTaskItem() const
-{
+int TfrmMain::SelectedTaskItem() const {
     const QList<QTreeWidgetItem*> selected = lstText->selectedItems();
     return selected.isEmpty() ? -1 : lstText->indexOfTopLevelItem(selected.first());
 }
 
-void TfrmMain::ClearTaskItems()
-{
-    lstText->clear();
-}
+void TfrmMain::ClearTaskItems() { lstText->clear(); }
 
-void TfrmMain::AddTaskItem(const std::string& caption, int imageIndex)
-{
+void TfrmMain::AddTaskItem(const std::string& caption, int imageIndex) {
     auto* item = new QTreeWidgetItem(lstText);
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
     item->setText(0, Q(caption));
@@ -571,33 +471,17 @@ void TfrmMain::AddTaskItem(const std::string& caption, int imageIndex)
     item->setIcon(0, ImageList1.StatusIcon(imageIndex));
 }
 
-int TfrmMain::TaskListWidth() const
-{
-    return lstText->width();
-}
+int TfrmMain::TaskListWidth() const { return lstText->width(); }
 
-void TfrmMain::SetTaskColumnWidth(int width)
-{
-    lstText->setColumnWidth(0, width);
-}
+void TfrmMain::SetTaskColumnWidth(int width) { lstText->setColumnWidth(0, width); }
 
-int TfrmMain::ActionIndex() const
-{
-    return lstDo->currentIndex();
-}
+int TfrmMain::ActionIndex() const { return lstDo->currentIndex(); }
 
-std::string TfrmMain::StatusText() const
-{
-    return S(lblStatus->text());
-}
+std::string TfrmMain::StatusText() const { return S(lblStatus->text()); }
 
-void TfrmMain::SetStatusText(const std::string& text)
-{
-    lblStatus->setText(Q(text));
-}
+void TfrmMain::SetStatusText(const std::string& text) { lblStatus->setText(Q(text)); }
 
-void TfrmMain::SetProgress(int position)
-{
+void TfrmMain::SetProgress(int position) {
     // The load moves the bar once per record without returning to the event loop, and drawing every
     // step costs far more than reading the record. So the bar is drawn at most every 16 ms while it
     // moves, and always when it comes back to rest at 0; its value is always the one given.
@@ -606,12 +490,8 @@ void TfrmMain::SetProgress(int position)
     ProgressBar1->setValue(position);
     if (draw) {
         FProgressDrawn.start();
-        if (ProgressBar1->isVisible())
-            ProgressBar1->repaint();
+        if (ProgressBar1->isVisible()) ProgressBar1->repaint();
     }
 }
 
-void TfrmMain::ShowMessage(const std::string& text)
-{
-    TMessageBoxes::ShowMessage(this, Q(text));
-}
+void TfrmMain::ShowMessage(const std::string& text) { TMessageBoxes::ShowMessage(this, Q(text)); }

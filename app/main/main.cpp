@@ -19,20 +19,17 @@
 namespace {
 #ifndef _WIN32
 // Without a display Qt would stop with a terse message of its own; say what to do instead.
-bool HasDisplay()
-{
+bool HasDisplay() {
     for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
         const char* value = std::getenv(name);
-        if (value && *value)
-            return true;
+        if (value && *value) return true;
     }
     return false;
 }
 #endif
-} // namespace
+}  // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
 #ifndef _WIN32
     if (!HasDisplay()) {
         std::fprintf(stderr,

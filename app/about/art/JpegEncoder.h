@@ -5,9 +5,9 @@
 #include <QImage>
 
 struct TJpegEncodeOptions {
-  int quality = 90;
-  bool progressive = false;
-  bool cmyk = false;  // write four CMYK components instead of YCbCr (or greyscale for a Grayscale8 image)
+    int quality = 90;
+    bool progressive = false;
+    bool cmyk = false;  // write four CMYK components instead of YCbCr (or greyscale for a Grayscale8 image)
 };
 
 QByteArray EncodeJpeg(const QImage& image, const TJpegEncodeOptions& options = {});

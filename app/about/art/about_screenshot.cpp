@@ -8,18 +8,18 @@
 #include <QTimer>
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  if (argc != 2) {
-    return 2;
-  }
-  QApplication::setWindowIcon(ApplicationIcon());
-  TfrmAbout form;
-  form.show();
-  int status = 1;
-  QTimer::singleShot(500, &form, [&] {
-    status = form.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
-    QApplication::quit();
-  });
-  QApplication::exec();
-  return status;
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        return 2;
+    }
+    QApplication::setWindowIcon(ApplicationIcon());
+    TfrmAbout form;
+    form.show();
+    int status = 1;
+    QTimer::singleShot(500, &form, [&] {
+        status = form.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+        QApplication::quit();
+    });
+    QApplication::exec();
+    return status;
 }
