@@ -7,11 +7,11 @@
 #include <QList>
 
 struct TIcoImage {
-  int width = 0;
-  int height = 0;
-  int colourCount = 0;  // as the directory entry states it
-  int bitCount = 0;     // as the bitmap header states it
-  QImage image;         // ARGB32, transparent where the mask says so
+    int width = 0;
+    int height = 0;
+    int colourCount = 0;  // as the directory entry states it
+    int bitCount = 0;     // as the bitmap header states it
+    QImage image;         // ARGB32, transparent where the mask says so
 };
 
 // Empty when the data is not an icon file of this kind.

@@ -8,23 +8,23 @@
 #include <functional>
 
 struct TModalRun {
-  int result = 0;
-  bool timedOut = false;
+    int result = 0;
+    bool timedOut = false;
 };
 
 inline TModalRun RunModal(QDialog& dialog, const std::function<void()>& whileOpen, int watchdogMs = 5000) {
-  TModalRun run;
-  QTimer script;
-  script.setSingleShot(true);
-  QObject::connect(&script, &QTimer::timeout, &dialog, [&] { whileOpen(); });
-  script.start(0);
-  QTimer watchdog;
-  watchdog.setSingleShot(true);
-  QObject::connect(&watchdog, &QTimer::timeout, &dialog, [&] {
-    run.timedOut = true;
-    dialog.done(-1);
-  });
-  watchdog.start(watchdogMs);
-  run.result = dialog.exec();
-  return run;
+    TModalRun run;
+    QTimer script;
+    script.setSingleShot(true);
+    QObject::connect(&script, &QTimer::timeout, &dialog, [&] { whileOpen(); });
+    script.start(0);
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, &dialog, [&] {
+        run.timedOut = true;
+        dialog.done(-1);
+    });
+    watchdog.start(watchdogMs);
+    run.result = dialog.exec();
+    return run;
 }

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 int main() {
-  const TShellOpenResult missing = ShellOpen(nullptr, "Ordelin-missing-help.chm", true);
-  std::printf("missing file: %d\n", int(missing));
-  return missing == TShellOpenResult::sorFailed ? 0 : 1;
+    const TShellOpenResult missing = ShellOpen(nullptr, "Ordelin-missing-help.chm", true);
+    std::printf("missing file: %d\n", int(missing));
+    return missing == TShellOpenResult::sorFailed ? 0 : 1;
 }

@@ -14,148 +14,148 @@
 namespace {
 
 struct TOpenCall {
-  QWidget* owner;
-  std::string target;
-  bool show;
+    QWidget* owner;
+    std::string target;
+    bool show;
 };
 
 // Puts a recording opener in for one test and the desktop's own back afterwards.
 class TRecordingOpener {
- public:
-  TRecordingOpener() {
-    SetDesktopOpener([this](QWidget* owner, const std::string& target, bool show) {
-      calls.push_back({owner, target, show});
-    });
-  }
-  ~TRecordingOpener() { SetDesktopOpener({}); }
-  std::vector<TOpenCall> calls;
+public:
+    TRecordingOpener() {
+        SetDesktopOpener([this](QWidget* owner, const std::string& target, bool show) {
+            calls.push_back({owner, target, show});
+        });
+    }
+    ~TRecordingOpener() { SetDesktopOpener({}); }
+    std::vector<TOpenCall> calls;
 };
 
 // Keeps the current directory of the process for the test's lifetime.
 class TCurrentDirGuard {
- public:
-  TCurrentDirGuard() : FSaved(QDir::currentPath()) {}
-  ~TCurrentDirGuard() { QDir::setCurrent(FSaved); }
+public:
+    TCurrentDirGuard() : FSaved(QDir::currentPath()) {}
+    ~TCurrentDirGuard() { QDir::setCurrent(FSaved); }
 
- private:
-  QString FSaved;
+private:
+    QString FSaved;
 };
 
 bool UnderReservedExampleDomain(const QString& host) {
-  for (const char* domain : {"example.com", "example.org", "example.net"}) {
-    const QString d = QLatin1String(domain);
-    if (host == d || host.endsWith(QLatin1Char('.') + d)) {
-      return true;
+    for (const char* domain : {"example.com", "example.org", "example.net"}) {
+        const QString d = QLatin1String(domain);
+        if (host == d || host.endsWith(QLatin1Char('.') + d)) {
+            return true;
+        }
     }
-  }
-  return false;
+    return false;
 }
 
 }  // namespace
 
 class TestHelpAndSite : public QObject {
-  Q_OBJECT
+    Q_OBJECT
 
- private slots:
-  void commandsAskTheOpenerForTheirTarget_data();
-  void commandsAskTheOpenerForTheirTarget();
-  void helpIsLookedUpInTheCurrentDirectoryOfTheMoment();
-  void addressesAreOfTheReservedExampleDomain();
-  void targetsBecomeDesktopUrls_data();
-  void targetsBecomeDesktopUrls();
-  void windowsShellIsAbsentHere();
+private slots:
+    void commandsAskTheOpenerForTheirTarget_data();
+    void commandsAskTheOpenerForTheirTarget();
+    void helpIsLookedUpInTheCurrentDirectoryOfTheMoment();
+    void addressesAreOfTheReservedExampleDomain();
+    void targetsBecomeDesktopUrls_data();
+    void targetsBecomeDesktopUrls();
+    void windowsShellIsAbsentHere();
 };
 
 void TestHelpAndSite::commandsAskTheOpenerForTheirTarget_data() {
-  QTest::addColumn<int>("command");
-  QTest::addColumn<QString>("target");
-  QTest::addColumn<bool>("show");
-  QTest::newRow("Справка") << 6 << QStringLiteral("Ordelin.chm") << true;
-  QTest::newRow("Сайт программы") << 7 << QString::fromLatin1(kMakerSiteUrl) << false;
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("show");
+    QTest::newRow("Справка") << 6 << QStringLiteral("Ordelin.chm") << true;
+    QTest::newRow("Сайт программы") << 7 << QString::fromLatin1(kMakerSiteUrl) << false;
 }
 
 void TestHelpAndSite::commandsAskTheOpenerForTheirTarget() {
-  QFETCH(int, command);
-  QFETCH(QString, target);
-  QFETCH(bool, show);
-  TRecordingOpener opener;
-  QWidget mainWindow;
-  for (int time = 1; time <= 2; ++time) {  // no state kept between calls
-    command == 6 ? N6Click(&mainWindow) : N7Click(&mainWindow);
-    QCOMPARE(int(opener.calls.size()), time);
-    const TOpenCall& call = opener.calls.back();
-    QCOMPARE(QString::fromStdString(call.target), target);
-    QCOMPARE(call.show, show);
-    QCOMPARE(call.owner, &mainWindow);
-  }
+    QFETCH(int, command);
+    QFETCH(QString, target);
+    QFETCH(bool, show);
+    TRecordingOpener opener;
+    QWidget mainWindow;
+    for (int time = 1; time <= 2; ++time) {  // no state kept between calls
+        command == 6 ? N6Click(&mainWindow) : N7Click(&mainWindow);
+        QCOMPARE(int(opener.calls.size()), time);
+        const TOpenCall& call = opener.calls.back();
+        QCOMPARE(QString::fromStdString(call.target), target);
+        QCOMPARE(call.show, show);
+        QCOMPARE(call.owner, &mainWindow);
+    }
 }
 
 void TestHelpAndSite::helpIsLookedUpInTheCurrentDirectoryOfTheMoment() {
-  TCurrentDirGuard guard;
-  TRecordingOpener opener;
-  QTemporaryDir first;
-  QTemporaryDir second;
-  QVERIFY(first.isValid() && second.isValid());
-  QStringList opened;
-  for (const QTemporaryDir* dir : {&first, &second}) {
-    QVERIFY(QDir::setCurrent(dir->path()));
-    N6Click(nullptr);
-    opened << DesktopUrl(opener.calls.back().target).toLocalFile();
-  }
-  QCOMPARE(opened, QStringList({QDir(first.path()).filePath(QStringLiteral("Ordelin.chm")),
-                                QDir(second.path()).filePath(QStringLiteral("Ordelin.chm"))}));
+    TCurrentDirGuard guard;
+    TRecordingOpener opener;
+    QTemporaryDir first;
+    QTemporaryDir second;
+    QVERIFY(first.isValid() && second.isValid());
+    QStringList opened;
+    for (const QTemporaryDir* dir : {&first, &second}) {
+        QVERIFY(QDir::setCurrent(dir->path()));
+        N6Click(nullptr);
+        opened << DesktopUrl(opener.calls.back().target).toLocalFile();
+    }
+    QCOMPARE(opened, QStringList({QDir(first.path()).filePath(QStringLiteral("Ordelin.chm")),
+                                  QDir(second.path()).filePath(QStringLiteral("Ordelin.chm"))}));
 }
 
 void TestHelpAndSite::addressesAreOfTheReservedExampleDomain() {
-  const QUrl site(QString::fromLatin1(kMakerSiteUrl), QUrl::StrictMode);
-  QVERIFY(site.isValid());
-  QVERIFY(site.scheme() == QLatin1String("https") || site.scheme() == QLatin1String("http"));
-  QCOMPARE(site.host(), QString::fromLatin1(kMakerSiteHost));
-  QVERIFY(UnderReservedExampleDomain(site.host()));
-  const QString email = QString::fromLatin1(kSupportEmail);
-  const qsizetype at = email.indexOf(QLatin1Char('@'));
-  QVERIFY(at > 0 && email.indexOf(QLatin1Char('@'), at + 1) < 0);
-  QVERIFY(UnderReservedExampleDomain(email.mid(at + 1)));
-  // The desktop name is the site's host read backwards.
-  QStringList labels = site.host().split(QLatin1Char('.'));
-  std::reverse(labels.begin(), labels.end());
-  QCOMPARE(QString::fromLatin1(kDesktopId), labels.join(QLatin1Char('.')));
+    const QUrl site(QString::fromLatin1(kMakerSiteUrl), QUrl::StrictMode);
+    QVERIFY(site.isValid());
+    QVERIFY(site.scheme() == QLatin1String("https") || site.scheme() == QLatin1String("http"));
+    QCOMPARE(site.host(), QString::fromLatin1(kMakerSiteHost));
+    QVERIFY(UnderReservedExampleDomain(site.host()));
+    const QString email = QString::fromLatin1(kSupportEmail);
+    const qsizetype at = email.indexOf(QLatin1Char('@'));
+    QVERIFY(at > 0 && email.indexOf(QLatin1Char('@'), at + 1) < 0);
+    QVERIFY(UnderReservedExampleDomain(email.mid(at + 1)));
+    // The desktop name is the site's host read backwards.
+    QStringList labels = site.host().split(QLatin1Char('.'));
+    std::reverse(labels.begin(), labels.end());
+    QCOMPARE(QString::fromLatin1(kDesktopId), labels.join(QLatin1Char('.')));
 }
 
 void TestHelpAndSite::targetsBecomeDesktopUrls_data() {
-  QTest::addColumn<QString>("target");
-  QTest::addColumn<bool>("isFile");
-  QTest::addColumn<QString>("expected");  // a URL, or a file name under the current directory
-  QTest::newRow("help file") << "Ordelin.chm" << true << "Ordelin.chm";
-  QTest::newRow("name with blanks and Cyrillic") << "Моя справка.chm" << true << "Моя справка.chm";
-  QTest::newRow("web site") << QString::fromLatin1(kMakerSiteUrl) << false << QString::fromLatin1(kMakerSiteUrl);
-  QTest::newRow("plain http with path") << "http://example.org/a/b?c=1" << false << "http://example.org/a/b?c=1";
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("isFile");
+    QTest::addColumn<QString>("expected");  // a URL, or a file name under the current directory
+    QTest::newRow("help file") << "Ordelin.chm" << true << "Ordelin.chm";
+    QTest::newRow("name with blanks and Cyrillic") << "Моя справка.chm" << true << "Моя справка.chm";
+    QTest::newRow("web site") << QString::fromLatin1(kMakerSiteUrl) << false << QString::fromLatin1(kMakerSiteUrl);
+    QTest::newRow("plain http with path") << "http://example.org/a/b?c=1" << false << "http://example.org/a/b?c=1";
 }
 
 void TestHelpAndSite::targetsBecomeDesktopUrls() {
-  QFETCH(QString, target);
-  QFETCH(bool, isFile);
-  QFETCH(QString, expected);
-  TCurrentDirGuard guard;
-  QTemporaryDir dir;
-  QVERIFY(QDir::setCurrent(dir.path()));
-  const QUrl url = DesktopUrl(target.toStdString());
-  QCOMPARE(url.isLocalFile(), isFile);
-  if (isFile) {
-    QCOMPARE(url.toLocalFile(), QDir(dir.path()).filePath(expected));
-  } else {
-    QCOMPARE(url.toString(), expected);
-  }
+    QFETCH(QString, target);
+    QFETCH(bool, isFile);
+    QFETCH(QString, expected);
+    TCurrentDirGuard guard;
+    QTemporaryDir dir;
+    QVERIFY(QDir::setCurrent(dir.path()));
+    const QUrl url = DesktopUrl(target.toStdString());
+    QCOMPARE(url.isLocalFile(), isFile);
+    if (isFile) {
+        QCOMPARE(url.toLocalFile(), QDir(dir.path()).filePath(expected));
+    } else {
+        QCOMPARE(url.toString(), expected);
+    }
 }
 
 void TestHelpAndSite::windowsShellIsAbsentHere() {
 #ifdef _WIN32
-  QSKIP("the Windows shell is checked under Wine by about.windows_shell_open");
+    QSKIP("the Windows shell is checked under Wine by about.windows_shell_open");
 #else
-  // Here the toolkit's opener does the work; the shell layer must say so rather than claim success.
-  for (const char* target : {kHelpFileName, kMakerSiteUrl}) {
-    QCOMPARE(ShellOpen(nullptr, target, true), TShellOpenResult::sorNotAvailable);
-  }
+    // Here the toolkit's opener does the work; the shell layer must say so rather than claim success.
+    for (const char* target : {kHelpFileName, kMakerSiteUrl}) {
+        QCOMPARE(ShellOpen(nullptr, target, true), TShellOpenResult::sorNotAvailable);
+    }
 #endif
 }
 

@@ -12,8 +12,8 @@
 namespace {
 
 QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 const QString kLinux = QStringLiteral(ORDELIN_PACKAGING_DIR "/linux/");
@@ -21,126 +21,126 @@ const QString kLinux = QStringLiteral(ORDELIN_PACKAGING_DIR "/linux/");
 // Text of the first element with this name (and attribute value, when given) in the metainfo.
 QString MetainfoText(const QByteArray& xml, const QString& element, const QString& attribute = {},
                      const QString& value = {}) {
-  QXmlStreamReader reader(xml);
-  while (!reader.atEnd()) {
-    reader.readNext();
-    if (reader.isStartElement() && reader.name() == element &&
-        (attribute.isEmpty() || reader.attributes().value(attribute) == value)) {
-      return reader.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.name() == element &&
+            (attribute.isEmpty() || reader.attributes().value(attribute) == value)) {
+            return reader.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+        }
     }
-  }
-  return {};
+    return {};
 }
 
 // Value of a key of the desktop file's main group.
 QString DesktopValue(const QByteArray& desktop, const QString& key) {
-  bool inEntry = false;
-  for (const QString& line : QString::fromUtf8(desktop).split(QLatin1Char('\n'))) {
-    if (line.startsWith(QLatin1Char('['))) {
-      inEntry = line.trimmed() == QLatin1String("[Desktop Entry]");
-    } else if (inEntry && line.section(QLatin1Char('='), 0, 0) == key) {
-      return line.section(QLatin1Char('='), 1);
+    bool inEntry = false;
+    for (const QString& line : QString::fromUtf8(desktop).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char('['))) {
+            inEntry = line.trimmed() == QLatin1String("[Desktop Entry]");
+        } else if (inEntry && line.section(QLatin1Char('='), 0, 0) == key) {
+            return line.section(QLatin1Char('='), 1);
+        }
     }
-  }
-  return {};
+    return {};
 }
 
 }  // namespace
 
 class TestProgramResources : public QObject {
-  Q_OBJECT
+    Q_OBJECT
 
- private slots:
-  void iconHasBothSizes();
-  void pngIconsUseAtMostSixteenColours_data();
-  void pngIconsUseAtMostSixteenColours();
-  void windowsIconIsTheSamePictureInSixteenColours();
-  void scalableIconIsValid();
-  void desktopFilesNameTheProgram_data();
-  void desktopFilesNameTheProgram();
+private slots:
+    void iconHasBothSizes();
+    void pngIconsUseAtMostSixteenColours_data();
+    void pngIconsUseAtMostSixteenColours();
+    void windowsIconIsTheSamePictureInSixteenColours();
+    void scalableIconIsValid();
+    void desktopFilesNameTheProgram_data();
+    void desktopFilesNameTheProgram();
 };
 
 void TestProgramResources::iconHasBothSizes() {
-  const QIcon icon = ApplicationIcon();
-  QVERIFY(!icon.isNull());
-  for (int size : {16, 32}) {
-    QVERIFY(icon.availableSizes().contains(QSize(size, size)));
-    const QImage image = icon.pixmap(QSize(size, size)).toImage();
-    QCOMPARE(image.size(), QSize(size, size));
-    // Something is drawn, and the corners show what lies behind.
-    QVERIFY(image.hasAlphaChannel());
-    QCOMPARE(qAlpha(image.pixel(0, size - 1)), 0);
-  }
+    const QIcon icon = ApplicationIcon();
+    QVERIFY(!icon.isNull());
+    for (int size : {16, 32}) {
+        QVERIFY(icon.availableSizes().contains(QSize(size, size)));
+        const QImage image = icon.pixmap(QSize(size, size)).toImage();
+        QCOMPARE(image.size(), QSize(size, size));
+        // Something is drawn, and the corners show what lies behind.
+        QVERIFY(image.hasAlphaChannel());
+        QCOMPARE(qAlpha(image.pixel(0, size - 1)), 0);
+    }
 }
 
 void TestProgramResources::pngIconsUseAtMostSixteenColours_data() {
-  QTest::addColumn<QString>("path");
-  QTest::addColumn<int>("size");
-  QTest::newRow("16") << QStringLiteral(":/about/icons/ordelin-16.png") << 16;
-  QTest::newRow("32") << QStringLiteral(":/about/icons/ordelin-32.png") << 32;
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("size");
+    QTest::newRow("16") << QStringLiteral(":/about/icons/ordelin-16.png") << 16;
+    QTest::newRow("32") << QStringLiteral(":/about/icons/ordelin-32.png") << 32;
 }
 
 void TestProgramResources::pngIconsUseAtMostSixteenColours() {
-  QFETCH(QString, path);
-  QFETCH(int, size);
-  ApplicationIcon();  // registers the resources
-  const QImage image(path);
-  QCOMPARE(image.size(), QSize(size, size));
-  QCOMPARE(image.format(), QImage::Format_Indexed8);
-  QVERIFY(image.colorCount() <= 16);
-  QVERIFY(image.colorCount() >= 3);
+    QFETCH(QString, path);
+    QFETCH(int, size);
+    ApplicationIcon();  // registers the resources
+    const QImage image(path);
+    QCOMPARE(image.size(), QSize(size, size));
+    QCOMPARE(image.format(), QImage::Format_Indexed8);
+    QVERIFY(image.colorCount() <= 16);
+    QVERIFY(image.colorCount() >= 3);
 }
 
 void TestProgramResources::windowsIconIsTheSamePictureInSixteenColours() {
-  const QList<TIcoImage> icons = ReadIco(ReadAll(QStringLiteral(ORDELIN_PACKAGING_DIR "/windows/Ordelin.ico")));
-  QCOMPARE(icons.size(), 2);
-  ApplicationIcon();
-  QList<int> sizes;
-  for (const TIcoImage& icon : icons) {
-    QCOMPARE(icon.width, icon.height);
-    QCOMPARE(icon.colourCount, 16);
-    QCOMPARE(icon.bitCount, 4);
-    sizes << icon.width;
-    const QImage png = QImage(QStringLiteral(":/about/icons/ordelin-%1.png").arg(icon.width))
-                           .convertToFormat(QImage::Format_ARGB32);
-    QCOMPARE(icon.image, png);
-  }
-  QCOMPARE(sizes, QList<int>({32, 16}));
+    const QList<TIcoImage> icons = ReadIco(ReadAll(QStringLiteral(ORDELIN_PACKAGING_DIR "/windows/Ordelin.ico")));
+    QCOMPARE(icons.size(), 2);
+    ApplicationIcon();
+    QList<int> sizes;
+    for (const TIcoImage& icon : icons) {
+        QCOMPARE(icon.width, icon.height);
+        QCOMPARE(icon.colourCount, 16);
+        QCOMPARE(icon.bitCount, 4);
+        sizes << icon.width;
+        const QImage png = QImage(QStringLiteral(":/about/icons/ordelin-%1.png").arg(icon.width))
+                               .convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(icon.image, png);
+    }
+    QCOMPARE(sizes, QList<int>({32, 16}));
 }
 
 void TestProgramResources::scalableIconIsValid() {
-  QSvgRenderer svg(QStringLiteral(ORDELIN_ABOUT_DIR "/art/ordelin.svg"));
-  QVERIFY(svg.isValid());
-  QCOMPARE(svg.viewBox(), QRect(0, 0, 32, 32));
+    QSvgRenderer svg(QStringLiteral(ORDELIN_ABOUT_DIR "/art/ordelin.svg"));
+    QVERIFY(svg.isValid());
+    QCOMPARE(svg.viewBox(), QRect(0, 0, 32, 32));
 }
 
 void TestProgramResources::desktopFilesNameTheProgram_data() {
-  const QString id = QString::fromLatin1(kDesktopId);
-  const QByteArray metainfo = ReadAll(kLinux + id + QStringLiteral(".metainfo.xml"));
-  const QByteArray desktop = ReadAll(kLinux + id + QStringLiteral(".desktop"));
+    const QString id = QString::fromLatin1(kDesktopId);
+    const QByteArray metainfo = ReadAll(kLinux + id + QStringLiteral(".metainfo.xml"));
+    const QByteArray desktop = ReadAll(kLinux + id + QStringLiteral(".desktop"));
 
-  QTest::addColumn<QString>("actual");
-  QTest::addColumn<QString>("expected");
-  QTest::newRow("metainfo id") << MetainfoText(metainfo, QStringLiteral("id")) << id;
-  QTest::newRow("metainfo launchable") << MetainfoText(metainfo, QStringLiteral("launchable"))
-                                       << id + QStringLiteral(".desktop");
-  QTest::newRow("metainfo homepage") << MetainfoText(metainfo, QStringLiteral("url"), QStringLiteral("type"),
-                                                     QStringLiteral("homepage"))
-                                     << QString::fromLatin1(kMakerSiteUrl);
-  QTest::newRow("metainfo contact") << MetainfoText(metainfo, QStringLiteral("update_contact"))
-                                    << QString::fromLatin1(kSupportEmail);
-  QTest::newRow("screenshot on the site")
-      << QUrl(MetainfoText(metainfo, QStringLiteral("image"))).host() << QString::fromLatin1(kMakerSiteHost);
-  QTest::newRow("desktop icon") << DesktopValue(desktop, QStringLiteral("Icon")) << id;
-  QTest::newRow("desktop command") << DesktopValue(desktop, QStringLiteral("Exec"))
-                                   << MetainfoText(metainfo, QStringLiteral("binary"));
+    QTest::addColumn<QString>("actual");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("metainfo id") << MetainfoText(metainfo, QStringLiteral("id")) << id;
+    QTest::newRow("metainfo launchable") << MetainfoText(metainfo, QStringLiteral("launchable"))
+                                         << id + QStringLiteral(".desktop");
+    QTest::newRow("metainfo homepage") << MetainfoText(metainfo, QStringLiteral("url"), QStringLiteral("type"),
+                                                       QStringLiteral("homepage"))
+                                       << QString::fromLatin1(kMakerSiteUrl);
+    QTest::newRow("metainfo contact") << MetainfoText(metainfo, QStringLiteral("update_contact"))
+                                      << QString::fromLatin1(kSupportEmail);
+    QTest::newRow("screenshot on the site")
+        << QUrl(MetainfoText(metainfo, QStringLiteral("image"))).host() << QString::fromLatin1(kMakerSiteHost);
+    QTest::newRow("desktop icon") << DesktopValue(desktop, QStringLiteral("Icon")) << id;
+    QTest::newRow("desktop command") << DesktopValue(desktop, QStringLiteral("Exec"))
+                                     << MetainfoText(metainfo, QStringLiteral("binary"));
 }
 
 void TestProgramResources::desktopFilesNameTheProgram() {
-  QFETCH(QString, actual);
-  QFETCH(QString, expected);
-  QVERIFY(!expected.isEmpty());
-  QCOMPARE(actual, expected);
+    QFETCH(QString, actual);
+    QFETCH(QString, expected);
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(actual, expected);
 }
 
 QTEST_MAIN(TestProgramResources)

@@ -13,10 +13,10 @@ public:
     TestSandbox& operator=(const TestSandbox&) = delete;
 
     bool IsValid() const { return FDir.isValid(); }
-    QString Folder() const;         // the current folder while the sandbox lives
-    QString ConfigFolder() const;   // $XDG_CONFIG_HOME while the sandbox lives
-    QString RegistryFile() const;   // where the per-user settings are kept
-    QString DatabaseFile() const;   // Ordelin.dat in the current folder
+    QString Folder() const;        // the current folder while the sandbox lives
+    QString ConfigFolder() const;  // $XDG_CONFIG_HOME while the sandbox lives
+    QString RegistryFile() const;  // where the per-user settings are kept
+    QString DatabaseFile() const;  // Ordelin.dat in the current folder
 
     // Writes the settings file as given (the text of a .reg file).
     void WriteRegistry(const QByteArray& text) const;

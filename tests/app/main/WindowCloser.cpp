@@ -10,8 +10,7 @@
 #include <string>
 
 namespace {
-std::string Title(Display* display, Window window)
-{
+std::string Title(Display* display, Window window) {
     const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
     const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
     Atom type = None;
@@ -33,14 +32,12 @@ std::string Title(Display* display, Window window)
     }
     return title;
 }
-} // namespace
+}  // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     const std::string wanted = argc > 1 ? argv[1] : "Ordelin";
     Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return 2;
+    if (!display) return 2;
     const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
     const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     Window root = DefaultRootWindow(display), rootReturn = 0, parent = 0;
@@ -52,8 +49,7 @@ int main(int argc, char* argv[])
             XWindowAttributes attributes;
             if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
                 continue;
-            if (Title(display, children[i]) != wanted)
-                continue;
+            if (Title(display, children[i]) != wanted) continue;
             std::printf("%dx%d\n", attributes.width, attributes.height);
             XEvent event;
             std::memset(&event, 0, sizeof event);
@@ -66,8 +62,7 @@ int main(int argc, char* argv[])
             XSendEvent(display, children[i], False, NoEventMask, &event);
             ++found;
         }
-        if (children)
-            XFree(children);
+        if (children) XFree(children);
     }
     XSync(display, False);
     XCloseDisplay(display);

@@ -21,16 +21,14 @@
 #include <cstdio>
 
 namespace {
-void Settle()
-{
+void Settle() {
     for (int i = 0; i < 5; ++i) {
         QApplication::processEvents();
         QTest::qWait(40);
     }
 }
 
-bool Save(const QWidget& window, const QString& folder, const QString& name, const QRect& extra = {})
-{
+bool Save(const QWidget& window, const QString& folder, const QString& name, const QRect& extra = {}) {
     Settle();
     const QRect area = window.frameGeometry().united(extra);
     const QPixmap shot = window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
@@ -40,23 +38,20 @@ bool Save(const QWidget& window, const QString& folder, const QString& name, con
     return saved;
 }
 
-void AddTask(TfrmMain& w, const char* program, const char* text)
-{
+void AddTask(TfrmMain& w, const char* program, const char* text) {
     w.txtTo->setEditText(QString::fromUtf8(program));
     w.txtText->setPlainText(QString::fromUtf8(text));
     w.cmdAdd->click();
 }
 
-void Mark(TfrmMain& w, int row, int action)
-{
+void Mark(TfrmMain& w, int row, int action) {
     w.lstText->topLevelItem(row)->setCheckState(0, Qt::Checked);
     w.lstDo->setCurrentIndex(action);
     w.cmdDelete->click();
 }
-} // namespace
+}  // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     TQtTranslation::Install(app);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
@@ -70,9 +65,9 @@ int main(int argc, char* argv[])
     AddTask(w, "Ordelin", "Проверить сохранение базы");
     AddTask(w, "Ordelin", "Написать справку");
     AddTask(w, "Ordelin", "Собрать пакет для Debian");
-    Mark(w, 1, 2); // done
-    Mark(w, 2, 1); // important
-    Mark(w, 3, 3); // cancelled
+    Mark(w, 1, 2);  // done
+    Mark(w, 2, 1);  // important
+    Mark(w, 3, 3);  // cancelled
     w.lstDo->setCurrentIndex(0);
     w.lstText->setCurrentItem(w.lstText->topLevelItem(0));
     w.txtText->clear();
@@ -95,7 +90,11 @@ int main(int argc, char* argv[])
         const QRect title = w.MainMenu1->actionGeometry(menu->menuAction());
         menu->popup(w.MainMenu1->mapToGlobal(title.bottomLeft()));
         Settle();
-        ok &= Save(w, folder, QStringLiteral("menu-%1.png").arg(menu == w.N1 ? "connect" : menu == w.N2 ? "style" : "help"),
+        ok &= Save(w, folder,
+                   QStringLiteral("menu-%1.png")
+                       .arg(menu == w.N1   ? "connect"
+                            : menu == w.N2 ? "style"
+                                           : "help"),
                    menu->frameGeometry());
         menu->hide();
     }

@@ -15,8 +15,7 @@ struct TColourSummary {
     int Transparent = 0;
 };
 
-TColourSummary Summarise(const QImage& source)
-{
+TColourSummary Summarise(const QImage& source) {
     const QImage image = source.convertToFormat(QImage::Format_ARGB32);
     TColourSummary s;
     for (int y = 0; y < image.height(); ++y) {
@@ -49,12 +48,11 @@ bool Yellow(const TColourSummary& s) { return s.Red > s.Blue + 60 && s.Green > s
 bool Warm(const TColourSummary& s) { return s.Red > s.Blue + 25 && s.Green > s.Blue + 20; }
 bool Purple(const TColourSummary& s) { return s.Red > s.Green + 30 && s.Blue > s.Green + 30; }
 bool Green(const TColourSummary& s) { return s.Green > s.Red + 40 && s.Green > s.Blue + 40; }
-bool Grey(const TColourSummary& s)
-{
+bool Grey(const TColourSummary& s) {
     return qAbs(s.Red - s.Green) < 12 && qAbs(s.Green - s.Blue) < 12 && qAbs(s.Red - s.Blue) < 12;
 }
 bool BlueOrGreenOnWhite(const TColourSummary& s) { return s.Blue > s.Red + 20; }
-} // namespace
+}  // namespace
 
 Q_DECLARE_METATYPE(TSubjectCheck)
 
@@ -74,8 +72,7 @@ private slots:
     void greyedTwinKeepsTransparencyAndLightens();
 };
 
-void TestImageList::picturesShowTheirSubjects_data()
-{
+void TestImageList::picturesShowTheirSubjects_data() {
     QTest::addColumn<int>("index");
     QTest::addColumn<TSubjectCheck>("looksRight");
     QTest::newRow("0 blue notebook (tsActive)") << 0 << TSubjectCheck(Blue);
@@ -87,8 +84,7 @@ void TestImageList::picturesShowTheirSubjects_data()
     QTest::newRow("6 grey dustbin") << 6 << TSubjectCheck(Grey);
 }
 
-void TestImageList::picturesShowTheirSubjects()
-{
+void TestImageList::picturesShowTheirSubjects() {
     QFETCH(int, index);
     QFETCH(TSubjectCheck, looksRight);
     const TImageList list;
@@ -102,8 +98,7 @@ void TestImageList::picturesShowTheirSubjects()
     QVERIFY2(looksRight(s), qPrintable(QStringLiteral("mean colour %1 %2 %3").arg(s.Red).arg(s.Green).arg(s.Blue)));
 }
 
-void TestImageList::picturesDifferFromEachOther()
-{
+void TestImageList::picturesDifferFromEachOther() {
     const TImageList list;
     for (int a = 0; a < TImageList::Count; ++a)
         for (int b = a + 1; b < TImageList::Count; ++b)
@@ -111,26 +106,23 @@ void TestImageList::picturesDifferFromEachOther()
                      qPrintable(QStringLiteral("%1 and %2").arg(a).arg(b)));
 }
 
-void TestImageList::outsideTheListThereIsNoPicture_data()
-{
+void TestImageList::outsideTheListThereIsNoPicture_data() {
     QTest::addColumn<int>("index");
     QTest::newRow("-1") << -1;
     QTest::newRow("7") << 7;
     QTest::newRow("255") << 255;
 }
 
-void TestImageList::outsideTheListThereIsNoPicture()
-{
+void TestImageList::outsideTheListThereIsNoPicture() {
     QFETCH(int, index);
     const TImageList list;
     QVERIFY(list.Icon(index).isNull());
     QVERIFY(TImageList::ImageResource(index).isEmpty());
 }
 
-void TestImageList::statusCodesWithoutAMarkShowNoImage_data()
-{
+void TestImageList::statusCodesWithoutAMarkShowNoImage_data() {
     QTest::addColumn<int>("status");
-    QTest::addColumn<int>("image"); // -1: none
+    QTest::addColumn<int>("image");  // -1: none
     QTest::newRow("tsActive") << 0 << 0;
     QTest::newRow("tsCancelled") << 1 << 1;
     QTest::newRow("tsImportant") << 2 << 2;
@@ -142,8 +134,7 @@ void TestImageList::statusCodesWithoutAMarkShowNoImage_data()
     QTest::newRow("255") << 255 << -1;
 }
 
-void TestImageList::statusCodesWithoutAMarkShowNoImage()
-{
+void TestImageList::statusCodesWithoutAMarkShowNoImage() {
     QFETCH(int, status);
     QFETCH(int, image);
     const TImageList list;
@@ -151,12 +142,10 @@ void TestImageList::statusCodesWithoutAMarkShowNoImage()
     QCOMPARE(shown.value_or(-1), image);
     const QIcon icon = list.StatusIcon(status);
     QCOMPARE(icon.isNull(), image < 0);
-    if (image >= 0)
-        QCOMPARE(icon.pixmap(16, 16).toImage(), list.Icon(image).pixmap(16, 16).toImage());
+    if (image >= 0) QCOMPARE(icon.pixmap(16, 16).toImage(), list.Icon(image).pixmap(16, 16).toImage());
 }
 
-void TestImageList::buttonPicturesHaveGreyedTwins_data()
-{
+void TestImageList::buttonPicturesHaveGreyedTwins_data() {
     QTest::addColumn<int>("picture");
     QTest::addColumn<TSubjectCheck>("looksRight");
     QTest::newRow("blue notebook") << int(TImageList::bpNotebook) << TSubjectCheck(Blue);
@@ -164,8 +153,7 @@ void TestImageList::buttonPicturesHaveGreyedTwins_data()
     QTest::newRow("open envelope") << int(TImageList::bpEnvelope) << TSubjectCheck(Warm);
 }
 
-void TestImageList::buttonPicturesHaveGreyedTwins()
-{
+void TestImageList::buttonPicturesHaveGreyedTwins() {
     QFETCH(int, picture);
     QFETCH(TSubjectCheck, looksRight);
     const QIcon icon = TImageList::ButtonIcon(static_cast<TImageList::TButtonPicture>(picture));
@@ -189,8 +177,7 @@ void TestImageList::buttonPicturesHaveGreyedTwins()
     }
 }
 
-void TestImageList::greyedTwinKeepsTransparencyAndLightens()
-{
+void TestImageList::greyedTwinKeepsTransparencyAndLightens() {
     QImage image(3, 1, QImage::Format_ARGB32);
     image.setPixel(0, 0, qRgba(0, 0, 0, 255));
     image.setPixel(1, 0, qRgba(255, 0, 0, 128));

@@ -39,11 +39,8 @@
 namespace {
 using TControl = std::function<QWidget*(TfrmMain&)>;
 
-QImage Picture(const QIcon& icon)
-{
-    return icon.pixmap(QSize(16, 16)).toImage();
-}
-} // namespace
+QImage Picture(const QIcon& icon) { return icon.pixmap(QSize(16, 16)).toImage(); }
+}  // namespace
 
 Q_DECLARE_METATYPE(TControl)
 
@@ -82,21 +79,18 @@ private:
     std::unique_ptr<TfrmMain> FWindow;
 };
 
-void TestMainWindow::init()
-{
+void TestMainWindow::init() {
     FSandbox = std::make_unique<TestSandbox>();
     QVERIFY(FSandbox->IsValid());
     FWindow = std::make_unique<TfrmMain>();
 }
 
-void TestMainWindow::cleanup()
-{
+void TestMainWindow::cleanup() {
     FWindow.reset();
     FSandbox.reset();
 }
 
-void TestMainWindow::windowIsFixedCentredAndTitled()
-{
+void TestMainWindow::windowIsFixedCentredAndTitled() {
     TfrmMain& w = *FWindow;
     QCOMPARE(w.windowTitle(), QStringLiteral("Ordelin"));
     QCOMPARE(w.centralWidget()->size(), QSize(467, 290));
@@ -121,8 +115,7 @@ void TestMainWindow::windowIsFixedCentredAndTitled()
     QTRY_VERIFY(w.isMinimized());
 }
 
-void TestMainWindow::pagesAndFirstPage()
-{
+void TestMainWindow::pagesAndFirstPage() {
     TfrmMain& w = *FWindow;
     QCOMPARE(w.PagePanel1->count(), 3);
     QCOMPARE(w.PagePanel1->tabText(0), QStringLiteral("Подключение"));
@@ -135,37 +128,52 @@ void TestMainWindow::pagesAndFirstPage()
     QCOMPARE(w.PagePanel1->tabPosition(), QTabWidget::North);
 }
 
-void TestMainWindow::controlsStandWhereTheLayoutPutsThem_data()
-{
+void TestMainWindow::controlsStandWhereTheLayoutPutsThem_data() {
     QTest::addColumn<TControl>("control");
-    QTest::addColumn<int>("page"); // 0 the window, 1 to 3 the pages
+    QTest::addColumn<int>("page");  // 0 the window, 1 to 3 the pages
     QTest::addColumn<QRect>("rect");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("label"); // a label's width is the least; it grows with its text
+    QTest::addColumn<bool>("label");  // a label's width is the least; it grows with its text
     const auto row = [](const char* name, TControl c, int page, QRect r, const char* text, bool label = false) {
         QTest::newRow(name) << c << page << r << QString::fromUtf8(text) << label;
     };
-    row("PagePanel1", [](TfrmMain& w) { return w.PagePanel1; }, 0, {8, 8, 449, 249}, "");
-    row("ProgressBar1", [](TfrmMain& w) { return w.ProgressBar1; }, 0, {8, 264, 449, 17}, "");
-    row("lblName", [](TfrmMain& w) { return w.lblName; }, 1, {32, 24, 62, 13}, "Программа:", true);
-    row("txtName", [](TfrmMain& w) { return w.txtName; }, 1, {152, 24, 241, 21}, "");
-    row("lblPass", [](TfrmMain& w) { return w.lblPass; }, 1, {32, 56, 41, 13}, "Пароль:", true);
-    row("txtPass", [](TfrmMain& w) { return w.txtPass; }, 1, {152, 56, 241, 21}, "");
-    row("cmdConnect", [](TfrmMain& w) { return w.cmdConnect; }, 1, {152, 96, 129, 21}, "Открыть задания");
-    row("lblStatus", [](TfrmMain& w) { return w.lblStatus; }, 1, {8, 152, 425, 13}, "");
-    row("lstText", [](TfrmMain& w) { return w.lstText; }, 2, {8, 8, 425, 169}, "");
-    row("Label1", [](TfrmMain& w) { return w.Label1; }, 2, {8, 184, 122, 13}, "Выделенные элементы:", true);
-    row("lstDo", [](TfrmMain& w) { return w.lstDo; }, 2, {144, 184, 169, 22}, "пометить как активные");
-    row("cmdDelete", [](TfrmMain& w) { return w.cmdDelete; }, 2, {328, 184, 105, 21}, "Применить");
-    row("lblTo", [](TfrmMain& w) { return w.lblTo; }, 3, {32, 24, 62, 13}, "Программа:", true);
-    row("txtTo", [](TfrmMain& w) { return w.txtTo; }, 3, {152, 24, 241, 21}, "");
-    row("lblText", [](TfrmMain& w) { return w.lblText; }, 3, {32, 56, 66, 13}, "Что сделать:", true);
-    row("txtText", [](TfrmMain& w) { return w.txtText; }, 3, {152, 56, 241, 113}, "");
-    row("cmdAdd", [](TfrmMain& w) { return w.cmdAdd; }, 3, {144, 184, 145, 25}, "Добавить в базу");
+    row(
+        "PagePanel1", [](TfrmMain& w) { return w.PagePanel1; }, 0, {8, 8, 449, 249}, "");
+    row(
+        "ProgressBar1", [](TfrmMain& w) { return w.ProgressBar1; }, 0, {8, 264, 449, 17}, "");
+    row(
+        "lblName", [](TfrmMain& w) { return w.lblName; }, 1, {32, 24, 62, 13}, "Программа:", true);
+    row(
+        "txtName", [](TfrmMain& w) { return w.txtName; }, 1, {152, 24, 241, 21}, "");
+    row(
+        "lblPass", [](TfrmMain& w) { return w.lblPass; }, 1, {32, 56, 41, 13}, "Пароль:", true);
+    row(
+        "txtPass", [](TfrmMain& w) { return w.txtPass; }, 1, {152, 56, 241, 21}, "");
+    row(
+        "cmdConnect", [](TfrmMain& w) { return w.cmdConnect; }, 1, {152, 96, 129, 21}, "Открыть задания");
+    row(
+        "lblStatus", [](TfrmMain& w) { return w.lblStatus; }, 1, {8, 152, 425, 13}, "");
+    row(
+        "lstText", [](TfrmMain& w) { return w.lstText; }, 2, {8, 8, 425, 169}, "");
+    row(
+        "Label1", [](TfrmMain& w) { return w.Label1; }, 2, {8, 184, 122, 13}, "Выделенные элементы:", true);
+    row(
+        "lstDo", [](TfrmMain& w) { return w.lstDo; }, 2, {144, 184, 169, 22}, "пометить как активные");
+    row(
+        "cmdDelete", [](TfrmMain& w) { return w.cmdDelete; }, 2, {328, 184, 105, 21}, "Применить");
+    row(
+        "lblTo", [](TfrmMain& w) { return w.lblTo; }, 3, {32, 24, 62, 13}, "Программа:", true);
+    row(
+        "txtTo", [](TfrmMain& w) { return w.txtTo; }, 3, {152, 24, 241, 21}, "");
+    row(
+        "lblText", [](TfrmMain& w) { return w.lblText; }, 3, {32, 56, 66, 13}, "Что сделать:", true);
+    row(
+        "txtText", [](TfrmMain& w) { return w.txtText; }, 3, {152, 56, 241, 113}, "");
+    row(
+        "cmdAdd", [](TfrmMain& w) { return w.cmdAdd; }, 3, {144, 184, 145, 25}, "Добавить в базу");
 }
 
-void TestMainWindow::controlsStandWhereTheLayoutPutsThem()
-{
+void TestMainWindow::controlsStandWhereTheLayoutPutsThem() {
     QFETCH(TControl, control);
     QFETCH(int, page);
     QFETCH(QRect, rect);
@@ -196,8 +204,7 @@ void TestMainWindow::controlsStandWhereTheLayoutPutsThem()
     QCOMPARE(shown, text);
 }
 
-void TestMainWindow::controlSettings()
-{
+void TestMainWindow::controlSettings() {
     TfrmMain& w = *FWindow;
     // The password line is there but hidden for the whole run.
     QVERIFY(w.lblPass->isHidden());
@@ -244,29 +251,26 @@ void TestMainWindow::controlSettings()
     QCOMPARE(w.XPMenu1->XPControls(), TXPMenu::AllControls);
 }
 
-void TestMainWindow::tabOrderFollowsTheLayout()
-{
+void TestMainWindow::tabOrderFollowsTheLayout() {
     TfrmMain& w = *FWindow;
     const QList<QWidget*> expected = {w.PagePanel1, w.txtName, w.cmdConnect, w.txtPass, w.cmdDelete,
                                       w.lstText,    w.lstDo,   w.txtTo,      w.txtText, w.cmdAdd};
     QList<QWidget*> found;
     QWidget* next = w.PagePanel1;
     for (int i = 0; i < 500 && found.size() < expected.size(); ++i) {
-        if (expected.contains(next) && !found.contains(next))
-            found.append(next);
+        if (expected.contains(next) && !found.contains(next)) found.append(next);
         next = next->nextInFocusChain();
     }
     QCOMPARE(found, expected);
 }
 
-void TestMainWindow::actionBoxOffersFiveActionsWithPictures()
-{
+void TestMainWindow::actionBoxOffersFiveActionsWithPictures() {
     TfrmMain& w = *FWindow;
     const struct {
         const char* Caption;
         int Image;
     } expected[] = {
-        {"пометить как активные", 0}, {"пометить как важные", 2}, {"пометить как выполненные", 5},
+        {"пометить как активные", 0},   {"пометить как важные", 2}, {"пометить как выполненные", 5},
         {"пометить как отмененные", 1}, {"удалить из базы", 6},
     };
     QCOMPARE(w.lstDo->count(), 5);
@@ -279,20 +283,19 @@ void TestMainWindow::actionBoxOffersFiveActionsWithPictures()
     QCOMPARE(w.lstDo->currentIndex(), 0);
 }
 
-void TestMainWindow::menuItemsCaptionsAndPictures_data()
-{
+void TestMainWindow::menuItemsCaptionsAndPictures_data() {
     QTest::addColumn<int>("menu");
     QTest::addColumn<QString>("title");
-    QTest::addColumn<QStringList>("items"); // "-" is a separator
-    QTest::addColumn<QList<int>>("images"); // -1: none
-    QTest::newRow("Подключение") << 0 << "Подключение" << QStringList{"Подключиться", "-", "Выход"} << QList<int>{0, -1, 1};
+    QTest::addColumn<QStringList>("items");  // "-" is a separator
+    QTest::addColumn<QList<int>>("images");  // -1: none
+    QTest::newRow("Подключение") << 0 << "Подключение" << QStringList{"Подключиться", "-", "Выход"}
+                                 << QList<int>{0, -1, 1};
     QTest::newRow("Стиль") << 1 << "Стиль" << QStringList{"Обычный", "Office XP"} << QList<int>{-1, -1};
     QTest::newRow("Справка") << 2 << "Справка" << QStringList{"Справка", "Сайт программы", "-", "О программе"}
                              << QList<int>{3, 4, -1, 2};
 }
 
-void TestMainWindow::menuItemsCaptionsAndPictures()
-{
+void TestMainWindow::menuItemsCaptionsAndPictures() {
     QFETCH(int, menu);
     QFETCH(QString, title);
     QFETCH(QStringList, items);
@@ -308,8 +311,7 @@ void TestMainWindow::menuItemsCaptionsAndPictures()
     QCOMPARE(actions.size(), items.size());
     for (int i = 0; i < actions.size(); ++i) {
         QCOMPARE(actions[i]->isSeparator(), items[i] == QStringLiteral("-"));
-        if (!actions[i]->isSeparator())
-            QCOMPARE(actions[i]->text(), items[i]);
+        if (!actions[i]->isSeparator()) QCOMPARE(actions[i]->text(), items[i]);
         QVERIFY(actions[i]->shortcut().isEmpty());
         if (images[i] < 0)
             QVERIFY(actions[i]->icon().isNull());
@@ -318,12 +320,10 @@ void TestMainWindow::menuItemsCaptionsAndPictures()
     }
     // The named items are the ones in the menus.
     const QList<QAction*> named = {w.mnuConnect, w.N3, w.mnuExit, w.XP1, w.OfficeXP1, w.N6, w.N7, w.N4, w.mnuAbout};
-    for (QAction* action : actions)
-        QVERIFY(named.contains(action));
+    for (QAction* action : actions) QVERIFY(named.contains(action));
 }
 
-void TestMainWindow::styleItemsAreRadioItemsStartingAtNormal()
-{
+void TestMainWindow::styleItemsAreRadioItemsStartingAtNormal() {
     TfrmMain& w = *FWindow;
     QVERIFY(w.XP1->isCheckable());
     QVERIFY(w.OfficeXP1->isCheckable());
@@ -334,8 +334,7 @@ void TestMainWindow::styleItemsAreRadioItemsStartingAtNormal()
     QVERIFY(w.XP1->actionGroup()->isExclusive());
 }
 
-void TestMainWindow::connectCommandBringsTheFirstPageForwardKeepingTexts()
-{
+void TestMainWindow::connectCommandBringsTheFirstPageForwardKeepingTexts() {
     TfrmMain& w = *FWindow;
     w.txtName->setEditText(QStringLiteral("Альфа"));
     w.txtTo->setEditText(QStringLiteral("Бета"));
@@ -354,20 +353,18 @@ void TestMainWindow::connectCommandBringsTheFirstPageForwardKeepingTexts()
     QVERIFY(!QFile::exists(FSandbox->DatabaseFile()));
 }
 
-void TestMainWindow::exitCommandClosesTheWindow()
-{
+void TestMainWindow::exitCommandClosesTheWindow() {
     TfrmMain& w = *FWindow;
     TMessageRecorder boxes;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.mnuExit->trigger();
     QVERIFY(!w.isVisible());
-    QVERIFY(boxes.Records().isEmpty()); // no confirmation
-    QVERIFY(!QFile::exists(FSandbox->DatabaseFile())); // nothing saved
+    QVERIFY(boxes.Records().isEmpty());                 // no confirmation
+    QVERIFY(!QFile::exists(FSandbox->DatabaseFile()));  // nothing saved
 }
 
-void TestMainWindow::aboutCommandShowsTheAboutWindowModally()
-{
+void TestMainWindow::aboutCommandShowsTheAboutWindowModally() {
     TfrmMain& w = *FWindow;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -389,8 +386,7 @@ void TestMainWindow::aboutCommandShowsTheAboutWindowModally()
     delete about;
 }
 
-void TestMainWindow::helpAndSiteCommandsOpenTheirTargets()
-{
+void TestMainWindow::helpAndSiteCommandsOpenTheirTargets() {
 #ifdef ORDELIN_HAVE_ABOUT
     TfrmMain& w = *FWindow;
     struct TOpened {
@@ -399,7 +395,9 @@ void TestMainWindow::helpAndSiteCommandsOpenTheirTargets()
         bool Show;
     };
     QList<TOpened> opened;
-    SetDesktopOpener([&](QWidget* owner, const std::string& target, bool show) { opened.append({owner, target, show}); });
+    SetDesktopOpener([&](QWidget* owner, const std::string& target, bool show) {
+        opened.append({owner, target, show});
+    });
     w.N6->trigger();
     w.N7->trigger();
     SetDesktopOpener({});
@@ -414,15 +412,13 @@ void TestMainWindow::helpAndSiteCommandsOpenTheirTargets()
 #endif
 }
 
-void TestMainWindow::programBoxesKeepTheirEditTextWhenTheListChanges_data()
-{
-    QTest::addColumn<bool>("to"); // txtTo rather than txtName
+void TestMainWindow::programBoxesKeepTheirEditTextWhenTheListChanges_data() {
+    QTest::addColumn<bool>("to");  // txtTo rather than txtName
     QTest::newRow("txtName") << false;
     QTest::newRow("txtTo") << true;
 }
 
-void TestMainWindow::programBoxesKeepTheirEditTextWhenTheListChanges()
-{
+void TestMainWindow::programBoxesKeepTheirEditTextWhenTheListChanges() {
     QFETCH(bool, to);
     TfrmMain& w = *FWindow;
     QComboBox* box = to ? w.txtTo : w.txtName;
@@ -434,7 +430,7 @@ void TestMainWindow::programBoxesKeepTheirEditTextWhenTheListChanges()
     const auto item = [&](int i) { return to ? w.ToItem(i) : w.NameItem(i); };
 
     setText("_sux");
-    add("Альфа"); // the first item of an empty list must not take over the edit field
+    add("Альфа");  // the first item of an empty list must not take over the edit field
     add("Beta");
     add("alpha");
     QCOMPARE(text(), std::string("_sux"));
@@ -454,8 +450,7 @@ void TestMainWindow::programBoxesKeepTheirEditTextWhenTheListChanges()
     QCOMPARE(text(), std::string("Gamma"));
 }
 
-void TestMainWindow::programBoxesDoNotCollectOrRecaseTypedNames()
-{
+void TestMainWindow::programBoxesDoNotCollectOrRecaseTypedNames() {
     TfrmMain& w = *FWindow;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -470,10 +465,9 @@ void TestMainWindow::programBoxesDoNotCollectOrRecaseTypedNames()
     QCOMPARE(w.NameItemCount(), 1);
 }
 
-void TestMainWindow::taskListItemsCarryCheckBoxAndStatusImage_data()
-{
+void TestMainWindow::taskListItemsCarryCheckBoxAndStatusImage_data() {
     QTest::addColumn<int>("status");
-    QTest::addColumn<int>("image"); // -1: none
+    QTest::addColumn<int>("image");  // -1: none
     QTest::newRow("tsActive") << 0 << 0;
     QTest::newRow("tsCancelled") << 1 << 1;
     QTest::newRow("tsImportant") << 2 << 2;
@@ -482,8 +476,7 @@ void TestMainWindow::taskListItemsCarryCheckBoxAndStatusImage_data()
     QTest::newRow("7") << 7 << -1;
 }
 
-void TestMainWindow::taskListItemsCarryCheckBoxAndStatusImage()
-{
+void TestMainWindow::taskListItemsCarryCheckBoxAndStatusImage() {
     QFETCH(int, status);
     QFETCH(int, image);
     TfrmMain& w = *FWindow;
@@ -496,20 +489,18 @@ void TestMainWindow::taskListItemsCarryCheckBoxAndStatusImage()
     QVERIFY(item->flags() & Qt::ItemIsUserCheckable);
     QVERIFY(item->flags() & Qt::ItemIsEditable);
     QCOMPARE(item->icon(0).isNull(), image < 0);
-    if (image >= 0)
-        QCOMPARE(Picture(item->icon(0)), Picture(w.ImageList1.Icon(image)));
+    if (image >= 0) QCOMPARE(Picture(item->icon(0)), Picture(w.ImageList1.Icon(image)));
     QVERIFY(!w.TaskItemChecked(1));
     item->setCheckState(0, Qt::Checked);
     QVERIFY(w.TaskItemChecked(1));
     QVERIFY(!w.TaskItemChecked(0));
-    QVERIFY(!w.TaskItemChecked(5)); // no such item
+    QVERIFY(!w.TaskItemChecked(5));  // no such item
     QCOMPARE(w.TaskItemCaption(5), std::string());
     w.ClearTaskItems();
     QCOMPARE(w.TaskItemCount(), 0);
 }
 
-void TestMainWindow::taskTextJoinsLinesWithCarriageReturnLineFeed()
-{
+void TestMainWindow::taskTextJoinsLinesWithCarriageReturnLineFeed() {
     TfrmMain& w = *FWindow;
     const struct {
         const char* Typed;
@@ -529,8 +520,7 @@ void TestMainWindow::taskTextJoinsLinesWithCarriageReturnLineFeed()
     QCOMPARE(w.TaskText(), std::string(300, 'x'));
 }
 
-void TestMainWindow::selectionColumnStatusProgressAndMessages()
-{
+void TestMainWindow::selectionColumnStatusProgressAndMessages() {
     TfrmMain& w = *FWindow;
     w.AddTaskItem("01.03.2024: a", 0);
     w.AddTaskItem("01.03.2024: b", 0);

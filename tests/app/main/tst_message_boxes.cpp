@@ -24,28 +24,32 @@ private slots:
     void realBoxesAreModalWithOneOkButton();
 };
 
-void TestMessageBoxes::errorTextEndsWithOneFullStop_data()
-{
+void TestMessageBoxes::errorTextEndsWithOneFullStop_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("no stop") << "Failed to set data for 'Office XP Style'" << "Failed to set data for 'Office XP Style'.";
-    QTest::newRow("has stop") << "File (0) is corrupt." << "File (0) is corrupt.";
-    QTest::newRow("ellipsis kept") << "Wait..." << "Wait...";
-    QTest::newRow("question mark") << "Why?" << "Why?.";
-    QTest::newRow("empty") << "" << ".";
-    QTest::newRow("trailing blank") << "Done. " << "Done. .";
-    QTest::newRow("russian") << "Ошибка" << "Ошибка.";
+    QTest::newRow("no stop") << "Failed to set data for 'Office XP Style'"
+                             << "Failed to set data for 'Office XP Style'.";
+    QTest::newRow("has stop") << "File (0) is corrupt."
+                              << "File (0) is corrupt.";
+    QTest::newRow("ellipsis kept") << "Wait..."
+                                   << "Wait...";
+    QTest::newRow("question mark") << "Why?"
+                                   << "Why?.";
+    QTest::newRow("empty") << ""
+                           << ".";
+    QTest::newRow("trailing blank") << "Done. "
+                                    << "Done. .";
+    QTest::newRow("russian") << "Ошибка"
+                             << "Ошибка.";
 }
 
-void TestMessageBoxes::errorTextEndsWithOneFullStop()
-{
+void TestMessageBoxes::errorTextEndsWithOneFullStop() {
     QFETCH(QString, message);
     QFETCH(QString, shown);
     QCOMPARE(TMessageBoxes::ErrorText(message), shown);
 }
 
-void TestMessageBoxes::messageAndErrorBoxesCarryTitleTextAndIcon()
-{
+void TestMessageBoxes::messageAndErrorBoxesCarryTitleTextAndIcon() {
     TMessageRecorder recorder;
     TMessageBoxes::ShowMessage(nullptr, QStringLiteral("Введите название программы"));
     TMessageBoxes::ShowError(nullptr, QStringLiteral("'31.02.2024' is not a valid date"));
@@ -58,8 +62,7 @@ void TestMessageBoxes::messageAndErrorBoxesCarryTitleTextAndIcon()
     QCOMPARE(recorder.Records()[1].Icon, QMessageBox::Critical);
 }
 
-void TestMessageBoxes::guardShowsWhatEscapesAHandlerAndCarriesOn_data()
-{
+void TestMessageBoxes::guardShowsWhatEscapesAHandlerAndCarriesOn_data() {
     QTest::addColumn<int>("failure");
     QTest::addColumn<bool>("completes");
     QTest::addColumn<QString>("shown");
@@ -69,8 +72,7 @@ void TestMessageBoxes::guardShowsWhatEscapesAHandlerAndCarriesOn_data()
     QTest::newRow("not a std::exception") << 3 << false << "Unknown failure.";
 }
 
-void TestMessageBoxes::guardShowsWhatEscapesAHandlerAndCarriesOn()
-{
+void TestMessageBoxes::guardShowsWhatEscapesAHandlerAndCarriesOn() {
     QFETCH(int, failure);
     QFETCH(bool, completes);
     QFETCH(QString, shown);
@@ -78,14 +80,10 @@ void TestMessageBoxes::guardShowsWhatEscapesAHandlerAndCarriesOn()
     bool reachedEnd = false;
     const bool result = THandlerGuard::Run(nullptr, [&] {
         switch (failure) {
-        case 1:
-            throw std::runtime_error("Unable to open file (x.dat)");
-        case 2:
-            throw std::logic_error("File (3) is corrupt.");
-        case 3:
-            throw 42;
-        default:
-            break;
+        case 1: throw std::runtime_error("Unable to open file (x.dat)");
+        case 2: throw std::logic_error("File (3) is corrupt.");
+        case 3: throw 42;
+        default: break;
         }
         reachedEnd = true;
     });
@@ -101,16 +99,14 @@ void TestMessageBoxes::guardShowsWhatEscapesAHandlerAndCarriesOn()
     }
 }
 
-void TestMessageBoxes::realBoxesAreModalWithOneOkButton_data()
-{
+void TestMessageBoxes::realBoxesAreModalWithOneOkButton_data() {
     QTest::addColumn<bool>("error");
     QTest::newRow("message") << false;
     QTest::newRow("error") << true;
 }
 
 // Without the hook a real box opens; it is looked at and closed from inside its own modal loop.
-void TestMessageBoxes::realBoxesAreModalWithOneOkButton()
-{
+void TestMessageBoxes::realBoxesAreModalWithOneOkButton() {
     QFETCH(bool, error);
     // Read and close the box from inside its modal loop, so that a failed check cannot leave it open.
     bool seen = false;
@@ -120,8 +116,7 @@ void TestMessageBoxes::realBoxesAreModalWithOneOkButton()
     qsizetype buttonCount = 0;
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
+        if (!box) return;
         seen = true;
         title = box->windowTitle();
         text = box->text();

@@ -28,27 +28,22 @@ using ordelin::platform::TRegValue;
 using ordelin::platform::TSettingsRegistry;
 
 namespace {
-QStringList Items(const QComboBox* box)
-{
+QStringList Items(const QComboBox* box) {
     QStringList items;
-    for (int i = 0; i < box->count(); ++i)
-        items.append(box->itemText(i));
+    for (int i = 0; i < box->count(); ++i) items.append(box->itemText(i));
     return items;
 }
 
-QStringList TextParts(const QTreeWidget* list)
-{
+QStringList TextParts(const QTreeWidget* list) {
     QStringList parts;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        parts.append(list->topLevelItem(i)->text(0).mid(12));
+    for (int i = 0; i < list->topLevelItemCount(); ++i) parts.append(list->topLevelItem(i)->text(0).mid(12));
     return parts;
 }
 
-bool HasCyrillic(const QString& text)
-{
+bool HasCyrillic(const QString& text) {
     return text.contains(QRegularExpression(QStringLiteral("[\\x{0400}-\\x{04FF}]")));
 }
-} // namespace
+}  // namespace
 
 class TestStartUp : public QObject {
     Q_OBJECT
@@ -69,29 +64,25 @@ private:
     std::unique_ptr<TMessageRecorder> FBoxes;
 };
 
-void TestStartUp::init()
-{
+void TestStartUp::init() {
     FSandbox = std::make_unique<TestSandbox>();
     QVERIFY(FSandbox->IsValid());
     FBoxes = std::make_unique<TMessageRecorder>();
 }
 
-void TestStartUp::cleanup()
-{
+void TestStartUp::cleanup() {
     FBoxes.reset();
     FSandbox.reset();
 }
 
-std::unique_ptr<TfrmMain> TestStartUp::StartWindow()
-{
+std::unique_ptr<TfrmMain> TestStartUp::StartWindow() {
     auto window = std::make_unique<TfrmMain>();
     window->RunGuarded(&TfrmMain::FormCreate);
     return window;
 }
 
 // Fills the database through a window of its own, in the order given.
-void TestStartUp::AddTasks(const QList<QPair<QString, QString>>& tasks)
-{
+void TestStartUp::AddTasks(const QList<QPair<QString, QString>>& tasks) {
     const auto window = StartWindow();
     for (const auto& [program, text] : tasks) {
         window->txtTo->setEditText(program);
@@ -103,8 +94,7 @@ void TestStartUp::AddTasks(const QList<QPair<QString, QString>>& tasks)
     FBoxes->Clear();
 }
 
-void TestStartUp::firstStart()
-{
+void TestStartUp::firstStart() {
     QVERIFY(!QFile::exists(FSandbox->DatabaseFile()));
     QVERIFY(!QFile::exists(FSandbox->RegistryFile()));
     const auto w = StartWindow();
@@ -131,21 +121,19 @@ void TestStartUp::firstStart()
     QVERIFY(!QFile::exists(FSandbox->DatabaseFile() + QStringLiteral(".unp")));
 }
 
-void TestStartUp::startOpensTheFirstProgram_data()
-{
-    QTest::addColumn<QStringList>("programs"); // one task each, in this order
-    QTest::addColumn<QStringList>("listed");   // the program lists after start
-    QTest::addColumn<QStringList>("tasks");    // the task list after start
+void TestStartUp::startOpensTheFirstProgram_data() {
+    QTest::addColumn<QStringList>("programs");  // one task each, in this order
+    QTest::addColumn<QStringList>("listed");    // the program lists after start
+    QTest::addColumn<QStringList>("tasks");     // the task list after start
     QTest::newRow("A then B") << QStringList{"A", "B", "A"} << QStringList{"A", "B"}
                               << QStringList{"task 1 of A", "task 3 of A"};
-    QTest::newRow("a program named _sux") << QStringList{"Альфа", "_sux"} << QStringList{"Альфа", "_sux"}
-                                          << QStringList{"task 1 of Альфа"};
+    QTest::newRow("a program named _sux")
+        << QStringList{"Альфа", "_sux"} << QStringList{"Альфа", "_sux"} << QStringList{"task 1 of Альфа"};
     QTest::newRow("_sux first") << QStringList{"_sux", "B"} << QStringList{"_sux", "B"}
                                 << QStringList{"task 1 of _sux"};
 }
 
-void TestStartUp::startOpensTheFirstProgram()
-{
+void TestStartUp::startOpensTheFirstProgram() {
     QFETCH(QStringList, programs);
     QFETCH(QStringList, listed);
     QFETCH(QStringList, tasks);
@@ -161,24 +149,22 @@ void TestStartUp::startOpensTheFirstProgram()
     QCOMPARE(w->txtName->currentText(), listed.first());
     QCOMPARE(w->txtTo->currentText(), listed.first());
     QCOMPARE(TextParts(w->lstText), tasks);
-    QCOMPARE(w->lblStatus->text(), QStringLiteral("Для программы \"%1\" %2 заданий").arg(listed.first()).arg(tasks.size()));
+    QCOMPARE(w->lblStatus->text(),
+             QStringLiteral("Для программы \"%1\" %2 заданий").arg(listed.first()).arg(tasks.size()));
     QCOMPARE(w->lstDo->currentIndex(), 0);
     QCOMPARE(w->PagePanel1->currentWidget(), w->TabSheet1);
 }
 
-void TestStartUp::qtTextsAreRussian()
-{
+void TestStartUp::qtTextsAreRussian() {
     QTranslator* translator = TQtTranslation::Install(*QCoreApplication::instance());
     QVERIFY2(translator, "qtbase_ru is not installed (Debian package qt6-translations-l10n)");
     QLineEdit edit;
     const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
     QStringList texts;
     for (QAction* action : menu->actions())
-        if (!action->isSeparator())
-            texts.append(action->text());
+        if (!action->isSeparator()) texts.append(action->text());
     QVERIFY(!texts.isEmpty());
-    for (const QString& text : texts)
-        QVERIFY2(HasCyrillic(text), qPrintable(text));
+    for (const QString& text : texts) QVERIFY2(HasCyrillic(text), qPrintable(text));
     QCoreApplication::removeTranslator(translator);
     delete translator;
 }

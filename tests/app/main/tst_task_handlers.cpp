@@ -21,23 +21,15 @@
 #include <memory>
 
 namespace {
-QString Today()
-{
-    return QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
-}
+QString Today() { return QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")); }
 
 // Types text as key presses; Cyrillic letters have no key codes of their own, only their text.
-void Type(QWidget* widget, const QString& text)
-{
-    for (const QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+void Type(QWidget* widget, const QString& text) {
+    for (const QChar ch : text) QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
 }
 
-QString Caption(const QString& text)
-{
-    return Today() + QStringLiteral(": ") + text;
-}
-} // namespace
+QString Caption(const QString& text) { return Today() + QStringLiteral(": ") + text; }
+}  // namespace
 
 class TestTaskHandlers : public QObject {
     Q_OBJECT
@@ -66,23 +58,20 @@ private:
     std::unique_ptr<TfrmMain> FWindow;
 };
 
-void TestTaskHandlers::init()
-{
+void TestTaskHandlers::init() {
     FSandbox = std::make_unique<TestSandbox>();
     QVERIFY(FSandbox->IsValid());
     FBoxes = std::make_unique<TMessageRecorder>();
     Start();
 }
 
-void TestTaskHandlers::cleanup()
-{
+void TestTaskHandlers::cleanup() {
     FWindow.reset();
     FBoxes.reset();
     FSandbox.reset();
 }
 
-void TestTaskHandlers::Start()
-{
+void TestTaskHandlers::Start() {
     FWindow = std::make_unique<TfrmMain>();
     FWindow->RunGuarded(&TfrmMain::FormCreate);
     FWindow->show();
@@ -90,8 +79,7 @@ void TestTaskHandlers::Start()
     FBoxes->Clear();
 }
 
-void TestTaskHandlers::Add(const QString& program, const QString& text)
-{
+void TestTaskHandlers::Add(const QString& program, const QString& text) {
     TfrmMain& w = *FWindow;
     w.PagePanel1->setCurrentWidget(w.TabSheet3);
     w.txtTo->setFocus();
@@ -102,27 +90,23 @@ void TestTaskHandlers::Add(const QString& program, const QString& text)
     QTest::mouseClick(w.cmdAdd, Qt::LeftButton);
 }
 
-void TestTaskHandlers::Open(const QString& program)
-{
+void TestTaskHandlers::Open(const QString& program) {
     TfrmMain& w = *FWindow;
     w.PagePanel1->setCurrentWidget(w.TabSheet1);
     w.txtName->lineEdit()->selectAll();
     Type(w.txtName->lineEdit(), program);
-    if (program.isEmpty())
-        w.txtName->lineEdit()->clear();
+    if (program.isEmpty()) w.txtName->lineEdit()->clear();
     QTest::mouseClick(w.cmdConnect, Qt::LeftButton);
 }
 
-QStringList TestTaskHandlers::Captions() const
-{
+QStringList TestTaskHandlers::Captions() const {
     QStringList captions;
     for (int i = 0; i < FWindow->lstText->topLevelItemCount(); ++i)
         captions.append(FWindow->lstText->topLevelItem(i)->text(0));
     return captions;
 }
 
-QLineEdit* TestTaskHandlers::StartEdit(int row)
-{
+QLineEdit* TestTaskHandlers::StartEdit(int row) {
     QTreeWidget* list = FWindow->lstText;
     FWindow->PagePanel1->setCurrentWidget(FWindow->TabSheet2);
     list->setCurrentItem(list->topLevelItem(row));
@@ -131,8 +115,7 @@ QLineEdit* TestTaskHandlers::StartEdit(int row)
     return list->viewport()->findChild<QLineEdit*>();
 }
 
-void TestTaskHandlers::openingAProgramListsItsTasks()
-{
+void TestTaskHandlers::openingAProgramListsItsTasks() {
     Add(QStringLiteral("Альфа"), QStringLiteral("первое"));
     Add(QStringLiteral("Beta"), QStringLiteral("second"));
     Add(QStringLiteral("Альфа"), QStringLiteral("третье"));
@@ -158,8 +141,7 @@ void TestTaskHandlers::openingAProgramListsItsTasks()
     QCOMPARE(Captions(), QStringList{Caption("second")});
 }
 
-void TestTaskHandlers::openingWithoutANameAsksForOne()
-{
+void TestTaskHandlers::openingWithoutANameAsksForOne() {
     Add(QStringLiteral("A"), QStringLiteral("x"));
     TfrmMain& w = *FWindow;
     const QString status = w.lblStatus->text();
@@ -173,8 +155,7 @@ void TestTaskHandlers::openingWithoutANameAsksForOne()
     QCOMPARE(w.txtName->count(), 1);
 }
 
-void TestTaskHandlers::addingATaskStoresAndListsIt()
-{
+void TestTaskHandlers::addingATaskStoresAndListsIt() {
     TfrmMain& w = *FWindow;
     Add(QStringLiteral("Новая программа"), QStringLiteral("сделать что-то"));
     QCOMPARE(FBoxes->Texts(),
@@ -204,10 +185,9 @@ void TestTaskHandlers::addingATaskStoresAndListsIt()
     QCOMPARE(Captions().size(), 2);
 }
 
-void TestTaskHandlers::applyingAnActionToTickedTasks_data()
-{
+void TestTaskHandlers::applyingAnActionToTickedTasks_data() {
     QTest::addColumn<int>("action");
-    QTest::addColumn<int>("image"); // -1: the ticked tasks are deleted
+    QTest::addColumn<int>("image");  // -1: the ticked tasks are deleted
     QTest::addColumn<QString>("confirmation");
     const QString marked = QStringLiteral("Выделенные сообщения успешно помечены");
     QTest::newRow("пометить как активные") << 0 << 0 << marked;
@@ -217,14 +197,12 @@ void TestTaskHandlers::applyingAnActionToTickedTasks_data()
     QTest::newRow("удалить из базы") << 4 << -1 << QStringLiteral("Выделенные сообщения успешно удалены");
 }
 
-void TestTaskHandlers::applyingAnActionToTickedTasks()
-{
+void TestTaskHandlers::applyingAnActionToTickedTasks() {
     QFETCH(int, action);
     QFETCH(int, image);
     QFETCH(QString, confirmation);
     TfrmMain& w = *FWindow;
-    for (const char* text : {"один", "два", "три"})
-        Add(QStringLiteral("P"), QString::fromUtf8(text));
+    for (const char* text : {"один", "два", "три"}) Add(QStringLiteral("P"), QString::fromUtf8(text));
     // Start from a status no action sets, so that even "активные" shows a change.
     w.lstDo->setCurrentIndex(2);
     w.lstText->topLevelItem(0)->setCheckState(0, Qt::Checked);
@@ -241,7 +219,7 @@ void TestTaskHandlers::applyingAnActionToTickedTasks()
     QCOMPARE(FBoxes->Texts(), QStringList{confirmation});
 
     const auto verify = [&] {
-        TfrmMain& w = *FWindow; // the window of the moment: the check runs again after a restart
+        TfrmMain& w = *FWindow;  // the window of the moment: the check runs again after a restart
         const QImage done = w.ImageList1.Icon(5).pixmap(16, 16).toImage();
         if (image < 0) {
             QCOMPARE(Captions(), QStringList{Caption("два")});
@@ -263,8 +241,7 @@ void TestTaskHandlers::applyingAnActionToTickedTasks()
     verify();
 }
 
-void TestTaskHandlers::doubleClickShowsTheTaskText()
-{
+void TestTaskHandlers::doubleClickShowsTheTaskText() {
     Add(QStringLiteral("P"), QStringLiteral("полный текст задания"));
     Add(QStringLiteral("P"), QStringLiteral("второе"));
     TfrmMain& w = *FWindow;
@@ -289,15 +266,15 @@ void TestTaskHandlers::doubleClickShowsTheTaskText()
     QCOMPARE(FBoxes->Records().size(), 1);
 }
 
-void TestTaskHandlers::editingACaptionInPlace_data()
-{
+void TestTaskHandlers::editingACaptionInPlace_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QStringList>("boxes");
     QTest::addColumn<bool>("errorBox");
     QTest::addColumn<QString>("shownAfterEdit");
     QTest::addColumn<QString>("storedCaption");
     QTest::newRow("stored") << "05.03.2024: новый текст" << QStringList{"Сообщения успешно изменено"} << false
-                            << "05.03.2024: новый текст" << "05.03.2024: новый текст";
+                            << "05.03.2024: новый текст"
+                            << "05.03.2024: новый текст";
     QTest::newRow("refused: no date") << "5.3.2024: новый текст"
                                       << QStringList{"В начале строки должна быть дата в формате XX.XX.XXXX"} << false
                                       << "5.3.2024: новый текст" << QString();
@@ -305,8 +282,7 @@ void TestTaskHandlers::editingACaptionInPlace_data()
                                      << true << QString() << QString();
 }
 
-void TestTaskHandlers::editingACaptionInPlace()
-{
+void TestTaskHandlers::editingACaptionInPlace() {
     QFETCH(QString, typed);
     QFETCH(QStringList, boxes);
     QFETCH(bool, errorBox);
@@ -315,10 +291,8 @@ void TestTaskHandlers::editingACaptionInPlace()
     Add(QStringLiteral("P"), QStringLiteral("старый текст"));
     Add(QStringLiteral("P"), QStringLiteral("другое"));
     const QString old = Caption(QStringLiteral("старый текст"));
-    if (shownAfterEdit.isEmpty())
-        shownAfterEdit = old;
-    if (storedCaption.isEmpty())
-        storedCaption = old;
+    if (shownAfterEdit.isEmpty()) shownAfterEdit = old;
+    if (storedCaption.isEmpty()) storedCaption = old;
     FBoxes->Clear();
 
     QLineEdit* editor = StartEdit(0);

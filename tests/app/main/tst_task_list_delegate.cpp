@@ -37,8 +37,7 @@ private:
     std::function<bool(std::string&)> FAnswer;
 };
 
-void TestTaskListDelegate::init()
-{
+void TestTaskListDelegate::init() {
     FCalls.clear();
     FWindow = new QWidget;
     auto* layout = new QVBoxLayout(FWindow);
@@ -63,24 +62,21 @@ void TestTaskListDelegate::init()
     QVERIFY(QTest::qWaitForWindowActive(FWindow));
 }
 
-void TestTaskListDelegate::cleanup()
-{
+void TestTaskListDelegate::cleanup() {
     delete FWindow;
     FWindow = nullptr;
 }
 
-QLineEdit* TestTaskListDelegate::StartEdit(int row)
-{
+QLineEdit* TestTaskListDelegate::StartEdit(int row) {
     FList->setCurrentItem(FList->topLevelItem(row));
     FList->editItem(FList->topLevelItem(row), 0);
     return FList->viewport()->findChild<QLineEdit*>();
 }
 
-void TestTaskListDelegate::endingTheEditCallsTheHandlerOnce_data()
-{
+void TestTaskListDelegate::endingTheEditCallsTheHandlerOnce_data() {
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<int>("answer"); // 0 accept, 1 refuse, 2 accept and change S
+    QTest::addColumn<int>("answer");  // 0 accept, 1 refuse, 2 accept and change S
     QTest::addColumn<QString>("shown");
     QTest::newRow("accepted") << 1 << "05.03.2024: new" << 0 << "05.03.2024: new";
     QTest::newRow("refused or failed") << 0 << "31.02.2024: bad" << 1 << "01.03.2024: first";
@@ -89,16 +85,14 @@ void TestTaskListDelegate::endingTheEditCallsTheHandlerOnce_data()
     QTest::newRow("cyrillic") << 1 << "05.03.2024: задание" << 0 << "05.03.2024: задание";
 }
 
-void TestTaskListDelegate::endingTheEditCallsTheHandlerOnce()
-{
+void TestTaskListDelegate::endingTheEditCallsTheHandlerOnce() {
     QFETCH(int, row);
     QFETCH(QString, typed);
     QFETCH(int, answer);
     QFETCH(QString, shown);
     const QString before = FList->topLevelItem(row)->text(0);
     FAnswer = [answer](std::string& s) {
-        if (answer == 2)
-            s = "05.03.2024: NEW";
+        if (answer == 2) s = "05.03.2024: NEW";
         return answer != 1;
     };
     QLineEdit* editor = StartEdit(row);
@@ -117,8 +111,7 @@ void TestTaskListDelegate::endingTheEditCallsTheHandlerOnce()
     QCOMPARE(FList->topLevelItem(1 - row)->text(0), QString(row == 0 ? "02.03.2024: second" : "01.03.2024: first"));
 }
 
-void TestTaskListDelegate::cancelledEditCallsNothing()
-{
+void TestTaskListDelegate::cancelledEditCallsNothing() {
     FAnswer = [](std::string&) { return true; };
     QLineEdit* editor = StartEdit(0);
     QVERIFY(editor);
@@ -131,8 +124,7 @@ void TestTaskListDelegate::cancelledEditCallsNothing()
 }
 
 // A message box shown by the handler takes the focus from the editor while the edit is ending.
-void TestTaskListDelegate::focusTakenByTheHandlerDoesNotEndTheEditTwice()
-{
+void TestTaskListDelegate::focusTakenByTheHandlerDoesNotEndTheEditTwice() {
     FAnswer = [this](std::string&) {
         FOther->setFocus();
         QApplication::processEvents();

@@ -35,18 +35,14 @@ namespace reg = ordelin::platform;
 namespace {
 using TSetup = std::function<void(TSettingsRegistry&)>;
 
-std::optional<TRegValue> StoredValue()
-{
+std::optional<TRegValue> StoredValue() {
     TSettingsRegistry registry;
-    if (!registry.OpenKey(kOrdelinSettingsKey, false))
-        return std::nullopt;
+    if (!registry.OpenKey(kOrdelinSettingsKey, false)) return std::nullopt;
     return registry.ReadValue(kOfficeXPStyleValue);
 }
 
-TRegValue Dword(std::uint32_t v)
-{
-    return {reg::rdInteger,
-            {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)}};
+TRegValue Dword(std::uint32_t v) {
+    return {reg::rdInteger, {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)}};
 }
 
 class TStyleChangeCounter : public QObject {
@@ -54,14 +50,12 @@ public:
     int Count = 0;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::StyleChange)
-            ++Count;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::StyleChange) ++Count;
         return QObject::eventFilter(watched, event);
     }
 };
-} // namespace
+}  // namespace
 
 Q_DECLARE_METATYPE(TSetup)
 
@@ -90,23 +84,20 @@ private:
     std::unique_ptr<TfrmMain> FWindow;
 };
 
-void TestWindowStyle::init()
-{
+void TestWindowStyle::init() {
     FSandbox = std::make_unique<TestSandbox>();
     QVERIFY(FSandbox->IsValid());
     FBoxes = std::make_unique<TMessageRecorder>();
 }
 
-void TestWindowStyle::cleanup()
-{
+void TestWindowStyle::cleanup() {
     FWindow.reset();
     FBoxes.reset();
     UnblockSettings();
     FSandbox.reset();
 }
 
-void TestWindowStyle::Start()
-{
+void TestWindowStyle::Start() {
     FWindow = std::make_unique<TfrmMain>();
     FWindow->RunGuarded(&TfrmMain::FormCreate);
     FWindow->show();
@@ -114,42 +105,34 @@ void TestWindowStyle::Start()
 }
 
 // Marks, sets and what is drawn flat must all agree with the style.
-void TestWindowStyle::VerifyStyle(bool officeXP)
-{
+void TestWindowStyle::VerifyStyle(bool officeXP) {
     TfrmMain& w = *FWindow;
     QCOMPARE(w.XP1->isChecked(), !officeXP);
     QCOMPARE(w.OfficeXP1->isChecked(), officeXP);
     QCOMPARE(w.XPMenu1->XPContainers(), officeXP ? TXPMenu::AllContainers : TXPContainers{0});
     QCOMPARE(w.XPMenu1->XPControls(), officeXP ? TXPMenu::AllControls : TXPControls{1u << xcMainMenu});
     QStyle* const controls = officeXP ? w.XPMenu1->FlatStyle() : QApplication::style();
-    const QList<QWidget*> restyled = {w.cmdConnect, w.cmdDelete, w.cmdAdd, w.txtName, w.txtTo,
-                                      w.lstDo, w.txtPass, w.txtText, w.lstText, w.ProgressBar1};
-    for (QWidget* widget : restyled)
-        QCOMPARE(widget->style(), controls);
+    const QList<QWidget*> restyled = {w.cmdConnect, w.cmdDelete, w.cmdAdd,  w.txtName, w.txtTo,
+                                      w.lstDo,      w.txtPass,   w.txtText, w.lstText, w.ProgressBar1};
+    for (QWidget* widget : restyled) QCOMPARE(widget->style(), controls);
     const QList<QWidget*> kept = {w.lblName, w.lblStatus, w.Label1, w.lblTo, w.lblText, w.PagePanel1};
-    for (QWidget* widget : kept)
-        QCOMPARE(widget->style(), QApplication::style());
-    for (QMenu* menu : {w.N1, w.N2, w.N5})
-        QCOMPARE(menu->style(), w.XPMenu1->MenuStyle());
+    for (QWidget* widget : kept) QCOMPARE(widget->style(), QApplication::style());
+    for (QMenu* menu : {w.N1, w.N2, w.N5}) QCOMPARE(menu->style(), w.XPMenu1->MenuStyle());
     QCOMPARE(w.MainMenu1->style(), QApplication::style());
 }
 
-void TestWindowStyle::BlockSettings()
-{
+void TestWindowStyle::BlockSettings() {
     // A file where the settings folder belongs: no write can succeed, not even as root.
     QDir(FSandbox->ConfigFolder() + QStringLiteral("/Morlenk Soft")).removeRecursively();
     QFile blocker(FSandbox->ConfigFolder() + QStringLiteral("/Morlenk Soft"));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
 }
 
-void TestWindowStyle::UnblockSettings()
-{
-    if (FSandbox)
-        QFile::remove(FSandbox->ConfigFolder() + QStringLiteral("/Morlenk Soft"));
+void TestWindowStyle::UnblockSettings() {
+    if (FSandbox) QFile::remove(FSandbox->ConfigFolder() + QStringLiteral("/Morlenk Soft"));
 }
 
-void TestWindowStyle::startFollowsTheStoredValue_data()
-{
+void TestWindowStyle::startFollowsTheStoredValue_data() {
     QTest::addColumn<TSetup>("setup");
     QTest::addColumn<bool>("officeXP");
     const auto store = [](TRegValue value) {
@@ -175,8 +158,7 @@ void TestWindowStyle::startFollowsTheStoredValue_data()
     QTest::newRow("damaged file") << TSetup([](TSettingsRegistry&) {}) << false;
 }
 
-void TestWindowStyle::startFollowsTheStoredValue()
-{
+void TestWindowStyle::startFollowsTheStoredValue() {
     QFETCH(TSetup, setup);
     QFETCH(bool, officeXP);
     {
@@ -190,12 +172,10 @@ void TestWindowStyle::startFollowsTheStoredValue()
     // The value is written again at every start, as a 4-byte number.
     QCOMPARE(StoredValue(), std::optional(Dword(officeXP ? 1 : 0)));
     // Nothing is said about a missing or malformed value.
-    for (const TMessageRecord& box : FBoxes->Records())
-        QCOMPARE(box.Icon, QMessageBox::NoIcon);
+    for (const TMessageRecord& box : FBoxes->Records()) QCOMPARE(box.Icon, QMessageBox::NoIcon);
 }
 
-void TestWindowStyle::commandsStoreTheChoiceAndRestyleAtOnce()
-{
+void TestWindowStyle::commandsStoreTheChoiceAndRestyleAtOnce() {
     Start();
     VerifyStyle(false);
     FBoxes->Clear();
@@ -213,8 +193,7 @@ void TestWindowStyle::commandsStoreTheChoiceAndRestyleAtOnce()
     VerifyStyle(true);
 }
 
-void TestWindowStyle::choosingTheCurrentStyleAgainOnlyWritesTheValue()
-{
+void TestWindowStyle::choosingTheCurrentStyleAgainOnlyWritesTheValue() {
     Start();
     for (QAction* command : {FWindow->OfficeXP1, FWindow->XP1}) {
         command->trigger();
@@ -227,7 +206,7 @@ void TestWindowStyle::choosingTheCurrentStyleAgainOnlyWritesTheValue()
             registry.DeleteValue(kOfficeXPStyleValue);
         }
         command->trigger();
-        QCOMPARE(counter.Count, 0); // nothing on screen changes
+        QCOMPARE(counter.Count, 0);  // nothing on screen changes
         VerifyStyle(command == FWindow->OfficeXP1);
         QCOMPARE(StoredValue(), std::optional(Dword(command == FWindow->OfficeXP1 ? 1 : 0)));
         FWindow->cmdConnect->removeEventFilter(&counter);
@@ -235,19 +214,16 @@ void TestWindowStyle::choosingTheCurrentStyleAgainOnlyWritesTheValue()
     }
 }
 
-void TestWindowStyle::failedWriteKeepsMarksAndLook_data()
-{
+void TestWindowStyle::failedWriteKeepsMarksAndLook_data() {
     QTest::addColumn<bool>("fromOfficeXP");
     QTest::newRow("Office XP chosen from normal") << false;
     QTest::newRow("normal chosen from Office XP") << true;
 }
 
-void TestWindowStyle::failedWriteKeepsMarksAndLook()
-{
+void TestWindowStyle::failedWriteKeepsMarksAndLook() {
     QFETCH(bool, fromOfficeXP);
     Start();
-    if (fromOfficeXP)
-        FWindow->OfficeXP1->trigger();
+    if (fromOfficeXP) FWindow->OfficeXP1->trigger();
     BlockSettings();
     FBoxes->Clear();
     (fromOfficeXP ? FWindow->XP1 : FWindow->OfficeXP1)->trigger();
@@ -262,8 +238,7 @@ void TestWindowStyle::failedWriteKeepsMarksAndLook()
     VerifyStyle(!fromOfficeXP);
 }
 
-void TestWindowStyle::failedWriteAtStartEndsTheStartUp()
-{
+void TestWindowStyle::failedWriteAtStartEndsTheStartUp() {
     BlockSettings();
     Start();
     // The fallback to "Обычный" fails too: the error box ends the start-up at that step.

@@ -32,17 +32,13 @@
 namespace {
 using TFactory = std::function<QWidget*(QWidget* parent)>;
 
-QIcon SolidIcon(const QColor& colour)
-{
+QIcon SolidIcon(const QColor& colour) {
     QPixmap pixmap(16, 16);
     pixmap.fill(colour);
     return QIcon(pixmap);
 }
 
-constexpr TXPControls Bit(int n)
-{
-    return TXPControls{1u} << n;
-}
+constexpr TXPControls Bit(int n) { return TXPControls{1u} << n; }
 
 // A small form like the main window: a page control with a page, and a progress bar on the form.
 struct TForm {
@@ -56,8 +52,7 @@ struct TForm {
     QProgressBar* Progress = nullptr;
     QMenu* Menu = nullptr;
 
-    TForm()
-    {
+    TForm() {
         auto* client = new QWidget(&Window);
         Window.setCentralWidget(client);
         Pages = new QTabWidget(client);
@@ -79,14 +74,12 @@ public:
     int Count = 0;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::StyleChange)
-            ++Count;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::StyleChange) ++Count;
         return QObject::eventFilter(watched, event);
     }
 };
-} // namespace
+}  // namespace
 
 Q_DECLARE_METATYPE(TFactory)
 
@@ -106,35 +99,66 @@ private slots:
     void flatStyleDrawsOnePixelBordersAndPlainBars();
 };
 
-void TestXPMenu::controlKinds_data()
-{
+void TestXPMenu::controlKinds_data() {
     QTest::addColumn<TFactory>("make");
-    QTest::addColumn<int>("kind"); // -1: not a kind the sets name
+    QTest::addColumn<int>("kind");  // -1: not a kind the sets name
     const auto row = [](const char* name, TFactory make, int kind) { QTest::newRow(name) << make << kind; };
-    row("push button", [](QWidget* p) { return new QPushButton(QStringLiteral("x"), p); }, xcButton);
-    row("button with picture", [](QWidget* p) { return new QPushButton(SolidIcon(Qt::red), QStringLiteral("x"), p); }, xcBitBtn);
-    row("combo box", [](QWidget* p) { return new QComboBox(p); }, xcCombo);
-    row("edit", [](QWidget* p) { return new QLineEdit(p); }, xcEdit);
-    row("mask edit", [](QWidget* p) { auto* e = new QLineEdit(p); e->setInputMask(QStringLiteral("99")); return e; }, xcMaskEdit);
-    row("memo", [](QWidget* p) { return new QPlainTextEdit(p); }, xcMemo);
-    row("rich edit", [](QWidget* p) { return new QTextEdit(p); }, xcRichEdit);
-    row("list view (report)", [](QWidget* p) { auto* t = new QTreeWidget(p); t->setRootIsDecorated(false); return t; }, xcListView);
-    row("tree view", [](QWidget* p) { return new QTreeWidget(p); }, xcTreeView);
-    row("list box", [](QWidget* p) { return new QListWidget(p); }, xcListBox);
-    row("progress bar", [](QWidget* p) { return new QProgressBar(p); }, xcProgressBar);
-    row("check box", [](QWidget* p) { return new QCheckBox(p); }, xcCheckBox);
-    row("radio button", [](QWidget* p) { return new QRadioButton(p); }, xcRadioButton);
-    row("tool button", [](QWidget* p) { return new QToolButton(p); }, xcSpeedButton);
-    row("spin box", [](QWidget* p) { return new QSpinBox(p); }, xcUpDown);
-    row("date edit", [](QWidget* p) { return new QDateEdit(p); }, xcMiscEdit);
-    row("group box", [](QWidget* p) { return new QGroupBox(p); }, xcGroupBox);
-    row("menu bar", [](QWidget* p) { return new QMenuBar(p); }, xcMainMenu);
-    row("label", [](QWidget* p) { return new QLabel(p); }, -1);
-    row("page control", [](QWidget* p) { return new QTabWidget(p); }, -1);
+    row(
+        "push button", [](QWidget* p) { return new QPushButton(QStringLiteral("x"), p); }, xcButton);
+    row(
+        "button with picture", [](QWidget* p) { return new QPushButton(SolidIcon(Qt::red), QStringLiteral("x"), p); },
+        xcBitBtn);
+    row(
+        "combo box", [](QWidget* p) { return new QComboBox(p); }, xcCombo);
+    row(
+        "edit", [](QWidget* p) { return new QLineEdit(p); }, xcEdit);
+    row(
+        "mask edit",
+        [](QWidget* p) {
+            auto* e = new QLineEdit(p);
+            e->setInputMask(QStringLiteral("99"));
+            return e;
+        },
+        xcMaskEdit);
+    row(
+        "memo", [](QWidget* p) { return new QPlainTextEdit(p); }, xcMemo);
+    row(
+        "rich edit", [](QWidget* p) { return new QTextEdit(p); }, xcRichEdit);
+    row(
+        "list view (report)",
+        [](QWidget* p) {
+            auto* t = new QTreeWidget(p);
+            t->setRootIsDecorated(false);
+            return t;
+        },
+        xcListView);
+    row(
+        "tree view", [](QWidget* p) { return new QTreeWidget(p); }, xcTreeView);
+    row(
+        "list box", [](QWidget* p) { return new QListWidget(p); }, xcListBox);
+    row(
+        "progress bar", [](QWidget* p) { return new QProgressBar(p); }, xcProgressBar);
+    row(
+        "check box", [](QWidget* p) { return new QCheckBox(p); }, xcCheckBox);
+    row(
+        "radio button", [](QWidget* p) { return new QRadioButton(p); }, xcRadioButton);
+    row(
+        "tool button", [](QWidget* p) { return new QToolButton(p); }, xcSpeedButton);
+    row(
+        "spin box", [](QWidget* p) { return new QSpinBox(p); }, xcUpDown);
+    row(
+        "date edit", [](QWidget* p) { return new QDateEdit(p); }, xcMiscEdit);
+    row(
+        "group box", [](QWidget* p) { return new QGroupBox(p); }, xcGroupBox);
+    row(
+        "menu bar", [](QWidget* p) { return new QMenuBar(p); }, xcMainMenu);
+    row(
+        "label", [](QWidget* p) { return new QLabel(p); }, -1);
+    row(
+        "page control", [](QWidget* p) { return new QTabWidget(p); }, -1);
 }
 
-void TestXPMenu::controlKinds()
-{
+void TestXPMenu::controlKinds() {
     QFETCH(TFactory, make);
     QFETCH(int, kind);
     QWidget parent;
@@ -143,8 +167,7 @@ void TestXPMenu::controlKinds()
     QCOMPARE(found ? int(*found) : -1, kind);
 }
 
-void TestXPMenu::containerKinds()
-{
+void TestXPMenu::containerKinds() {
     TForm form;
     QCOMPARE(TXPMenu::ContainerKind(&form.Window), std::optional(xccForm));
     QCOMPARE(TXPMenu::ContainerKind(form.Window.centralWidget()), std::optional(xccForm));
@@ -155,8 +178,7 @@ void TestXPMenu::containerKinds()
     QCOMPARE(TXPMenu::ControlKind(form.Combo->lineEdit()), std::nullopt);
 }
 
-void TestXPMenu::setsDecideWhatIsRestyled_data()
-{
+void TestXPMenu::setsDecideWhatIsRestyled_data() {
     QTest::addColumn<int>("containers");
     QTest::addColumn<int>("controls");
     QTest::addColumn<bool>("button");
@@ -169,12 +191,13 @@ void TestXPMenu::setsDecideWhatIsRestyled_data()
     QTest::newRow("no containers") << 0 << all << false << false << false << false;
     QTest::newRow("form only") << int(1 << xccForm) << all << false << false << false << true;
     QTest::newRow("pages only") << int(1 << xccTabSheet) << all << true << true << true << false;
-    QTest::newRow("bit buttons only") << int(TXPMenu::AllContainers) << int(Bit(xcBitBtn)) << true << false << false << false;
-    QTest::newRow("plain buttons only") << int(TXPMenu::AllContainers) << int(Bit(xcButton)) << false << false << false << false;
+    QTest::newRow("bit buttons only") << int(TXPMenu::AllContainers) << int(Bit(xcBitBtn)) << true << false << false
+                                      << false;
+    QTest::newRow("plain buttons only") << int(TXPMenu::AllContainers) << int(Bit(xcButton)) << false << false << false
+                                        << false;
 }
 
-void TestXPMenu::setsDecideWhatIsRestyled()
-{
+void TestXPMenu::setsDecideWhatIsRestyled() {
     QFETCH(int, containers);
     QFETCH(int, controls);
     QFETCH(bool, button);
@@ -195,11 +218,10 @@ void TestXPMenu::setsDecideWhatIsRestyled()
     QCOMPARE(form.Pages->style(), QApplication::style());
 }
 
-void TestXPMenu::switchingSetsRestylesTheOpenWindowAtOnce()
-{
+void TestXPMenu::switchingSetsRestylesTheOpenWindowAtOnce() {
     TForm form;
     TXPMenu menu(&form.Window);
-    menu.Activate(); // starts with every kind
+    menu.Activate();  // starts with every kind
     form.Window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form.Window));
     QCOMPARE(form.Button->style(), menu.FlatStyle());
@@ -216,8 +238,7 @@ void TestXPMenu::switchingSetsRestylesTheOpenWindowAtOnce()
     QCOMPARE(form.Progress->style(), menu.FlatStyle());
 }
 
-void TestXPMenu::assigningTheSameSetChangesNothing()
-{
+void TestXPMenu::assigningTheSameSetChangesNothing() {
     TForm form;
     TXPMenu menu(&form.Window);
     menu.Activate();
@@ -231,11 +252,10 @@ void TestXPMenu::assigningTheSameSetChangesNothing()
     QVERIFY(counter.Count > 0);
 }
 
-void TestXPMenu::menusAreAlwaysOursInTahoma()
-{
+void TestXPMenu::menusAreAlwaysOursInTahoma() {
     TForm form;
     TXPMenu menu(&form.Window);
-    QCOMPARE(form.Menu->style(), QApplication::style()); // nothing drawn before activation
+    QCOMPARE(form.Menu->style(), QApplication::style());  // nothing drawn before activation
     menu.Activate();
     for (const TXPControls controls : {TXPMenu::AllControls, Bit(xcMainMenu)}) {
         menu.SetXPControls(controls);
@@ -248,11 +268,11 @@ void TestXPMenu::menusAreAlwaysOursInTahoma()
     // Without the main menu kind the menus go back to the system's drawing.
     menu.SetXPControls(Bit(xcButton));
     QCOMPARE(form.Menu->style(), QApplication::style());
-    QVERIFY(form.Menu->font().family() != QStringLiteral("Tahoma") || QApplication::font().family() == QStringLiteral("Tahoma"));
+    QVERIFY(form.Menu->font().family() != QStringLiteral("Tahoma") ||
+            QApplication::font().family() == QStringLiteral("Tahoma"));
 }
 
-void TestXPMenu::menuItemHasAnIconColumnAndAFlatBorder()
-{
+void TestXPMenu::menuItemHasAnIconColumnAndAFlatBorder() {
     TForm form;
     TXPMenu menu(&form.Window);
     menu.Activate();
@@ -272,12 +292,12 @@ void TestXPMenu::menuItemHasAnIconColumnAndAFlatBorder()
     const int y = item.top() + 1;
     QCOMPARE(QColor(image.pixel(item.left() + 1, y)).rgb(), palette.color(QPalette::Button).rgb());
     QCOMPARE(QColor(image.pixel(item.left() + TXPMenu::IconWidth - 1, y)).rgb(), palette.color(QPalette::Button).rgb());
-    QVERIFY(QColor(image.pixel(item.left() + TXPMenu::IconWidth + 1, y)).rgb() != palette.color(QPalette::Button).rgb());
+    QVERIFY(QColor(image.pixel(item.left() + TXPMenu::IconWidth + 1, y)).rgb() !=
+            palette.color(QPalette::Button).rgb());
     QCOMPARE(QColor(image.pixel(item.left() + TXPMenu::IconWidth / 2, item.center().y())).rgb(), QColor(Qt::red).rgb());
 }
 
-void TestXPMenu::flatStyleDrawsOnePixelBordersAndPlainBars()
-{
+void TestXPMenu::flatStyleDrawsOnePixelBordersAndPlainBars() {
     TForm form;
     TXPMenu menu(&form.Window);
     menu.Activate();
