@@ -73,8 +73,7 @@ bool TZLBArchive::OpenArchive(const std::string& ArchiveFile) {
         const std::int64_t registryEnd = std::max<std::int64_t>(size - static_cast<std::int64_t>(ZLBTrailerSize), 0);
         const std::int64_t total = std::int64_t(FInfo.FileCount) * std::int64_t(ZLBEntrySize);
         const std::int64_t room = registryEnd - FInfo.RegistryOffset;
-        if (FInfo.FileCount < 0 || FInfo.RegistryOffset < 0 || FInfo.RegistryOffset > registryEnd ||
-            total > INT32_MAX)
+        if (FInfo.FileCount < 0 || FInfo.RegistryOffset < 0 || FInfo.RegistryOffset > registryEnd || total > INT32_MAX)
             throw EZLBError("registry out of range");
         if (FInfo.RegistryCompressed == 0 ? total > room : total > room * MaxRegistryRatio)
             throw EZLBError("registry out of range");
@@ -187,7 +186,8 @@ std::uint32_t TZLBArchive::StreamCRC(fsys::File& Stream, std::int64_t Tail) {
     std::int64_t remaining = Stream.Size() - Tail;
     std::uint32_t c = 0;
     // Pieces that stay in the processor's cache between the read and the CRC.
-    std::vector<unsigned char> buffer(static_cast<std::size_t>(std::min<std::int64_t>(std::max<std::int64_t>(remaining, 0), CrcPiece)));
+    std::vector<unsigned char> buffer(
+        static_cast<std::size_t>(std::min<std::int64_t>(std::max<std::int64_t>(remaining, 0), CrcPiece)));
     while (remaining > 0) {
         const std::size_t piece = static_cast<std::size_t>(std::min<std::int64_t>(remaining, CrcPiece));
         const std::size_t got = Stream.Read(buffer.data(), piece);
@@ -202,19 +202,13 @@ std::uint32_t TZLBArchive::StreamCRC(fsys::File& Stream, std::int64_t Tail) {
 void TZLBArchive::DoProgress(const TZLBCompressor* Sender) {
     if (IsDestroying() || !OnProgress) return;
     switch (FProgressKind) {
-        case pkRegistryRead:
-        case pkExtract:
-            OnProgress(FProgressText, ZLBPercentage(FProgressPos, FProgressMax));
-            break;
-        case pkAdd:
-        case pkReplace:
-        case pkRegistryWrite:
-            OnProgress(FProgressText, ZLBPercentage(Sender ? Sender->TotalIn() : 0, FProgressMax));
-            break;
-        case pkIdle:
-        default:
-            OnProgress(FArchiveName, 0);
-            break;
+    case pkRegistryRead:
+    case pkExtract: OnProgress(FProgressText, ZLBPercentage(FProgressPos, FProgressMax)); break;
+    case pkAdd:
+    case pkReplace:
+    case pkRegistryWrite: OnProgress(FProgressText, ZLBPercentage(Sender ? Sender->TotalIn() : 0, FProgressMax)); break;
+    case pkIdle:
+    default: OnProgress(FArchiveName, 0); break;
     }
 }
 

@@ -116,7 +116,8 @@ void TZLBArchive::ExtractMember(fsys::File& Archive, int Index, const std::strin
     fsys::CreateDirectories(folder);
     if (!fsys::DirectoryExists(folder)) throw EZLBError("Unable to create destination path");
 
-    const std::string target = (folder.size() == 1 && folder[0] == fsys::PathSeparator ? folder : folder + fsys::PathSeparator) + name;
+    const std::string target =
+        (folder.size() == 1 && folder[0] == fsys::PathSeparator ? folder : folder + fsys::PathSeparator) + name;
     bool write = true;
     if (fsys::FileExists(target) && OnReplaceFile) {
         bool replace = false;

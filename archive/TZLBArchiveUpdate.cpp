@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-
 #include "archive/TZLBArchive.h"
 #include "archive/TZLBCompressor.h"
 #include "archive/ZLBCrc32.h"

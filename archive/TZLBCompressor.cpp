@@ -19,11 +19,11 @@ namespace {
 
 int TZLBCompressor::ZlibLevel(TFileCompressionLevel Level) {
     switch (Level) {
-        case fcNone: return 0;
-        case fcFastest: return 1;
-        case fcMaximum: return 9;
-        case fcDefault:
-        default: return Z_DEFAULT_COMPRESSION;
+    case fcNone: return 0;
+    case fcFastest: return 1;
+    case fcMaximum: return 9;
+    case fcDefault:
+    default: return Z_DEFAULT_COMPRESSION;
     }
 }
 

@@ -25,8 +25,8 @@ constexpr std::size_t MemberSize = 64u << 20;
 // Task-file-like text: short words, dates and line breaks, in Cyrillic and Latin.
 const std::vector<unsigned char>& Member() {
     static const std::vector<unsigned char> bytes = [] {
-        static const char* words[] = {"задача ", "program ", "Ordelin ", "готово ", "2024-03-14 ", "важно ",
-                                      "отменено ", "text ", "archive ", "note\n", "fix ", "release "};
+        static const char* words[] = {"задача ",   "program ", "Ordelin ", "готово ", "2024-03-14 ", "важно ",
+                                      "отменено ", "text ",    "archive ", "note\n",  "fix ",        "release "};
         std::mt19937 rng(42);
         std::vector<unsigned char> out(MemberSize);
         std::size_t i = 0;

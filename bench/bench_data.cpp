@@ -23,27 +23,144 @@ namespace {
 
 // Everyday office prose: frequent short words more often than rare long ones, as in real text.
 const char* const RussianWords[] = {
-    "и", "в", "не", "на", "что", "с", "по", "для", "это", "как", "к", "из", "от", "до", "при", "после",
-    "задача", "задачи", "проект", "программа", "программы", "отчет", "отчета", "клиент", "клиента",
-    "договор", "договора", "счет", "оплата", "поставка", "поставки", "сроки", "срок", "неделя", "месяц",
-    "квартал", "года", "сотрудник", "сотрудники", "отдел", "отдела", "директор", "бухгалтерия", "склад",
-    "сервер", "сервера", "база", "данных", "ошибка", "ошибку", "исправить", "проверить", "подготовить",
-    "обновить", "отправить", "получить", "согласовать", "обсудить", "написать", "позвонить", "перенести",
-    "встреча", "встречу", "совещание", "совещания", "презентацию", "документацию", "письмо", "письма",
-    "заказ", "заказать", "картриджи", "принтера", "резервные", "копии", "бюджет", "следующего",
-    "текущего", "новый", "новая", "старый", "важно", "срочно", "готово", "отменено", "понедельник",
-    "вторник", "среду", "четверг", "пятницу", "утром", "вечером", "сегодня", "завтра", "вчера",
-    "требуется", "необходимо", "можно", "нужно", "уже", "еще", "только", "также", "который", "которые",
-    "работы", "работа", "вопрос", "вопросы", "решение", "изменения", "версии", "версия", "модуль",
-    "модуле", "печати", "интерфейс", "пользователь", "пользователей", "настройки", "файл", "файлы",
-    "Москва", "Санкт-Петербург", "Новосибирск", "Иванов", "Петрова", "Сидоров", "ООО", "Ромашка",
+    "и",
+    "в",
+    "не",
+    "на",
+    "что",
+    "с",
+    "по",
+    "для",
+    "это",
+    "как",
+    "к",
+    "из",
+    "от",
+    "до",
+    "при",
+    "после",
+    "задача",
+    "задачи",
+    "проект",
+    "программа",
+    "программы",
+    "отчет",
+    "отчета",
+    "клиент",
+    "клиента",
+    "договор",
+    "договора",
+    "счет",
+    "оплата",
+    "поставка",
+    "поставки",
+    "сроки",
+    "срок",
+    "неделя",
+    "месяц",
+    "квартал",
+    "года",
+    "сотрудник",
+    "сотрудники",
+    "отдел",
+    "отдела",
+    "директор",
+    "бухгалтерия",
+    "склад",
+    "сервер",
+    "сервера",
+    "база",
+    "данных",
+    "ошибка",
+    "ошибку",
+    "исправить",
+    "проверить",
+    "подготовить",
+    "обновить",
+    "отправить",
+    "получить",
+    "согласовать",
+    "обсудить",
+    "написать",
+    "позвонить",
+    "перенести",
+    "встреча",
+    "встречу",
+    "совещание",
+    "совещания",
+    "презентацию",
+    "документацию",
+    "письмо",
+    "письма",
+    "заказ",
+    "заказать",
+    "картриджи",
+    "принтера",
+    "резервные",
+    "копии",
+    "бюджет",
+    "следующего",
+    "текущего",
+    "новый",
+    "новая",
+    "старый",
+    "важно",
+    "срочно",
+    "готово",
+    "отменено",
+    "понедельник",
+    "вторник",
+    "среду",
+    "четверг",
+    "пятницу",
+    "утром",
+    "вечером",
+    "сегодня",
+    "завтра",
+    "вчера",
+    "требуется",
+    "необходимо",
+    "можно",
+    "нужно",
+    "уже",
+    "еще",
+    "только",
+    "также",
+    "который",
+    "которые",
+    "работы",
+    "работа",
+    "вопрос",
+    "вопросы",
+    "решение",
+    "изменения",
+    "версии",
+    "версия",
+    "модуль",
+    "модуле",
+    "печати",
+    "интерфейс",
+    "пользователь",
+    "пользователей",
+    "настройки",
+    "файл",
+    "файлы",
+    "Москва",
+    "Санкт-Петербург",
+    "Новосибирск",
+    "Иванов",
+    "Петрова",
+    "Сидоров",
+    "ООО",
+    "Ромашка",
 };
 const char* const LatinWords[] = {
-    "the", "of", "and", "to", "in", "is", "for", "on", "with", "release", "build", "server", "client",
-    "database", "archive", "backup", "report", "update", "version", "error", "fix", "patch", "test",
-    "Windows", "Linux", "Ordelin", "Excel", "Word", "Outlook", "e-mail", "http", "www", "ftp", "SQL",
-    "select", "from", "where", "order", "by", "user", "admin", "password", "login", "config", "log",
-    "TODO", "FIXME", "OK", "PDF", "DOC", "XLS", "ZIP", "USB", "CD-ROM", "LAN", "IP", "DNS", "VPN",
+    "the",   "of",       "and",    "to",       "in",      "is",      "for",    "on",     "with",    "release",
+    "build", "server",   "client", "database", "archive", "backup",  "report", "update", "version", "error",
+    "fix",   "patch",    "test",   "Windows",  "Linux",   "Ordelin", "Excel",  "Word",   "Outlook", "e-mail",
+    "http",  "www",      "ftp",    "SQL",      "select",  "from",    "where",  "order",  "by",      "user",
+    "admin", "password", "login",  "config",   "log",     "TODO",    "FIXME",  "OK",     "PDF",     "DOC",
+    "XLS",   "ZIP",      "USB",    "CD-ROM",   "LAN",     "IP",      "DNS",    "VPN",
 };
 
 // Words are drawn with a skew towards the front of each list, like word frequencies in prose.
@@ -62,9 +179,12 @@ std::vector<std::string> Cp1251Words() {
 // Upper case of the first letter, in code page 1251 as well as in ASCII.
 void Capitalise(std::string& word) {
     unsigned char& c = reinterpret_cast<unsigned char&>(word[0]);
-    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 32);
-    else if (c >= 0xE0) c = static_cast<unsigned char>(c - 32);
-    else if (c == 0xB8) c = 0xA8;
+    if (c >= 'a' && c <= 'z')
+        c = static_cast<unsigned char>(c - 32);
+    else if (c >= 0xE0)
+        c = static_cast<unsigned char>(c - 32);
+    else if (c == 0xB8)
+        c = 0xA8;
 }
 
 void WriteText(const std::string& path, std::int64_t size) {
@@ -80,13 +200,20 @@ void WriteText(const std::string& path, std::int64_t size) {
         for (int w = 0; w < words; ++w) {
             std::string word;
             const int kind = percent(random);
-            if (kind < 72) word = russian[Skewed(random, RussianWords)];
-            else if (kind < 95) word = LatinWords[Skewed(random, LatinWords)];
-            else if (kind < 98) word = std::to_string(number(random)) + "." + std::to_string(number(random) % 12 + 1) + "." + std::to_string(year(random));
-            else word = std::to_string(random() % 100000);
+            if (kind < 72)
+                word = russian[Skewed(random, RussianWords)];
+            else if (kind < 95)
+                word = LatinWords[Skewed(random, LatinWords)];
+            else if (kind < 98)
+                word = std::to_string(number(random)) + "." + std::to_string(number(random) % 12 + 1) + "." +
+                       std::to_string(year(random));
+            else
+                word = std::to_string(random() % 100000);
             if (w == 0) Capitalise(word);
-            if (w == words - 1) word += percent(random) < 85 ? "." : (percent(random) < 50 ? "!" : "?");
-            else if (percent(random) < 8) word += ",";
+            if (w == words - 1)
+                word += percent(random) < 85 ? "." : (percent(random) < 50 ? "!" : "?");
+            else if (percent(random) < 8)
+                word += ",";
             if (lineLength + word.size() + 1 > 76) {
                 block += "\r\n";
                 lineLength = 0;
@@ -150,9 +277,12 @@ int main(int argc, char** argv) {
         }
         if (argc != 4) return Usage();
         const std::int64_t size = std::stoll(argv[3]) << 20;
-        if (what == "text") WriteText(argv[2], size);
-        else if (what == "random") WriteRandom(argv[2], size);
-        else return Usage();
+        if (what == "text")
+            WriteText(argv[2], size);
+        else if (what == "random")
+            WriteRandom(argv[2], size);
+        else
+            return Usage();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ordelin-bench-data: %s\n", e.what());
         return 1;

@@ -113,9 +113,11 @@ void BM_ZlibLevel9Floor(benchmark::State& state) {
     uLongf packedSize = 0;
     for (auto _ : state) {
         packedSize = packed.size();
-        if (compress2(packed.data(), &packedSize, image.data(), image.size(), 9) != Z_OK) state.SkipWithError("deflate");
+        if (compress2(packed.data(), &packedSize, image.data(), image.size(), 9) != Z_OK)
+            state.SkipWithError("deflate");
         uLongf unpackedSize = unpacked.size();
-        if (uncompress(unpacked.data(), &unpackedSize, packed.data(), packedSize) != Z_OK) state.SkipWithError("inflate");
+        if (uncompress(unpacked.data(), &unpackedSize, packed.data(), packedSize) != Z_OK)
+            state.SkipWithError("inflate");
         benchmark::DoNotOptimize(unpacked.data());
     }
     if (unpacked != image) state.SkipWithError("round trip differs");

@@ -161,8 +161,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     });
     // Buffers of fixed size, and entries that the file's own bytes inflate to at a ratio a registry
     // of ours can reach.
-    Require(peak <= 256 * 1024 + 210 * bytes.size(), "reading held " + std::to_string(peak) + " bytes for a file of " +
-                                                        std::to_string(bytes.size()));
+    Require(peak <= 256 * 1024 + 210 * bytes.size(),
+            "reading held " + std::to_string(peak) + " bytes for a file of " + std::to_string(bytes.size()));
     Require(ReadFileBytes(input) == bytes, "reading the archive changed it");
     const std::string outside = FirstPathOutside(root, {"out/deep/dest"}, {"in", "in/a.zlb", "out", "out/deep"});
     Require(outside.empty(), "extraction wrote outside its folder: " + outside);

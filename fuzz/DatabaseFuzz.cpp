@@ -54,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             thrown = e.what();
         }
     });
-    Require(peak <= 1024 * 1024 + 210 * bytes.size(), "the load held " + std::to_string(peak) + " bytes for a file of " +
-                                                          std::to_string(bytes.size()));
+    Require(peak <= 1024 * 1024 + 210 * bytes.size(),
+            "the load held " + std::to_string(peak) + " bytes for a file of " + std::to_string(bytes.size()));
     Require(FirstPathOutside(root, {"db"}).empty(), "the load wrote outside the database's folder");
     bool kept = fs::exists(path) && ReadFileBytes(path) == bytes;
     for (const auto& [name, content] : FilesStartingWith(root + "/db", "Ordelin.dat.damaged-"))

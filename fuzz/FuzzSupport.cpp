@@ -22,7 +22,8 @@ void RemoveRoot() {
 
 const std::string& ScratchRoot(const char* target) {
     if (g_root.empty()) {
-        std::string pattern = (fs::temp_directory_path() / (std::string("ordelin-fuzz-") + target + "-XXXXXX")).string();
+        std::string pattern =
+            (fs::temp_directory_path() / (std::string("ordelin-fuzz-") + target + "-XXXXXX")).string();
         if (::mkdtemp(pattern.data()) == nullptr) Finding("cannot make a scratch folder");
         g_root = pattern;
         std::atexit(RemoveRoot);

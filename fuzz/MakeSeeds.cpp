@@ -67,7 +67,8 @@ void ArchiveSeeds() {
         for (const TFileCompressionLevel level : {fcMaximum, fcNone}) {
             const std::string bytes = Written(members, level);
             for (const unsigned options : {0u, 2u, 4u, 7u})
-                Seed("archive", "written-" + std::to_string(n) + "-opt" + std::to_string(options), WithOptions(bytes, options));
+                Seed("archive", "written-" + std::to_string(n) + "-opt" + std::to_string(options),
+                     WithOptions(bytes, options));
             ++n;
         }
     }

@@ -54,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (records[i].ProgramName.View() == name1251) captions.push_back(TaskCaption(records[i]));
     }
     for (int i = static_cast<int>(records.size()); i < TTaskSlots::Count; ++i)
-        Require(TaskSlots[i].ProgramName.Empty() && TaskSlots[i].Text.Empty(), "a slot behind the records is not empty");
+        Require(TaskSlots[i].ProgramName.Empty() && TaskSlots[i].Text.Empty(),
+                "a slot behind the records is not empty");
     Require(view.NameItems == names && view.ToItems == names, "the program lists do not follow the records");
     Require(view.Captions() == captions, "the task list does not follow the records");
 
@@ -70,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(reloaded.Loaded(), "a saved database does not load");
     const std::vector<TTaskRecord> back = LiveSlots();
     Require(back.size() == live.size(), "a save and a load changed the number of tasks");
-    for (std::size_t i = 0; i < live.size(); ++i) Require(SameImage(back[i], live[i]), "a save and a load changed a task");
+    for (std::size_t i = 0; i < live.size(); ++i)
+        Require(SameImage(back[i], live[i]), "a save and a load changed a task");
     return 0;
 }

@@ -16,4 +16,4 @@ std::string Cp1251ToUtf8(std::string_view bytes);
 // an overlong form, a surrogate or a value above U+10FFFF), the way Unicode recommends.
 std::string Utf8ToCp1251(std::string_view utf8);
 
-} // namespace ordelin::platform
+}  // namespace ordelin::platform

@@ -19,8 +19,7 @@ std::string CurrentDirectory() {
     std::wstring wide;
     while (true) {
         if (needed == 0) {
-            throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
-                                    "GetCurrentDirectoryW");
+            throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "GetCurrentDirectoryW");
         }
         wide.resize(needed);
         const DWORD got = GetCurrentDirectoryW(needed, wide.data());
@@ -32,17 +31,16 @@ std::string CurrentDirectory() {
             wide.resize(got);
             break;
         }
-        needed = got; // the directory changed in between and grew; try again
+        needed = got;  // the directory changed in between and grew; try again
     }
     // The system keeps the trailing separator of a drive root ("C:\") only, as we want.
     if (wide.empty()) {
         return {};
     }
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                          nullptr, nullptr);
+    const int bytes =
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), bytes, nullptr,
-                        nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), bytes, nullptr, nullptr);
     return out;
 }
 
@@ -66,4 +64,4 @@ std::string CurrentDirectory() {
 
 #endif
 
-} // namespace ordelin::platform
+}  // namespace ordelin::platform

@@ -15,4 +15,4 @@ inline constexpr char PathDelim = '/';
 // directory has been removed).
 std::string CurrentDirectory();
 
-} // namespace ordelin::platform
+}  // namespace ordelin::platform

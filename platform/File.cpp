@@ -30,10 +30,10 @@ void ThrowFileError(const std::string& Operation, const std::string& Path, int C
 #ifdef _WIN32
     if (!FromErrno) {
         wchar_t* text = nullptr;
-        const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                           FORMAT_MESSAGE_IGNORE_INSERTS,
-                                       nullptr, static_cast<DWORD>(Code), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
-                                       reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+        const DWORD n =
+            FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, static_cast<DWORD>(Code), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
+                           reinterpret_cast<wchar_t*>(&text), 0, nullptr);
         std::wstring reason = n && text ? std::wstring(text, n) : L"system error " + std::to_wstring(Code);
         if (text) LocalFree(text);
         while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' || reason.back() == L'.'))
@@ -58,8 +58,8 @@ std::wstring ToWide(const std::string& Utf8) {
 
 std::string FromWide(const std::wstring& Wide) {
     if (Wide.empty()) return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, Wide.data(), static_cast<int>(Wide.size()), nullptr, 0,
-                                      nullptr, nullptr);
+    const int n =
+        WideCharToMultiByte(CP_UTF8, 0, Wide.data(), static_cast<int>(Wide.size()), nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(n), '\0');
     WideCharToMultiByte(CP_UTF8, 0, Wide.data(), static_cast<int>(Wide.size()), out.data(), n, nullptr, nullptr);
     return out;
@@ -75,9 +75,9 @@ File::File(const std::string& Path, FileOpen Mode, FileShare Share) : FPath(Path
     const DWORD access = Mode == FileOpen::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
     DWORD share = 0;
     switch (Share) {
-        case FileShare::DenyWrite: share = FILE_SHARE_READ; break;
-        case FileShare::DenyAll: share = 0; break;
-        case FileShare::All: share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE; break;
+    case FileShare::DenyWrite: share = FILE_SHARE_READ; break;
+    case FileShare::DenyAll: share = 0; break;
+    case FileShare::All: share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE; break;
     }
     const DWORD disposition = Mode == FileOpen::CreateTruncate ? CREATE_ALWAYS : OPEN_EXISTING;
     HANDLE h = CreateFileW(ToWide(Path).c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -165,8 +165,7 @@ void File::Truncate(std::int64_t Length) {
 
 void File::Flush() {
     if (const int e = FaultInjection::Check(FaultOp::Flush)) ThrowFileError("Cannot flush file", FPath, e, true);
-    if (!FlushFileBuffers(H(FHandle)))
-        ThrowFileError("Cannot flush file", FPath, static_cast<int>(GetLastError()));
+    if (!FlushFileBuffers(H(FHandle))) ThrowFileError("Cannot flush file", FPath, static_cast<int>(GetLastError()));
 }
 
 void File::Close() {
@@ -185,9 +184,9 @@ File::File(const std::string& Path, FileOpen Mode, FileShare /*Share*/) : FPath(
     if (const int e = FaultInjection::Check(FaultOp::Open)) ThrowFileError(op, Path, e);
     int flags = O_CLOEXEC;
     switch (Mode) {
-        case FileOpen::Read: flags |= O_RDONLY; break;
-        case FileOpen::ReadWrite: flags |= O_RDWR; break;
-        case FileOpen::CreateTruncate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case FileOpen::Read: flags |= O_RDONLY; break;
+    case FileOpen::ReadWrite: flags |= O_RDWR; break;
+    case FileOpen::CreateTruncate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     }
     int fd;
     do {

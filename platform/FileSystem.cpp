@@ -29,9 +29,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path ToPath(const std::string& Utf8) {
-    return fs::path(std::u8string(Utf8.begin(), Utf8.end()));
-}
+fs::path ToPath(const std::string& Utf8) { return fs::path(std::u8string(Utf8.begin(), Utf8.end())); }
 
 [[maybe_unused]] std::string FromPath(const fs::path& p) {
     const std::u8string s = p.u8string();
@@ -182,7 +180,8 @@ std::vector<DirEntry> ListDirectory(const std::string& Folder) {
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         // A link is not followed, so a link back up the tree cannot send a walk round in circles.
         std::error_code ignored;
-        out.push_back({FromPath(it->path().filename()), it->symlink_status(ignored).type() == fs::file_type::directory});
+        out.push_back(
+            {FromPath(it->path().filename()), it->symlink_status(ignored).type() == fs::file_type::directory});
     }
     if (ec) ThrowFileError("Cannot read folder", Folder, ec.value());
     return out;

@@ -14,7 +14,7 @@ inline constexpr char PathSeparator = '/';
 #endif
 
 struct DirEntry {
-    std::string Name;  // the bare name, never "." or ".."
+    std::string Name;          // the bare name, never "." or ".."
     bool IsDirectory = false;  // a folder itself, not a link to one
 };
 

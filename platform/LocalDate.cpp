@@ -9,9 +9,7 @@ namespace {
 // Day 0 of the shared date type (1899-12-30) counted from 1970-01-01.
 constexpr int kUnixEpochDayCount = 25569;
 
-constexpr bool IsLeapYear(int y) {
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
+constexpr bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 constexpr int DaysInMonth(int y, int m) {
     constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -42,9 +40,7 @@ constexpr TCivilDate CivilFromDaysUnchecked(int z) {
     return {y, m, d};
 }
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 void SkipBlanks(std::string_view text, std::size_t& pos) {
     while (pos < text.size() && IsBlank(text[pos])) {
@@ -87,7 +83,7 @@ void AppendPadded(std::string& out, int value, int width) {
     out += digits;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<int> DayCountFromCivil(int year, int month, int day) {
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) {
@@ -158,4 +154,4 @@ std::optional<int> ParseShortDate(std::string_view text) {
     return DayCountFromCivil(*year, *month, *day);
 }
 
-} // namespace ordelin::platform
+}  // namespace ordelin::platform

@@ -14,9 +14,9 @@ inline constexpr int kMinDayCount = -693593;
 inline constexpr int kMaxDayCount = 2958465;
 
 struct TCivilDate {
-    int Year = 0;  // 1..9999
-    int Month = 0; // 1..12
-    int Day = 0;   // 1..31
+    int Year = 0;   // 1..9999
+    int Month = 0;  // 1..12
+    int Day = 0;    // 1..31
 
     friend bool operator==(const TCivilDate&, const TCivilDate&) = default;
 };
@@ -41,4 +41,4 @@ std::string FormatShortDate(double days);
 // part, anything else in the text, or a year outside 1..9999. The year is taken as written.
 std::optional<int> ParseShortDate(std::string_view text);
 
-} // namespace ordelin::platform
+}  // namespace ordelin::platform

@@ -58,11 +58,12 @@ void SyncFolder(const fs::path& folder) {
     }
 }
 
-} // namespace
+}  // namespace
 
 std::optional<fs::path> SettingsFilePath() {
     fs::path base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg != '\0' && fs::path(xdg).is_absolute()) {
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME");
+        xdg != nullptr && *xdg != '\0' && fs::path(xdg).is_absolute()) {
         base = xdg;
     } else if (auto home = HomeFolder()) {
         base = *home / ".config";
@@ -140,6 +141,6 @@ bool SaveRegFile(const fs::path& file, const TRegDocument& document) {
     return true;
 }
 
-} // namespace ordelin::platform
+}  // namespace ordelin::platform
 
 #endif

@@ -14,10 +14,10 @@ namespace ordelin::platform {
 std::optional<std::filesystem::path> SettingsFilePath();
 
 enum class TRegFileState {
-    Missing,    // no file yet: no keys
-    Loaded,     // read and understood
-    Damaged,    // read but not a .reg text: no keys, and a write replaces it
-    Unreadable, // exists but cannot be read: no keys, and writes are refused so it is not lost
+    Missing,     // no file yet: no keys
+    Loaded,      // read and understood
+    Damaged,     // read but not a .reg text: no keys, and a write replaces it
+    Unreadable,  // exists but cannot be read: no keys, and writes are refused so it is not lost
 };
 
 struct TRegFileLoad {
@@ -33,6 +33,6 @@ TRegFileLoad LoadRegFile(const std::filesystem::path& file);
 // Creates missing folders. false on any failure.
 bool SaveRegFile(const std::filesystem::path& file, const TRegDocument& document);
 
-} // namespace ordelin::platform
+}  // namespace ordelin::platform
 
 #endif

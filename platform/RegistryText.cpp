@@ -8,13 +8,9 @@ namespace {
 constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
 constexpr std::string_view kOldHeader = "REGEDIT4";
 
-char FoldAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && IsBlank(s.front())) {
@@ -91,7 +87,7 @@ std::vector<std::uint8_t> Utf8ToUtf16Le(std::string_view s) {
     };
     for (std::size_t i = 0; i < s.size();) {
         const auto lead = static_cast<unsigned char>(s[i]);
-        const std::size_t len = lead < 0x80                     ? 1
+        const std::size_t len = lead < 0x80                      ? 1
                                 : (lead >= 0xC2 && lead <= 0xDF) ? 2
                                 : (lead >= 0xE0 && lead <= 0xEF) ? 3
                                 : (lead >= 0xF0 && lead <= 0xF4) ? 4
@@ -226,8 +222,9 @@ std::optional<TRegValue> ReadData(std::string_view data) {
             }
             v = v * 16 + static_cast<std::uint32_t>(d);
         }
-        return TRegValue{rdInteger, {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-                                     static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)}};
+        return TRegValue{rdInteger,
+                         {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                          static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)}};
     }
     if (!StartsWith(data, "hex")) {
         return std::nullopt;
@@ -294,7 +291,7 @@ void AppendHex(std::string& out, const std::vector<std::uint8_t>& bytes) {
 bool NeedsHexForm(const std::vector<std::uint8_t>& text) {
     for (std::uint8_t c : text) {
         if (c < 0x20 && c != '\t') {
-            return true; // a line break or a control character cannot stand inside quotes
+            return true;  // a line break or a control character cannot stand inside quotes
         }
     }
     return false;
@@ -326,7 +323,8 @@ std::string FormatData(const TRegValue& value) {
         }
         out = "hex(" + type + "):";
         if (value.Type == rdString) {
-            bytes = Utf8ToUtf16Le(std::string_view(reinterpret_cast<const char*>(value.Data.data()), value.Data.size()));
+            bytes =
+                Utf8ToUtf16Le(std::string_view(reinterpret_cast<const char*>(value.Data.data()), value.Data.size()));
             bytes.push_back(0);
             bytes.push_back(0);
         }
@@ -335,7 +333,7 @@ std::string FormatData(const TRegValue& value) {
     return out;
 }
 
-} // namespace
+}  // namespace
 
 bool RegNamesEqual(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {
@@ -393,9 +391,8 @@ const TRegKey* TRegDocument::FindKey(std::string_view path) const {
 
 bool TRegDocument::KeyExists(std::string_view path) const {
     for (const TRegKey& key : Keys) {
-        if (RegNamesEqual(key.Path, path) ||
-            (key.Path.size() > path.size() && key.Path[path.size()] == '\\' &&
-             RegNamesEqual(std::string_view(key.Path).substr(0, path.size()), path))) {
+        if (RegNamesEqual(key.Path, path) || (key.Path.size() > path.size() && key.Path[path.size()] == '\\' &&
+                                              RegNamesEqual(std::string_view(key.Path).substr(0, path.size()), path))) {
             return true;
         }
     }
@@ -412,7 +409,8 @@ TRegKey& TRegDocument::AddKey(const std::string& path) {
 
 std::optional<TRegDocument> ParseRegText(std::string_view text) {
     std::string decoded;
-    if (text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0xFF && static_cast<unsigned char>(text[1]) == 0xFE) {
+    if (text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0xFF &&
+        static_cast<unsigned char>(text[1]) == 0xFE) {
         decoded = Utf16LeToUtf8(text.substr(2));
         text = decoded;
     } else if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") {
@@ -431,7 +429,7 @@ std::optional<TRegDocument> ParseRegText(std::string_view text) {
 
     TRegDocument document;
     constexpr std::size_t NoKey = static_cast<std::size_t>(-1);
-    std::size_t current = NoKey; // index into document.Keys
+    std::size_t current = NoKey;  // index into document.Keys
     for (; i < lines.size(); ++i) {
         std::string logical(Trim(lines[i]));
         while (ContinuesOnNextLine(logical) && i + 1 < lines.size()) {
@@ -447,7 +445,7 @@ std::optional<TRegDocument> ParseRegText(std::string_view text) {
             current = NoKey;
             if (close == std::string_view::npos || close < 2 || line[1] == '-' ||
                 !Trim(line.substr(close + 1)).empty()) {
-                continue; // a deletion or a broken section: its values go nowhere
+                continue;  // a deletion or a broken section: its values go nowhere
             }
             std::string path(line.substr(1, close - 1));
             document.AddKey(path);
@@ -497,4 +495,4 @@ std::string FormatRegText(const TRegDocument& document) {
     return out;
 }
 
-} // namespace ordelin::platform
+}  // namespace ordelin::platform

@@ -44,4 +44,4 @@ std::optional<TRegDocument> ParseRegText(std::string_view text);
 // Writes the document as a "Windows Registry Editor Version 5.00" text, UTF-8, one line a value.
 std::string FormatRegText(const TRegDocument& document);
 
-} // namespace ordelin::platform
+}  // namespace ordelin::platform

@@ -10,12 +10,12 @@ namespace ordelin::platform {
 // and are kept as they are.
 enum TRegDataType : std::uint32_t {
     rdNone = 0,
-    rdString = 1, // REG_SZ
+    rdString = 1,  // REG_SZ
     rdExpandString = 2,
-    rdBinary = 3,  // REG_BINARY
-    rdInteger = 4, // REG_DWORD, little-endian
+    rdBinary = 3,   // REG_BINARY
+    rdInteger = 4,  // REG_DWORD, little-endian
     rdMultiString = 7,
-    rdQWord = 11, // REG_QWORD, little-endian
+    rdQWord = 11,  // REG_QWORD, little-endian
 };
 
 // A typed value as the registry keeps it. For rdString the data is the UTF-8 text without a
@@ -27,4 +27,4 @@ struct TRegValue {
     friend bool operator==(const TRegValue&, const TRegValue&) = default;
 };
 
-} // namespace ordelin::platform
+}  // namespace ordelin::platform

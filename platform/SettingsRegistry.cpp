@@ -55,11 +55,9 @@ std::vector<std::uint8_t> LittleEndian(std::uint64_t value, int bytes) {
     return out;
 }
 
-} // namespace
+}  // namespace
 
-TSettingsRegistry::~TSettingsRegistry() {
-    CloseKey();
-}
+TSettingsRegistry::~TSettingsRegistry() { CloseKey(); }
 
 std::int32_t TSettingsRegistry::ReadInteger(const std::string& name) const {
     const auto value = ReadValue(name);
@@ -77,9 +75,7 @@ std::int32_t TSettingsRegistry::ReadInteger(const std::string& name) const {
     return static_cast<std::int32_t>(v);
 }
 
-bool TSettingsRegistry::ValueExists(const std::string& name) const {
-    return ReadValue(name).has_value();
-}
+bool TSettingsRegistry::ValueExists(const std::string& name) const { return ReadValue(name).has_value(); }
 
 void TSettingsRegistry::WriteInteger(const std::string& name, std::int32_t value) {
     WriteValue(name, TRegValue{rdInteger, LittleEndian(static_cast<std::uint32_t>(value), 4)});
@@ -121,11 +117,9 @@ std::string Narrow(const wchar_t* s, std::size_t length) {
     return out;
 }
 
-HKEY AsKey(void* key) {
-    return static_cast<HKEY>(key);
-}
+HKEY AsKey(void* key) { return static_cast<HKEY>(key); }
 
-} // namespace
+}  // namespace
 
 bool TSettingsRegistry::OpenKey(const std::string& key, bool canCreate) {
     CloseKey();
@@ -239,7 +233,7 @@ std::string FullPath(const std::string& relative) {
     return relative.empty() ? std::string(kRoot) : std::string(kRoot) + "\\" + relative;
 }
 
-} // namespace
+}  // namespace
 
 bool TSettingsRegistry::OpenKey(const std::string& key, bool canCreate) {
     CloseKey();
@@ -326,4 +320,4 @@ bool TSettingsRegistry::DeleteValue(const std::string& name) {
 
 #endif
 
-} // namespace ordelin::platform
+}  // namespace ordelin::platform

@@ -63,8 +63,8 @@ private:
     bool FHasKey = false;
     std::string FCurrentPath;
 #ifdef _WIN32
-    void* FCurrentKey = nullptr; // HKEY
+    void* FCurrentKey = nullptr;  // HKEY
 #endif
 };
 
-} // namespace ordelin::platform
+}  // namespace ordelin::platform

@@ -5,9 +5,9 @@
 #include <string>
 
 enum class TShellOpenResult {
-  sorOpened,        // the shell took the target
-  sorFailed,        // the shell refused it (no such file, nothing registered to open it, ...)
-  sorNotAvailable,  // no Windows shell on this system
+    sorOpened,        // the shell took the target
+    sorFailed,        // the shell refused it (no such file, nothing registered to open it, ...)
+    sorNotAvailable,  // no Windows shell on this system
 };
 
 // `ownerWindow` is the HWND that owns any message box of the shell's own (may be null); `show` selects

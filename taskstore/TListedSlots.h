@@ -15,8 +15,7 @@ public:
     int Count() const { return static_cast<int>(FSlots.size()); }
 
     // The slot of line itemIndex, or -1. Both texts are code page 1251 bytes.
-    int SlotOf(int itemIndex, std::string_view textPart, std::string_view programName,
-               const TTaskSlots& slots) const;
+    int SlotOf(int itemIndex, std::string_view textPart, std::string_view programName, const TTaskSlots& slots) const;
 
 private:
     std::vector<int> FSlots;

@@ -16,9 +16,7 @@ struct TShortString {
     char Chars[N];
 
     // The stored characters; a length byte above N (a foreign file) is read as N.
-    std::string_view View() const {
-        return std::string_view(Chars, std::min<std::size_t>(Length, N));
-    }
+    std::string_view View() const { return std::string_view(Chars, std::min<std::size_t>(Length, N)); }
     bool Empty() const { return Length == 0; }
 
     // Stores bytes already in code page 1251; anything beyond N is cut without notice.

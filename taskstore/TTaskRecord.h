@@ -17,11 +17,11 @@ enum TTaskStatus : std::uint8_t {
 };
 
 struct TTaskRecord {
-    TShortString<99> ProgramName;   // code page 1251
-    TShortString<255> Text;         // code page 1251, may hold "\r\n"
-    std::uint8_t Status;            // a TTaskStatus, or any byte a file brought
-    std::uint8_t Alignment[3];      // not significant
-    double Date;                    // days since 1899-12-30, whole days
+    TShortString<99> ProgramName;  // code page 1251
+    TShortString<255> Text;        // code page 1251, may hold "\r\n"
+    std::uint8_t Status;           // a TTaskStatus, or any byte a file brought
+    std::uint8_t Alignment[3];     // not significant
+    double Date;                   // days since 1899-12-30, whole days
 };
 
 inline constexpr std::size_t TaskRecordSize = 368;

@@ -85,8 +85,7 @@ bool TTaskStore::OpenOrCreate(const std::string& path, const std::string& workFi
     }
     FArchive.CloseArchive();
     switch (failure) {
-    case TOpenFailure::Missing:
-        break;
+    case TOpenFailure::Missing: break;
     case TOpenFailure::Damaged: {
         std::string keptAs;
         try {
@@ -100,8 +99,7 @@ bool TTaskStore::OpenOrCreate(const std::string& path, const std::string& workFi
     }
     case TOpenFailure::Unreadable:
         // Left exactly as it is: it may be whole and only out of reach for now.
-        FView.ShowMessage(DirectoryExists(path) ? TaskMessages::FolderInPlace(path)
-                                                : TaskMessages::Unreadable(path));
+        FView.ShowMessage(DirectoryExists(path) ? TaskMessages::FolderInPlace(path) : TaskMessages::Unreadable(path));
         return false;
     }
     CreateDatabase(path, workFile);

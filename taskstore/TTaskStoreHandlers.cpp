@@ -23,8 +23,7 @@ constexpr TTaskStatus ActionStatus[] = {tsActive, tsImportant, tsDone, tsCancell
 }  // namespace
 
 int TTaskStore::SlotOfItem(int itemIndex, const std::string& programName1251) const {
-    return FListed.SlotOf(itemIndex, CaptionTextPart(FView.TaskItemCaption(itemIndex)), programName1251,
-                          TaskSlots);
+    return FListed.SlotOf(itemIndex, CaptionTextPart(FView.TaskItemCaption(itemIndex)), programName1251, TaskSlots);
 }
 
 void TTaskStore::cmdConnectClick() {

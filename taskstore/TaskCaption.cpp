@@ -4,8 +4,7 @@
 #include "platform/LocalDate.h"
 
 std::string TaskCaption(const TTaskRecord& record) {
-    return ordelin::platform::FormatShortDate(record.Date) + ": " +
-           ordelin::platform::Cp1251ToUtf8(record.Text.View());
+    return ordelin::platform::FormatShortDate(record.Date) + ": " + ordelin::platform::Cp1251ToUtf8(record.Text.View());
 }
 
 std::string CaptionTextPart(std::string_view captionUtf8) {

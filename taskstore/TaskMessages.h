@@ -31,13 +31,11 @@ inline std::string DamagedKept(const std::string& keptAs) {
 }
 
 inline std::string DamagedNotMoved(const std::string& path) {
-    return "Файл базы данных \"" + path +
-           "\" поврежден, но его не удалось переименовать. База данных не загружена";
+    return "Файл базы данных \"" + path + "\" поврежден, но его не удалось переименовать. База данных не загружена";
 }
 
 inline std::string FolderInPlace(const std::string& path) {
-    return "На месте файла базы данных \"" + path +
-           "\" находится папка. База данных не загружена";
+    return "На месте файла базы данных \"" + path + "\" находится папка. База данных не загружена";
 }
 
 inline std::string Unreadable(const std::string& path) {

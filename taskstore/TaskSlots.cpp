@@ -14,6 +14,4 @@ void TTaskSlots::EmptyAll() {
     for (TTaskRecord& slot : FSlots) EmptySlot(slot);
 }
 
-void TTaskSlots::Reset() {
-    std::memset(static_cast<void*>(FSlots.data()), 0, sizeof(FSlots));
-}
+void TTaskSlots::Reset() { std::memset(static_cast<void*>(FSlots.data()), 0, sizeof(FSlots)); }

@@ -19,8 +19,7 @@
 #include <QDialog>
 #endif
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     int qtArgc = argc > 0 ? 1 : 0;
     char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
     QApplication app(qtArgc, qtArgv);

@@ -108,8 +108,13 @@ void BM_StartUp(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUp)
     ->ArgNames({"tasks", "distinct"})
-    ->Args({0, 0})->Args({250, 0})->Args({500, 0})->Args({1000, 0})
-    ->Args({250, 1})->Args({500, 1})->Args({1000, 1})
+    ->Args({0, 0})
+    ->Args({250, 0})
+    ->Args({500, 0})
+    ->Args({1000, 0})
+    ->Args({250, 1})
+    ->Args({500, 1})
+    ->Args({1000, 1})
     ->Unit(benchmark::kMillisecond);
 
 // "Открыть задания" on a shown window whose program holds every task: the load and the refill of
@@ -138,8 +143,12 @@ void BM_OpenProgramTasks(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenProgramTasks)
     ->ArgNames({"tasks", "bar"})
-    ->Args({250, 1})->Args({500, 1})->Args({1000, 1})
-    ->Args({250, 0})->Args({500, 0})->Args({1000, 0})
+    ->Args({250, 1})
+    ->Args({500, 1})
+    ->Args({1000, 1})
+    ->Args({250, 0})
+    ->Args({500, 0})
+    ->Args({1000, 0})
     ->Unit(benchmark::kMillisecond);
 
 // The list alone: emptied and filled with the captions of every task, as a load fills it.

@@ -26,8 +26,8 @@ namespace ztest {
 using Bytes = std::vector<std::uint8_t>;
 
 inline std::uint32_t Crc(const void* p, std::size_t n) {
-    return static_cast<std::uint32_t>(crc32(crc32(0L, Z_NULL, 0), static_cast<const Bytes::value_type*>(p),
-                                            static_cast<uInt>(n)));
+    return static_cast<std::uint32_t>(
+        crc32(crc32(0L, Z_NULL, 0), static_cast<const Bytes::value_type*>(p), static_cast<uInt>(n)));
 }
 inline std::uint32_t Crc(const Bytes& b) { return Crc(b.data(), b.size()); }
 inline std::uint32_t Crc(const std::string& s) { return Crc(s.data(), s.size()); }
@@ -67,8 +67,8 @@ inline Bytes Inflate(const std::uint8_t* p, std::size_t n, std::size_t expected)
 
 // Text-like bytes: words and line breaks, compressible as real task files are.
 inline Bytes TextLike(std::size_t n, unsigned seed = 1) {
-    static const char* words[] = {"задача ", "program ", "Ordelin ", "done ", "2024-01-01 ", "важно ",
-                                  "cancel ", "text ", "archive ", "note\n"};
+    static const char* words[] = {"задача ", "program ", "Ordelin ", "done ",    "2024-01-01 ",
+                                  "важно ",  "cancel ",  "text ",    "archive ", "note\n"};
     std::mt19937 rng(seed);
     Bytes out(n);
     std::size_t i = 0;

@@ -107,8 +107,8 @@ TEST_F(ZLBCore, OpenRaisesOpenedAndIdleProgress) {
     ASSERT_TRUE(a.OpenArchive(name));
     EXPECT_EQ(ev.opened, 1);
     // Close at the start, one registry piece (1064 bytes), then idle with the name.
-    EXPECT_EQ(ev.progress, (std::vector<std::pair<std::string, int>>{
-                               {"", 0}, {"Extracting archive registry", 100}, {name, 0}}));
+    EXPECT_EQ(ev.progress,
+              (std::vector<std::pair<std::string, int>>{{"", 0}, {"Extracting archive registry", 100}, {name, 0}}));
     EXPECT_EQ(a.GetFileCount(), 2);
 }
 
@@ -138,7 +138,8 @@ TEST_F(ZLBCore, HandlerFailuresWhileOpening) {
         std::string error;
     };
     const std::vector<Case> cases = {
-        {"opened handler", [](TZLBArchive& a) { a.OnArchiveOpened = [](TZLBArchive&) { throw std::runtime_error("x"); }; },
+        {"opened handler",
+         [](TZLBArchive& a) { a.OnArchiveOpened = [](TZLBArchive&) { throw std::runtime_error("x"); }; },
          "Unable to read archive file list"},
         {"progress while inflating",
          [](TZLBArchive& a) {
@@ -200,8 +201,12 @@ TEST_F(ZLBCore, FindFileComparesPathAndNameIgnoringAsciiCase) {
     WriteAll(P("p.zlb"), file);
     a.SetSavePaths(true);
     a.OpenArchive(P("p.zlb"));
-    for (const Case& c : std::vector<Case>{{"C:\\dir\\a.txt", 0}, {"D:\\DIR\\A.TXT", 0}, {"/dir/a.txt", 0},
-                                           {"\\dir\\b.txt", -1}, {"a.txt", -1}, {"\\dir\\", -1}})
+    for (const Case& c : std::vector<Case>{{"C:\\dir\\a.txt", 0},
+                                           {"D:\\DIR\\A.TXT", 0},
+                                           {"/dir/a.txt", 0},
+                                           {"\\dir\\b.txt", -1},
+                                           {"a.txt", -1},
+                                           {"\\dir\\", -1}})
         EXPECT_EQ(a.FindFile(c.key), c.index) << c.key;
     // Letters beyond A to Z must match exactly; "Ж" is a code page 1251 byte here, stored raw.
     EXPECT_EQ(a.FindFile("\xD0\x96.txt"), -1) << "a raw 1251 name is not UTF-8 Ж";
@@ -230,8 +235,17 @@ TEST(ZLBPercentage, RoundsHalvesToEven) {
         std::int64_t pos, max;
         int pct;
     };
-    for (const Case& c : std::vector<Case>{{0, 8, 0}, {1, 8, 12}, {3, 8, 38}, {5, 8, 62}, {7, 8, 88}, {8, 8, 100},
-                                           {1, 3, 33}, {2, 3, 67}, {1, 200, 0}, {3, 200, 2}, {5, 0, 0}})
+    for (const Case& c : std::vector<Case>{{0, 8, 0},
+                                           {1, 8, 12},
+                                           {3, 8, 38},
+                                           {5, 8, 62},
+                                           {7, 8, 88},
+                                           {8, 8, 100},
+                                           {1, 3, 33},
+                                           {2, 3, 67},
+                                           {1, 200, 0},
+                                           {3, 200, 2},
+                                           {5, 0, 0}})
         EXPECT_EQ(ZLBPercentage(c.pos, c.max), c.pct) << c.pos << "/" << c.max;
 }
 

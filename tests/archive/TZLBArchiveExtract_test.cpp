@@ -46,7 +46,8 @@ TEST_F(ZLBExtract, EveryMemberComesBackIntact) {
     a.SetCheckCRC(true);
     a.OpenArchive(P("x.zlb"));
     a.ExtractArchive(P("out/"));
-    for (const char* f : {"a.txt", "b.bin", "c.txt"}) EXPECT_EQ(ReadAll(P(std::string("out/") + f)), ReadAll(P(std::string("src/") + f))) << f;
+    for (const char* f : {"a.txt", "b.bin", "c.txt"})
+        EXPECT_EQ(ReadAll(P(std::string("out/") + f)), ReadAll(P(std::string("src/") + f))) << f;
     EXPECT_EQ(a.GetFileCount(), 3) << "the archive stays open";
 }
 

@@ -60,7 +60,8 @@ TEST_F(ZLBUpdate, StoredOrCompressedByStrictShortening) {
         Bytes content;
         int stored;
     };
-    const std::vector<Case> cases = {{"empty", {}, 1}, {"equal", equal, 1}, {"shorter", longer, 0}, {"ten", TextLike(10), 1}};
+    const std::vector<Case> cases = {
+        {"empty", {}, 1}, {"equal", equal, 1}, {"shorter", longer, 0}, {"ten", TextLike(10), 1}};
     TZLBArchive a;
     a.CreateArchive(P("x.zlb"));
     for (const Case& c : cases) AddMember(a, P(c.name), c.content);
@@ -196,12 +197,16 @@ TEST_F(ZLBUpdate, FailuresBeforeTheSwapTouchNothing) {
         std::string error;
     };
     const std::vector<Case> cases = {
-        {"source missing on add", [this](TZLBArchive& a) { a.AddFile(P("nope")); }, "Unable to open file (" + P("nope") + ")"},
-        {"source missing on replace", [this](TZLBArchive& a) {
+        {"source missing on add", [this](TZLBArchive& a) { a.AddFile(P("nope")); },
+         "Unable to open file (" + P("nope") + ")"},
+        {"source missing on replace",
+         [this](TZLBArchive& a) {
              std::filesystem::remove(P("one"));
              a.ReplaceFile(P("one"), 0);
-         }, "Unable to open file (" + P("one") + ")"},
-        {"archive gone", [this](TZLBArchive& a) {
+         },
+         "Unable to open file (" + P("one") + ")"},
+        {"archive gone",
+         [this](TZLBArchive& a) {
              std::filesystem::rename(P("x.zlb"), P("moved"));
              WriteAll(P("three"), std::string("3"));
              try {
@@ -210,7 +215,8 @@ TEST_F(ZLBUpdate, FailuresBeforeTheSwapTouchNothing) {
                  std::filesystem::rename(P("moved"), P("x.zlb"));
                  throw;
              }
-         }, "Unable to open file (" + P("x.zlb") + ")"},
+         },
+         "Unable to open file (" + P("x.zlb") + ")"},
     };
     for (const Case& c : cases) {
         TZLBArchive a;
@@ -242,7 +248,9 @@ TEST_F(ZLBUpdate, FileChangedSinceOpeningIsNotRebuilt) {
     };
     const std::vector<Case> cases = {
         {"add after a refused create",
-         [this](TZLBArchive& a) { EXPECT_EQ(ErrorOf([&] { a.CreateArchive(P("notes.txt")); }), "File already exists"); },
+         [this](TZLBArchive& a) {
+             EXPECT_EQ(ErrorOf([&] { a.CreateArchive(P("notes.txt")); }), "File already exists");
+         },
          P("notes.txt")},
         {"archive replaced by another writer",
          [this](TZLBArchive& a) {
@@ -283,7 +291,8 @@ TEST_F(ZLBUpdate, AddProgressComesPerFullCompressedBlock) {
 
     calls.clear();
     AddMember(a, P("small.txt"), TextLike(100000));  // compresses below one block: no progress
-    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const auto& c) { return c.first.rfind("Updating", 0) == 0; }), 0);
+    EXPECT_EQ(
+        std::count_if(calls.begin(), calls.end(), [](const auto& c) { return c.first.rfind("Updating", 0) == 0; }), 0);
 }
 
 // When the compressed registry cannot be written, the entries go in plain and the archive still opens.

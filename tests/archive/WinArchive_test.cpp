@@ -213,8 +213,8 @@ TEST(WinArchivePaths, SavedPathsDropTheDrive) {
     const std::string temp = wintest::SystemTempFolder();
     const std::string drive = temp.substr(0, 2);  // "C:"
     // A folder of its own straight under the drive's root, standing in for C:\data.
-    const std::string top = "\\ordelin-data-" + std::to_string(GetCurrentProcessId()) + "-" +
-                            std::to_string(GetTickCount64());
+    const std::string top =
+        "\\ordelin-data-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount64());
     struct Cleanup {
         std::string Path;
         ~Cleanup() {

@@ -23,8 +23,11 @@ Bytes Extracted(TZLBArchive& a, const std::string& folder, const std::string& na
 
 TEST_F(ZLBFastDeflate, EveryLevelWritesValidStreamsByTheSameRules) {
     const std::vector<std::pair<std::string, Bytes>> members = {
-        {"empty.txt", {}}, {"digits.txt", Bytes{'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'}},
-        {"text.txt", TextLike(300000)}, {"noise.bin", Random(70000)}, {"tail.txt", TextLike(900, 3)}};
+        {"empty.txt", {}},
+        {"digits.txt", Bytes{'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'}},
+        {"text.txt", TextLike(300000)},
+        {"noise.bin", Random(70000)},
+        {"tail.txt", TextLike(900, 3)}};
     for (TFileCompressionLevel level : {fcNone, fcFastest, fcDefault, fcMaximum}) {
         SCOPED_TRACE(static_cast<int>(level));
         const std::string name = P("l" + std::to_string(level) + ".zlb");
@@ -76,8 +79,9 @@ TEST_F(ZLBFastDeflate, OffOrAboveTheLimitTheBytesAreZlibs) {
         bool fast;
         std::size_t size;
     };
-    const Case cases[] = {{"switch off", false, 200000},
-                          {"one byte above the limit", true, static_cast<std::size_t>(TZLBArchive::FastDeflateLimit) + 1}};
+    const Case cases[] = {
+        {"switch off", false, 200000},
+        {"one byte above the limit", true, static_cast<std::size_t>(TZLBArchive::FastDeflateLimit) + 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Bytes content = TextLike(c.size, 5);

@@ -87,8 +87,10 @@ TEST_F(ZLBFormat, StreamCrcMatchesStandardCheckValues) {
 // and stored/compressed chosen by strict shortening.
 TEST_F(ZLBFormat, LayoutHoldsAtEveryLevel) {
     const std::vector<std::pair<std::string, Bytes>> members = {
-        {"empty.txt", {}}, {"digits.txt", Bytes{'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'}},
-        {"text.txt", TextLike(70000)}, {"noise.bin", Random(3000)}};
+        {"empty.txt", {}},
+        {"digits.txt", Bytes{'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'}},
+        {"text.txt", TextLike(70000)},
+        {"noise.bin", Random(3000)}};
     for (TFileCompressionLevel level : {fcNone, fcFastest, fcDefault, fcMaximum}) {
         SCOPED_TRACE(static_cast<int>(level));
         const std::string name = P("l" + std::to_string(level) + ".zlb");

@@ -63,8 +63,8 @@ TEST_F(ZLBMemory, LargeMembersAddAndReplaceWithFlatMemory) {
         unsigned seed;
         bool noise;
     };
-    for (const Case& c : std::vector<Case>{{"noise, kept plain", fcFastest, 1, true},
-                                           {"text, kept compressed", fcFastest, 2, false}}) {
+    for (const Case& c :
+         std::vector<Case>{{"noise, kept plain", fcFastest, 1, true}, {"text, kept compressed", fcFastest, 2, false}}) {
         {
             const Bytes content = c.noise ? Random(Size, c.seed) : TextLike(Size, c.seed);
             WriteAll(P("big"), content);

@@ -153,9 +153,11 @@ TEST(ZLBHostileTrailer, IsUnableToReadTheList) {
         {"count the stream does not hold", [](TZLBArchiveInfo& i) { i.FileCount = 3; }},
         {"negative offset", [](TZLBArchiveInfo& i) { i.RegistryOffset = -5; }},
         {"offset past the file", [](TZLBArchiveInfo& i) { i.RegistryOffset = 1 << 30; }},
-        {"offset into the trailer", [&](TZLBArchiveInfo& i) { i.RegistryOffset = static_cast<std::int32_t>(good.size()) - 30; }},
+        {"offset into the trailer",
+         [&](TZLBArchiveInfo& i) { i.RegistryOffset = static_cast<std::int32_t>(good.size()) - 30; }},
         {"plain registry too short", [](TZLBArchiveInfo& i) { i.RegistryCompressed = 0; }},
-        {"plain count too large", [](TZLBArchiveInfo& i) {
+        {"plain count too large",
+         [](TZLBArchiveInfo& i) {
              i.RegistryCompressed = 0;
              i.FileCount = 1000;
          }},

@@ -15,9 +15,7 @@ namespace {
 
 constexpr unsigned char kHole = 0x98;
 
-std::string Byte(unsigned b) {
-    return std::string(1, static_cast<char>(b));
-}
+std::string Byte(unsigned b) { return std::string(1, static_cast<char>(b)); }
 
 // Decodes one UTF-8 sequence strictly; -1 when `s` is not exactly one well-formed code point.
 long SingleCodePoint(const std::string& s) {
@@ -101,7 +99,8 @@ TEST(Cp1251, RussianAlphabetIsContiguousWithYoApart) {
     EXPECT_EQ(SingleCodePoint(Cp1251ToUtf8(Byte(0xA8))), 0x0401);
     EXPECT_EQ(SingleCodePoint(Cp1251ToUtf8(Byte(0xB8))), 0x0451);
     EXPECT_EQ(Utf8ToCp1251("Задача №5 — «Ёлка»"),
-              "\xC7\xE0\xE4\xE0\xF7\xE0 \xB9" "5 \x97 \xAB\xA8\xEB\xEA\xE0\xBB");
+              "\xC7\xE0\xE4\xE0\xF7\xE0 \xB9"
+              "5 \x97 \xAB\xA8\xEB\xEA\xE0\xBB");
 }
 
 TEST(Cp1251, AsciiAndEmbeddedNulPassUnchanged) {
@@ -125,34 +124,36 @@ struct EncodeCase {
 
 class Cp1251Encode : public testing::TestWithParam<EncodeCase> {};
 
-TEST_P(Cp1251Encode, BecomesExpectedBytes) {
-    EXPECT_EQ(Utf8ToCp1251(GetParam().utf8), GetParam().expected);
-}
+TEST_P(Cp1251Encode, BecomesExpectedBytes) { EXPECT_EQ(Utf8ToCp1251(GetParam().utf8), GetParam().expected); }
 
-INSTANTIATE_TEST_SUITE_P(
-    UnmappableCharacters, Cp1251Encode,
-    testing::Values(EncodeCase{"Latin_u_umlaut", "\xC3\xBC", "?"},
-                    EncodeCase{"TwoCjk", "\xE6\x97\xA5\xE6\x9C\xAC", "??"},
-                    EncodeCase{"EmojiIsOneCharacter", "a\xF0\x9F\x98\x80z", "a?z"},
-                    EncodeCase{"HighestCodePoint", "\xF4\x8F\xBF\xBF", "?"},
-                    EncodeCase{"NextToRussian", "\xD0\xAF\xC3\xA9\xD0\xAF", "\xDF?\xDF"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(UnmappableCharacters, Cp1251Encode,
+                         testing::Values(EncodeCase{"Latin_u_umlaut", "\xC3\xBC", "?"},
+                                         EncodeCase{"TwoCjk", "\xE6\x97\xA5\xE6\x9C\xAC", "??"},
+                                         EncodeCase{"EmojiIsOneCharacter", "a\xF0\x9F\x98\x80z", "a?z"},
+                                         EncodeCase{"HighestCodePoint", "\xF4\x8F\xBF\xBF", "?"},
+                                         EncodeCase{"NextToRussian", "\xD0\xAF\xC3\xA9\xD0\xAF", "\xDF?\xDF"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(
-    IllFormedInput, Cp1251Encode,
-    testing::Values(EncodeCase{"StrayContinuation", "a\x80" "b", "a?b"},
-                    EncodeCase{"TwoStrayContinuations", "\x80\xBF", "??"},
-                    EncodeCase{"LeadAtEnd", "a\xD0", "a?"},
-                    EncodeCase{"TruncatedThreeByte", "\xE2\x82", "?"},
-                    EncodeCase{"TruncatedThenValid", "\xE2\x82\xD0\xAF", "?\xDF"},
-                    EncodeCase{"LeadThenAscii", "\xD0" "A", "?A"},
-                    EncodeCase{"OverlongTwoByte", "\xC0\xAF", "??"},
-                    EncodeCase{"OverlongThreeByte", "\xE0\x80\xAF", "???"},
-                    EncodeCase{"OverlongFourByte", "\xF0\x8F\xBF\xBF", "????"},
-                    EncodeCase{"Surrogate", "\xED\xA0\x80", "???"},
-                    EncodeCase{"AboveUnicode", "\xF4\x90\x80\x80", "????"},
-                    EncodeCase{"NeverUsedBytes", "\xF5\xFE\xFF", "???"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(IllFormedInput, Cp1251Encode,
+                         testing::Values(EncodeCase{"StrayContinuation",
+                                                    "a\x80"
+                                                    "b",
+                                                    "a?b"},
+                                         EncodeCase{"TwoStrayContinuations", "\x80\xBF", "??"},
+                                         EncodeCase{"LeadAtEnd", "a\xD0", "a?"},
+                                         EncodeCase{"TruncatedThreeByte", "\xE2\x82", "?"},
+                                         EncodeCase{"TruncatedThenValid", "\xE2\x82\xD0\xAF", "?\xDF"},
+                                         EncodeCase{"LeadThenAscii",
+                                                    "\xD0"
+                                                    "A",
+                                                    "?A"},
+                                         EncodeCase{"OverlongTwoByte", "\xC0\xAF", "??"},
+                                         EncodeCase{"OverlongThreeByte", "\xE0\x80\xAF", "???"},
+                                         EncodeCase{"OverlongFourByte", "\xF0\x8F\xBF\xBF", "????"},
+                                         EncodeCase{"Surrogate", "\xED\xA0\x80", "???"},
+                                         EncodeCase{"AboveUnicode", "\xF4\x90\x80\x80", "????"},
+                                         EncodeCase{"NeverUsedBytes", "\xF5\xFE\xFF", "???"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-} // namespace
-} // namespace ordelin::platform
+}  // namespace
+}  // namespace ordelin::platform

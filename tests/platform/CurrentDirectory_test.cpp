@@ -68,5 +68,5 @@ TEST_F(CurrentDirectoryTest, RemovedDirectoryThrows) {
 }
 #endif
 
-} // namespace
-} // namespace ordelin::platform
+}  // namespace
+}  // namespace ordelin::platform

@@ -8,9 +8,7 @@
 
 class FileScratch : public ScratchFolderTest {
 protected:
-    void Put(const std::string& rel, const std::string& text) const {
-        std::ofstream(P(rel), std::ios::binary) << text;
-    }
+    void Put(const std::string& rel, const std::string& text) const { std::ofstream(P(rel), std::ios::binary) << text; }
     std::string Get(const std::string& rel) const {
         std::ifstream in(P(rel), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});

@@ -113,7 +113,8 @@ TEST_F(FileSystem, ListDirectory) {
     std::filesystem::create_symlink(root / "sub", root / "link");
     std::set<std::pair<std::string, bool>> seen;
     for (const auto& e : fsys::ListDirectory(root.string())) seen.emplace(e.Name, e.IsDirectory);
-    EXPECT_EQ(seen, (std::set<std::pair<std::string, bool>>{{"f1", false}, {"f2", false}, {"sub", true}, {"link", false}}));
+    EXPECT_EQ(seen,
+              (std::set<std::pair<std::string, bool>>{{"f1", false}, {"f2", false}, {"sub", true}, {"link", false}}));
     EXPECT_TRUE(fsys::ListDirectory(P("sub")).empty());
     EXPECT_THROW(fsys::ListDirectory(P("missing")), fsys::FileError);
 }

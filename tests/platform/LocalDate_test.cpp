@@ -32,9 +32,9 @@ TEST(LocalDateCalendar, KnownDaysOfTheDateType) {
     };
     // Day 0 and the range ends as the date type defines them, and dates around 1900 whose
     // neighbours a wrong leap-year rule would shift.
-    const Case cases[] = {{1899, 12, 30, 0},       {1899, 12, 31, 1},  {1900, 1, 1, 2},
-                          {1900, 2, 28, 60},        {1900, 3, 1, 61},   {1970, 1, 1, 25569},
-                          {2000, 2, 29, 36585},     {2024, 3, 1, 45352}, {1, 1, 1, kMinDayCount},
+    const Case cases[] = {{1899, 12, 30, 0},           {1899, 12, 31, 1},   {1900, 1, 1, 2},
+                          {1900, 2, 28, 60},           {1900, 3, 1, 61},    {1970, 1, 1, 25569},
+                          {2000, 2, 29, 36585},        {2024, 3, 1, 45352}, {1, 1, 1, kMinDayCount},
                           {9999, 12, 31, kMaxDayCount}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.y << "-" << c.m << "-" << c.d);
@@ -61,9 +61,8 @@ TEST(LocalDateCalendar, ImpossibleDatesHaveNoDayCount) {
     struct Case {
         int y, m, d;
     };
-    const Case cases[] = {{2024, 2, 30}, {2023, 2, 29}, {1900, 2, 29}, {2100, 2, 29}, {2024, 4, 31},
-                          {2024, 1, 32}, {2024, 1, 0},  {2024, 0, 1},  {2024, 13, 1}, {0, 12, 31},
-                          {10000, 1, 1}, {-1, 1, 1}};
+    const Case cases[] = {{2024, 2, 30}, {2023, 2, 29}, {1900, 2, 29}, {2100, 2, 29}, {2024, 4, 31}, {2024, 1, 32},
+                          {2024, 1, 0},  {2024, 0, 1},  {2024, 13, 1}, {0, 12, 31},   {10000, 1, 1}, {-1, 1, 1}};
     for (const Case& c : cases) {
         EXPECT_FALSE(DayCountFromCivil(c.y, c.m, c.d).has_value()) << c.y << "-" << c.m << "-" << c.d;
     }
@@ -85,8 +84,7 @@ TEST_P(LocalDateFormat, WritesDayMonthYearWithFullStops) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LocalDateFormat,
-    testing::Values(FormatCase{"DayZero", 0.0, "30.12.1899"},
-                    FormatCase{"FirstOfMarch2024", 45352.0, "01.03.2024"},
+    testing::Values(FormatCase{"DayZero", 0.0, "30.12.1899"}, FormatCase{"FirstOfMarch2024", 45352.0, "01.03.2024"},
                     FormatCase{"TimeOfDayDropped", 45352.75, "01.03.2024"},
                     FormatCase{"NegativeKeepsItsDay", -1.5, "29.12.1899"},
                     FormatCase{"SmallYearPadded", static_cast<double>(kMinDayCount), "01.01.0001"},
@@ -102,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct ParseCase {
     const char* name;
     const char* text;
-    int y, m, d; // y == 0: the text must fail
+    int y, m, d;  // y == 0: the text must fail
 };
 
 class LocalDateParse : public testing::TestWithParam<ParseCase> {};
@@ -117,40 +115,32 @@ TEST_P(LocalDateParse, ReadsOrRefuses) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Valid, LocalDateParse,
-    testing::Values(ParseCase{"Plain", "01.03.2024", 2024, 3, 1},
-                    ParseCase{"SingleDigits", "1.3.2024", 2024, 3, 1},
-                    ParseCase{"BlanksAroundEveryNumber", " 1 . 3 . 2024 ", 2024, 3, 1},
-                    ParseCase{"Tabs", "\t01\t.03.\t2024\t", 2024, 3, 1},
-                    ParseCase{"LeapDay", "29.02.2024", 2024, 2, 29},
-                    ParseCase{"FirstDay", "01.01.0001", 1, 1, 1},
-                    ParseCase{"ShortYearAsWritten", "1.1.1", 1, 1, 1},
-                    ParseCase{"LastDay", "31.12.9999", 9999, 12, 31}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Valid, LocalDateParse,
+                         testing::Values(ParseCase{"Plain", "01.03.2024", 2024, 3, 1},
+                                         ParseCase{"SingleDigits", "1.3.2024", 2024, 3, 1},
+                                         ParseCase{"BlanksAroundEveryNumber", " 1 . 3 . 2024 ", 2024, 3, 1},
+                                         ParseCase{"Tabs", "\t01\t.03.\t2024\t", 2024, 3, 1},
+                                         ParseCase{"LeapDay", "29.02.2024", 2024, 2, 29},
+                                         ParseCase{"FirstDay", "01.01.0001", 1, 1, 1},
+                                         ParseCase{"ShortYearAsWritten", "1.1.1", 1, 1, 1},
+                                         ParseCase{"LastDay", "31.12.9999", 9999, 12, 31}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Invalid, LocalDateParse,
     testing::Values(ParseCase{"Empty", "", 0, 0, 0}, ParseCase{"OnlyBlanks", "   ", 0, 0, 0},
                     ParseCase{"ThirtyFirstOfFebruary", "31.02.2024", 0, 0, 0},
-                    ParseCase{"NoLeapDay", "29.02.2023", 0, 0, 0},
-                    ParseCase{"DayZero", "00.03.2024", 0, 0, 0},
-                    ParseCase{"MonthThirteen", "01.13.2024", 0, 0, 0},
-                    ParseCase{"YearZero", "01.03.0", 0, 0, 0},
-                    ParseCase{"YearTenThousand", "01.03.10000", 0, 0, 0},
-                    ParseCase{"MissingYear", "01.03", 0, 0, 0},
-                    ParseCase{"EmptyYear", "01.03.", 0, 0, 0},
-                    ParseCase{"MissingDay", ".03.2024", 0, 0, 0},
-                    ParseCase{"EmptyMonth", "01..2024", 0, 0, 0},
-                    ParseCase{"TrailingLetter", "01.03.2024x", 0, 0, 0},
+                    ParseCase{"NoLeapDay", "29.02.2023", 0, 0, 0}, ParseCase{"DayZero", "00.03.2024", 0, 0, 0},
+                    ParseCase{"MonthThirteen", "01.13.2024", 0, 0, 0}, ParseCase{"YearZero", "01.03.0", 0, 0, 0},
+                    ParseCase{"YearTenThousand", "01.03.10000", 0, 0, 0}, ParseCase{"MissingYear", "01.03", 0, 0, 0},
+                    ParseCase{"EmptyYear", "01.03.", 0, 0, 0}, ParseCase{"MissingDay", ".03.2024", 0, 0, 0},
+                    ParseCase{"EmptyMonth", "01..2024", 0, 0, 0}, ParseCase{"TrailingLetter", "01.03.2024x", 0, 0, 0},
                     ParseCase{"TrailingFullStop", "01.03.2024.", 0, 0, 0},
                     ParseCase{"TrailingText", "01.03.2024: task", 0, 0, 0},
                     ParseCase{"TrailingNewline", "01.03.2024\n", 0, 0, 0},
                     ParseCase{"OtherSeparator", "01/03/2024", 0, 0, 0},
-                    ParseCase{"BlankInsideNumber", "1 2.03.2024", 0, 0, 0},
-                    ParseCase{"Sign", "+1.03.2024", 0, 0, 0},
-                    ParseCase{"Negative", "-1.03.2024", 0, 0, 0},
-                    ParseCase{"TooManyDigits", "01.03.002024", 0, 0, 0},
+                    ParseCase{"BlankInsideNumber", "1 2.03.2024", 0, 0, 0}, ParseCase{"Sign", "+1.03.2024", 0, 0, 0},
+                    ParseCase{"Negative", "-1.03.2024", 0, 0, 0}, ParseCase{"TooManyDigits", "01.03.002024", 0, 0, 0},
                     ParseCase{"OverflowingDigits", "01.03.99999999999999999999", 0, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -217,5 +207,5 @@ TEST_F(LocalDateToday, FollowsTheLocalZone) {
 }
 #endif
 
-} // namespace
-} // namespace ordelin::platform
+}  // namespace
+}  // namespace ordelin::platform

@@ -37,7 +37,7 @@ TEST_F(RegistryFileTest, SaveCreatesFoldersAndLeavesNoTemporaryFile) {
     const fs::path file = root / "a" / "b" / "Ordelin.reg";
     ASSERT_TRUE(SaveRegFile(file, FDocument));
     FDocument.Keys[0].Set("Second", {rdBinary, {2}});
-    ASSERT_TRUE(SaveRegFile(file, FDocument)); // replaces the first
+    ASSERT_TRUE(SaveRegFile(file, FDocument));  // replaces the first
     EXPECT_EQ(Read(file), FormatRegText(FDocument));
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(file.parent_path())) {
@@ -68,7 +68,7 @@ TEST_F(RegistryFileTest, LoadTellsMissingDamagedAndUnreadableApart) {
     int n = 0;
     for (const Case& c : cases) {
         const fs::path file = std::string(c.name) == "missing folder" ? root / "nowhere" / "Ordelin.reg"
-                                                                       : root / (std::to_string(n++) + ".reg");
+                                                                      : root / (std::to_string(n++) + ".reg");
         c.make(file);
         EXPECT_EQ(LoadRegFile(file).State, c.expected) << c.name;
         EXPECT_TRUE(LoadRegFile(file).Document.Keys.empty()) << c.name;
@@ -106,7 +106,7 @@ TEST_F(RegistryFileTest, FailedSaveLeavesTheOldFile) {
     EXPECT_EQ(entries, 1u);
 }
 
-} // namespace
-} // namespace ordelin::platform
+}  // namespace
+}  // namespace ordelin::platform
 
 #endif

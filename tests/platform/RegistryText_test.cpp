@@ -8,13 +8,9 @@
 namespace ordelin::platform {
 namespace {
 
-std::vector<std::uint8_t> Bytes(std::string_view s) {
-    return {s.begin(), s.end()};
-}
+std::vector<std::uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
 
-TRegValue Str(std::string_view s) {
-    return {rdString, Bytes(s)};
-}
+TRegValue Str(std::string_view s) { return {rdString, Bytes(s)}; }
 
 const std::string kHead = "Windows Registry Editor Version 5.00\n\n";
 
@@ -67,9 +63,9 @@ TEST(RegistryText, WritesTheFormsRegeditUses) {
     key.Set("Q", {rdQWord, {1, 0, 0, 0, 0, 0, 0, 0}});
     const std::string text = FormatRegText(doc);
     EXPECT_EQ(text.rfind(kHead, 0), 0u) << text;
-    for (const char* line : {"[HKEY_CURRENT_USER\\Software\\Morlenk Soft\\Ordelin]\n",
-                             "\n\"Office XP Style\"=dword:00000001\n", "\n\"S\"=\"a\\\"b\"\n", "\n\"B\"=hex:0a,ff\n",
-                             "\n\"Q\"=hex(b):01,00,00,00,00,00,00,00\n"}) {
+    for (const char* line :
+         {"[HKEY_CURRENT_USER\\Software\\Morlenk Soft\\Ordelin]\n", "\n\"Office XP Style\"=dword:00000001\n",
+          "\n\"S\"=\"a\\\"b\"\n", "\n\"B\"=hex:0a,ff\n", "\n\"Q\"=hex(b):01,00,00,00,00,00,00,00\n"}) {
         EXPECT_NE(text.find(line), std::string::npos) << "missing " << line << " in\n" << text;
     }
 }
@@ -77,7 +73,7 @@ TEST(RegistryText, WritesTheFormsRegeditUses) {
 struct ParseCase {
     const char* name;
     std::string text;
-    TRegValue expected; // rdNone: the value must not be read
+    TRegValue expected;  // rdNone: the value must not be read
 };
 
 class RegistryTextParse : public testing::TestWithParam<ParseCase> {};
@@ -102,28 +98,34 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ParseCase{"Dword", kHead + kSection + "\"Office XP Style\"=dword:00000007\n", {rdInteger, {7, 0, 0, 0}}},
         ParseCase{"ShortDwordDigits", kHead + kSection + "\"Office XP Style\"=dword:1\n", {rdInteger, {1, 0, 0, 0}}},
-        ParseCase{"UpperCaseHex", kHead + kSection + "\"Office XP Style\"=DWORD:0000ABCD\n",
-                  {rdInteger, {0xCD, 0xAB, 0, 0}}},
+        ParseCase{
+            "UpperCaseHex", kHead + kSection + "\"Office XP Style\"=DWORD:0000ABCD\n", {rdInteger, {0xCD, 0xAB, 0, 0}}},
         ParseCase{"CaseOfNamesIgnored",
                   kHead + "[hkey_current_user\\SOFTWARE\\morlenk soft\\ORDELIN]\n\"office xp style\"=dword:2\n",
                   {rdInteger, {2, 0, 0, 0}}},
-        ParseCase{"CrLfAndBlanks", "Windows Registry Editor Version 5.00\r\n\r\n" + kSection.substr(0, kSection.size() - 1) +
-                                       "\r\n  \"Office XP Style\" = dword:00000001 \r\n",
+        ParseCase{"CrLfAndBlanks",
+                  "Windows Registry Editor Version 5.00\r\n\r\n" + kSection.substr(0, kSection.size() - 1) +
+                      "\r\n  \"Office XP Style\" = dword:00000001 \r\n",
                   {rdInteger, {1, 0, 0, 0}}},
-        ParseCase{"ByteOrderMark", "\xEF\xBB\xBF" + kHead + kSection + "\"Office XP Style\"=dword:3\n",
+        ParseCase{"ByteOrderMark",
+                  "\xEF\xBB\xBF" + kHead + kSection + "\"Office XP Style\"=dword:3\n",
                   {rdInteger, {3, 0, 0, 0}}},
         ParseCase{"String", kHead + kSection + "\"Office XP Style\"=\"1\"\n", Str("1")},
         ParseCase{"HexString", kHead + kSection + "\"Office XP Style\"=hex(1):31,00,00,00\n", Str("1")},
         ParseCase{"Binary", kHead + kSection + "\"Office XP Style\"=hex:01,00,00,00\n", {rdBinary, {1, 0, 0, 0}}},
-        ParseCase{"WrappedHex", kHead + kSection + "\"Office XP Style\"=hex:01,02,\\\n  03,\\\n  04\n",
+        ParseCase{"WrappedHex",
+                  kHead + kSection + "\"Office XP Style\"=hex:01,02,\\\n  03,\\\n  04\n",
                   {rdBinary, {1, 2, 3, 4}}},
-        ParseCase{"QWord", kHead + kSection + "\"Office XP Style\"=hex(b):01,00,00,00,00,00,00,00\n",
+        ParseCase{"QWord",
+                  kHead + kSection + "\"Office XP Style\"=hex(b):01,00,00,00,00,00,00,00\n",
                   {rdQWord, {1, 0, 0, 0, 0, 0, 0, 0}}},
         ParseCase{"DwordAsHex", kHead + kSection + "\"Office XP Style\"=hex(4):05,00\n", {rdInteger, {5, 0}}},
-        ParseCase{"LaterLineWins", kHead + kSection + "\"Office XP Style\"=dword:1\n\"Office XP Style\"=dword:0\n",
+        ParseCase{"LaterLineWins",
+                  kHead + kSection + "\"Office XP Style\"=dword:1\n\"Office XP Style\"=dword:0\n",
                   {rdInteger, {0, 0, 0, 0}}},
-        ParseCase{"SectionRepeated", kHead + kSection + "\"Office XP Style\"=dword:1\n[HKEY_CURRENT_USER\\X]\n" +
-                                         kSection + "\"Other\"=dword:0\n",
+        ParseCase{"SectionRepeated",
+                  kHead + kSection + "\"Office XP Style\"=dword:1\n[HKEY_CURRENT_USER\\X]\n" + kSection +
+                      "\"Other\"=dword:0\n",
                   {rdInteger, {1, 0, 0, 0}}},
         ParseCase{"OldHeader", "REGEDIT4\n\n" + kSection + "\"Office XP Style\"=dword:1\n", {rdInteger, {1, 0, 0, 0}}},
         ParseCase{"CommentsAndJunkSkipped",
@@ -134,11 +136,14 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     NotRead, RegistryTextParse,
     testing::Values(ParseCase{"Deleted", kHead + kSection + "\"Office XP Style\"=-\n", {}},
-                    ParseCase{"InDeletedSection", kHead + "[-HKEY_CURRENT_USER\\Software\\Morlenk Soft\\Ordelin]\n"
-                                                          "\"Office XP Style\"=dword:1\n",
+                    ParseCase{"InDeletedSection",
+                              kHead + "[-HKEY_CURRENT_USER\\Software\\Morlenk Soft\\Ordelin]\n"
+                                      "\"Office XP Style\"=dword:1\n",
                               {}},
-                    ParseCase{"AfterBrokenSection", kHead + kSection + "[HKEY_CURRENT_USER\\Oops\n"
-                                                                       "\"Office XP Style\"=dword:1\n",
+                    ParseCase{"AfterBrokenSection",
+                              kHead + kSection +
+                                  "[HKEY_CURRENT_USER\\Oops\n"
+                                  "\"Office XP Style\"=dword:1\n",
                               {}},
                     ParseCase{"BeforeAnySection", kHead + "\"Office XP Style\"=dword:1\n" + kSection, {}},
                     ParseCase{"TooManyDwordDigits", kHead + kSection + "\"Office XP Style\"=dword:000000001\n", {}},
@@ -193,9 +198,9 @@ TEST(RegistryText, IllFormedTextInHexFormBecomesReplacementCharacters) {
 }
 
 TEST(RegistryText, TextWithoutHeaderIsDamaged) {
-    for (const std::string& text : {std::string(), std::string("\n\n"), kSection + "\"Office XP Style\"=dword:1\n",
-                                   std::string("Windows Registry Editor Version 4.00\n"),
-                                   std::string("\x00\x01\x02garbage", 10)}) {
+    for (const std::string& text :
+         {std::string(), std::string("\n\n"), kSection + "\"Office XP Style\"=dword:1\n",
+          std::string("Windows Registry Editor Version 4.00\n"), std::string("\x00\x01\x02garbage", 10)}) {
         EXPECT_FALSE(ParseRegText(text).has_value()) << text;
     }
     EXPECT_TRUE(ParseRegText(kHead).has_value());
@@ -214,5 +219,5 @@ TEST(RegistryText, KeysExistThroughTheirSubkeys) {
     EXPECT_EQ(&doc.AddKey("HKEY_CURRENT_USER\\SOFTWARE\\Morlenk Soft\\ordelin"), &doc.Keys[0]);
 }
 
-} // namespace
-} // namespace ordelin::platform
+}  // namespace
+}  // namespace ordelin::platform

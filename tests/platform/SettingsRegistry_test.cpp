@@ -118,7 +118,8 @@ TEST_F(SettingsRegistryTest, CreatingAKeyStoresItWithItsParents) {
         TSettingsRegistry other;
         EXPECT_TRUE(other.OpenKey(key, false)) << key;
     }
-    for (const char* key : {"Software\\Morlenk", "Soft", "Software\\Morlenk Soft\\Ordelin\\Sub", "Software\\\\Morlenk Soft"}) {
+    for (const char* key :
+         {"Software\\Morlenk", "Soft", "Software\\Morlenk Soft\\Ordelin\\Sub", "Software\\\\Morlenk Soft"}) {
         EXPECT_FALSE(reg.KeyExists(key)) << key;
     }
     EXPECT_TRUE(ParseRegText(ReadFile()).has_value()) << ReadFile();
@@ -144,7 +145,7 @@ TEST_F(SettingsRegistryTest, NumbersWrittenAreReadBack) {
 
 struct StoredCase {
     const char* name;
-    std::string line; // the value's line in the file; empty: no such value
+    std::string line;  // the value's line in the file; empty: no such value
     std::optional<std::int32_t> expected;
 };
 
@@ -194,7 +195,9 @@ TEST_F(SettingsRegistryTest, FailedReadsSayWhy) {
 TEST_F(SettingsRegistryTest, WrongTypesAreReplacedByANumber) {
     const std::vector<std::function<void(TSettingsRegistry&)>> writers = {
         [](TSettingsRegistry& r) { r.WriteString(kValue, "1"); },
-        [](TSettingsRegistry& r) { r.WriteBinaryData(kValue, {1, 0, 0, 0}); },
+        [](TSettingsRegistry& r) {
+            r.WriteBinaryData(kValue, {1, 0, 0, 0});
+        },
         [](TSettingsRegistry& r) { r.WriteQWord(kValue, 1); },
     };
     for (const auto& write : writers) {
@@ -279,8 +282,8 @@ TEST_F(SettingsRegistryTest, WritingKeepsEverythingElse) {
 }
 
 TEST_F(SettingsRegistryTest, DamagedFileReadsAsNoKeyAndIsReplacedByAWrite) {
-    for (const std::string& damaged : {std::string("\x00\xFF garbage", 10), kSection + "\"Office XP Style\"=dword:1\n",
-                                       std::string()}) {
+    for (const std::string& damaged :
+         {std::string("\x00\xFF garbage", 10), kSection + "\"Office XP Style\"=dword:1\n", std::string()}) {
         WriteFile(damaged);
         EXPECT_EQ(ReadStyle(), std::nullopt);
         EXPECT_FALSE(TSettingsRegistry().KeyExists(kKey));
@@ -332,13 +335,13 @@ TEST_F(SettingsRegistryTest, WriteThatCannotBeStoredThrowsTheMessage) {
     {
         SCOPED_TRACE("the settings file cannot be read");
         fs::remove_all(root / "Morlenk Soft");
-        fs::create_directories(FFile); // a folder in place of the file
+        fs::create_directories(FFile);  // a folder in place of the file
         TSettingsRegistry reg;
         EXPECT_FALSE(reg.OpenKey(kKey, true));
         EXPECT_TRUE(fs::is_directory(FFile));
         fs::remove_all(root / "Morlenk Soft");
     }
-    if (geteuid() != 0) { // the superuser writes into read-only folders
+    if (geteuid() != 0) {  // the superuser writes into read-only folders
         SCOPED_TRACE("the folder is read-only");
         const std::string stored = kHead + kSection + "\"Office XP Style\"=dword:00000000\n";
         WriteFile(stored);
@@ -355,7 +358,7 @@ TEST_F(SettingsRegistryTest, FileLocationFollowsXdgConfigHome) {
     SavedEnv home("HOME");
     setenv("HOME", "/home/someone", 1);
     struct Case {
-        const char* xdg; // nullptr: unset
+        const char* xdg;  // nullptr: unset
         const char* expected;
     };
     const Case cases[] = {{"/tmp/cfg", "/tmp/cfg/Morlenk Soft/Ordelin.reg"},
@@ -374,7 +377,7 @@ TEST_F(SettingsRegistryTest, FileLocationFollowsXdgConfigHome) {
     }
 }
 
-} // namespace
-} // namespace ordelin::platform
+}  // namespace
+}  // namespace ordelin::platform
 
 #endif

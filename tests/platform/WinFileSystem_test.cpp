@@ -29,8 +29,8 @@ using wintest::WriteBytes;
 TEST(WinFileSystem, AtomicReplaceMovesOverTheOldFile) {
     struct Case {
         const char* What;
-        DWORD HolderShare;       // the holder's sharing; ignored when HoldMs is 0
-        int HoldMs;              // how long another program keeps the target open; -1: throughout
+        DWORD HolderShare;  // the holder's sharing; ignored when HoldMs is 0
+        int HoldMs;         // how long another program keeps the target open; -1: throughout
         bool Replaced;
     };
     const std::vector<Case> cases = {

@@ -52,8 +52,8 @@ struct StoredCase {
     const char* Name;
     std::function<void(const TestKey&)> Store;  // what another program left in the registry
     bool KeyExists;
-    std::optional<std::int32_t> Read;           // nothing: the read fails
-    int Style;                                  // 1 "Office XP", 0 "Обычный"
+    std::optional<std::int32_t> Read;  // nothing: the read fails
+    int Style;                         // 1 "Office XP", 0 "Обычный"
 };
 
 class WinStoredStyle : public ::testing::TestWithParam<StoredCase> {};
@@ -92,15 +92,15 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{"Dword7", [](const TestKey& k) { k.Put(kValue, REG_DWORD, LittleEndian(7, 4)); }, true, 7, 1},
         StoredCase{"DwordAllBits", [](const TestKey& k) { k.Put(kValue, REG_DWORD, LittleEndian(0xFFFFFFFF, 4)); },
                    true, -1, 1},
-        StoredCase{"NameInOtherCase",
-                   [](const TestKey& k) { k.Put("OFFICE XP STYLE", REG_DWORD, LittleEndian(1, 4)); }, true, 1, 1},
+        StoredCase{"NameInOtherCase", [](const TestKey& k) { k.Put("OFFICE XP STYLE", REG_DWORD, LittleEndian(1, 4)); },
+                   true, 1, 1},
         StoredCase{"StringOne", [](const TestKey& k) { k.PutText(kValue, "1"); }, true, std::nullopt, 0},
-        StoredCase{"BinaryOfFourBytes", [](const TestKey& k) { k.Put(kValue, REG_BINARY, LittleEndian(1, 4)); },
-                   true, std::nullopt, 0},
-        StoredCase{"Qword", [](const TestKey& k) { k.Put(kValue, REG_QWORD, LittleEndian(1, 8)); }, true,
+        StoredCase{"BinaryOfFourBytes", [](const TestKey& k) { k.Put(kValue, REG_BINARY, LittleEndian(1, 4)); }, true,
                    std::nullopt, 0},
-        StoredCase{"DwordOfEightBytes", [](const TestKey& k) { k.Put(kValue, REG_DWORD, LittleEndian(1, 8)); },
-                   true, std::nullopt, 0},
+        StoredCase{"Qword", [](const TestKey& k) { k.Put(kValue, REG_QWORD, LittleEndian(1, 8)); }, true, std::nullopt,
+                   0},
+        StoredCase{"DwordOfEightBytes", [](const TestKey& k) { k.Put(kValue, REG_DWORD, LittleEndian(1, 8)); }, true,
+                   std::nullopt, 0},
         StoredCase{"DwordOfTwoBytes", [](const TestKey& k) { k.Put(kValue, REG_DWORD, LittleEndian(1, 2)); }, true,
                    std::nullopt, 0}),
     [](const ::testing::TestParamInfo<StoredCase>& info) { return std::string(info.param.Name); });

@@ -148,33 +148,41 @@ std::vector<Row> Rows() {
     std::vector<Row> rows;
 
     // Files too short to hold a trailer, and one exactly a trailer long.
-    rows.push_back(Sound("Empty", [] { return std::string(); }, {}, StoreOutcome::Refused));
+    rows.push_back(Sound(
+        "Empty", [] { return std::string(); }, {}, StoreOutcome::Refused));
     for (int n = 1; n <= 35; ++n) {
-        rows.push_back(Damaged("Short" + std::to_string(n), [n] {
-            std::string s(static_cast<std::size_t>(n), '\0');
-            for (int i = 0; i < n; ++i) s[static_cast<std::size_t>(i)] = static_cast<char>(0x5A + 37 * i);
-            return s;
-        }, Corrupted));
+        rows.push_back(Damaged(
+            "Short" + std::to_string(n),
+            [n] {
+                std::string s(static_cast<std::size_t>(n), '\0');
+                for (int i = 0; i < n; ++i) s[static_cast<std::size_t>(i)] = static_cast<char>(0x5A + 37 * i);
+                return s;
+            },
+            Corrupted));
     }
     for (int n : {1, 4, 20, 35, 36})
-        rows.push_back(Sound("Zeros" + std::to_string(n), [n] { return std::string(static_cast<std::size_t>(n), '\0'); },
-                             {}, StoreOutcome::Refused));
+        rows.push_back(Sound(
+            "Zeros" + std::to_string(n), [n] { return std::string(static_cast<std::size_t>(n), '\0'); }, {},
+            StoreOutcome::Refused));
     for (int n : {5, 8, 21, 35, 36})
-        rows.push_back(Damaged("ZeroCrcThenFF" + std::to_string(n), [n] {
-            return std::string(4, '\0') + std::string(static_cast<std::size_t>(n - 4), '\xFF');
-        }, FileList));
-    rows.push_back(Damaged("TrailerOnlyClaimingAnEntry", [] {
-        return WithTrailer(std::string(36, '\0'), [](TZLBArchiveInfo& i) { i.FileCount = 1; });
-    }, FileList));
+        rows.push_back(Damaged(
+            "ZeroCrcThenFF" + std::to_string(n),
+            [n] { return std::string(4, '\0') + std::string(static_cast<std::size_t>(n - 4), '\xFF'); }, FileList));
+    rows.push_back(Damaged(
+        "TrailerOnlyClaimingAnEntry",
+        [] { return WithTrailer(std::string(36, '\0'), [](TZLBArchiveInfo& i) { i.FileCount = 1; }); }, FileList));
 
     // One flipped byte anywhere before the trailer, and in the stored CRC itself.
     const std::size_t size = BaseBytes().size();
     for (std::size_t at = 0; at < size - ZLBTrailerSize + 4; ++at) {
-        rows.push_back(Damaged("FlippedByte" + std::to_string(at), [at] {
-            std::string s = BaseBytes();
-            s[at] = static_cast<char>(s[at] ^ 0xFF);
-            return s;
-        }, Corrupted));
+        rows.push_back(Damaged(
+            "FlippedByte" + std::to_string(at),
+            [at] {
+                std::string s = BaseBytes();
+                s[at] = static_cast<char>(s[at] ^ 0xFF);
+                return s;
+            },
+            Corrupted));
     }
 
     // A forged trailer whose CRC matches, for both registry forms.
@@ -194,47 +202,70 @@ std::vector<Row> Rows() {
             {"FileCountWrapping32Bits", [](TZLBArchiveInfo& i) { i.FileCount = 8073247; }},
         };
         for (const auto& [what, change] : forged)
-            rows.push_back(Damaged(what + form, [base, change] { return WithTrailer(base(), change); }, FileList));
+            rows.push_back(Damaged(
+                what + form, [base, change] { return WithTrailer(base(), change); }, FileList));
     }
 
     // The compressed registry.
-    rows.push_back(Damaged("RegistryCutShort", [] {
-        const ArchiveImage image = BaseImage();
-        const std::string reg = image.RegistryBytes();
-        return WithRegistry(image, reg.substr(0, reg.size() - 8), 1);
-    }, FileList));
-    rows.push_back(Sound("RegistryFollowedByGarbage", [] {
-        const ArchiveImage image = BaseImage();
-        return WithRegistry(image, image.RegistryBytes() + std::string(100, '\x9C'), 1);
-    }, {{"Ordelin.dat.unp", BaseWork()}}, StoreOutcome::Loads, BaseRecords()));
-    rows.push_back(Damaged("RegistryBadAdler", [] {
-        const ArchiveImage image = BaseImage();
-        std::string reg = image.RegistryBytes();
-        reg.back() = static_cast<char>(reg.back() ^ 0x01);
-        return WithRegistry(image, reg, 1);
-    }, FileList));
-    rows.push_back(Damaged("RegistryInflatingOneByteShort", [] {
-        const ArchiveImage image = BaseImage();
-        const std::string plain = PlainRegistry(image);
-        return WithRegistry(image, Deflate(plain.substr(0, plain.size() - 1)), 1);
-    }, FileList));
-    rows.push_back(Damaged("RegistryInflatingToAGigabyte", [] {
-        // Entries of zero bytes, 2018366 of them: just over a gigabyte from about a megabyte.
-        const std::int32_t count = 2018366;
-        return WithRegistry(BaseImage(), DeflateZeros(std::int64_t(count) * std::int64_t(ZLBEntrySize)), count);
-    }, FileList));
+    rows.push_back(Damaged(
+        "RegistryCutShort",
+        [] {
+            const ArchiveImage image = BaseImage();
+            const std::string reg = image.RegistryBytes();
+            return WithRegistry(image, reg.substr(0, reg.size() - 8), 1);
+        },
+        FileList));
+    rows.push_back(Sound(
+        "RegistryFollowedByGarbage",
+        [] {
+            const ArchiveImage image = BaseImage();
+            return WithRegistry(image, image.RegistryBytes() + std::string(100, '\x9C'), 1);
+        },
+        {{"Ordelin.dat.unp", BaseWork()}}, StoreOutcome::Loads, BaseRecords()));
+    rows.push_back(Damaged(
+        "RegistryBadAdler",
+        [] {
+            const ArchiveImage image = BaseImage();
+            std::string reg = image.RegistryBytes();
+            reg.back() = static_cast<char>(reg.back() ^ 0x01);
+            return WithRegistry(image, reg, 1);
+        },
+        FileList));
+    rows.push_back(Damaged(
+        "RegistryInflatingOneByteShort",
+        [] {
+            const ArchiveImage image = BaseImage();
+            const std::string plain = PlainRegistry(image);
+            return WithRegistry(image, Deflate(plain.substr(0, plain.size() - 1)), 1);
+        },
+        FileList));
+    rows.push_back(Damaged(
+        "RegistryInflatingToAGigabyte",
+        [] {
+            // Entries of zero bytes, 2018366 of them: just over a gigabyte from about a megabyte.
+            const std::int32_t count = 2018366;
+            return WithRegistry(BaseImage(), DeflateZeros(std::int64_t(count) * std::int64_t(ZLBEntrySize)), count);
+        },
+        FileList));
 
     // Members that do not fit their data.
-    rows.push_back(Row{"MembersOverlapping", [] {
-        ArchiveImage image = BaseImage();
-        TZLBFileEntry other = MakeEntry("other.txt");
-        other.DataOffset = 0;  // inside member 0
-        other.StoredSize = other.FileSize = 20;
-        other.Stored = 1;
-        other.CRC = Crc32("not what lies there!");
-        image.Entries.push_back(other);
-        return image.Bytes();
-    }, MemberCorrupt(1), {}, false, StoreOutcome::Loads, BaseRecords(), ""});
+    rows.push_back(Row{"MembersOverlapping",
+                       [] {
+                           ArchiveImage image = BaseImage();
+                           TZLBFileEntry other = MakeEntry("other.txt");
+                           other.DataOffset = 0;  // inside member 0
+                           other.StoredSize = other.FileSize = 20;
+                           other.Stored = 1;
+                           other.CRC = Crc32("not what lies there!");
+                           image.Entries.push_back(other);
+                           return image.Bytes();
+                       },
+                       MemberCorrupt(1),
+                       {},
+                       false,
+                       StoreOutcome::Loads,
+                       BaseRecords(),
+                       ""});
     rows.push_back(BadMember("MemberOverlappingTheRegistry", [] {
         ArchiveImage image = BaseImage();
         image.Entries[0].StoredSize += 10;
@@ -246,14 +277,21 @@ std::vector<Row> Rows() {
         image.Entries[0].FileSize += 1;
         return image.Bytes();
     }));
-    rows.push_back(Row{"CompressedFileSizeLargerThanTheData", [] {
-        // The entry describes four records; the stream holds only the first three.
-        ArchiveImage image = BaseImage();
-        const std::string four = BaseWork() + RecordsImage({MakeRecord("P", "lost")});
-        image.Entries[0].FileSize = static_cast<std::int32_t>(four.size());
-        image.Entries[0].CRC = Crc32(four);
-        return image.Bytes();
-    }, MemberCorrupt(0), {}, false, StoreOutcome::Loads, BaseRecords(), ""});
+    rows.push_back(Row{"CompressedFileSizeLargerThanTheData",
+                       [] {
+                           // The entry describes four records; the stream holds only the first three.
+                           ArchiveImage image = BaseImage();
+                           const std::string four = BaseWork() + RecordsImage({MakeRecord("P", "lost")});
+                           image.Entries[0].FileSize = static_cast<std::int32_t>(four.size());
+                           image.Entries[0].CRC = Crc32(four);
+                           return image.Bytes();
+                       },
+                       MemberCorrupt(0),
+                       {},
+                       false,
+                       StoreOutcome::Loads,
+                       BaseRecords(),
+                       ""});
     rows.push_back(BadMember("ZlibMemberBadHeader", [] {
         ArchiveImage image = BaseImage();
         image.Data[0] = static_cast<char>(image.Data[0] ^ 0x0F);
@@ -277,17 +315,25 @@ std::vector<Row> Rows() {
 
     // Member names that would leave the folder, or that name nothing.
     const std::vector<std::pair<std::string, std::string>> names = {
-        {"DotDot", ".."},          {"DotDotSlashX", "../x"},         {"DotDotBackslashX", "..\\x"},
-        {"ClimbingTwice", "a/../../x"}, {"Absolute", "/abs"},        {"Drive", "C:\\x"},
-        {"NetworkShare", "\\\\srv\\share\\x"}, {"EmptyName", ""},    {"NulInName", std::string("a\0b", 3)},
+        {"DotDot", ".."},
+        {"DotDotSlashX", "../x"},
+        {"DotDotBackslashX", "..\\x"},
+        {"ClimbingTwice", "a/../../x"},
+        {"Absolute", "/abs"},
+        {"Drive", "C:\\x"},
+        {"NetworkShare", "\\\\srv\\share\\x"},
+        {"EmptyName", ""},
+        {"NulInName", std::string("a\0b", 3)},
     };
-    for (const auto& [what, name] : names) rows.push_back(BadMember("Name" + what, [name] { return NamedMember(name); }));
+    for (const auto& [what, name] : names)
+        rows.push_back(BadMember("Name" + what, [name] { return NamedMember(name); }));
 
     // A member under the database's own name: extracted into the database's folder it would empty the
     // database while it is read. Into another folder it is an ordinary file.
     {
-        Row row = Sound("MemberNamedLikeTheDatabase", [] { return NamedMember("Ordelin.dat"); },
-                        {{"Ordelin.dat", BaseWork()}}, StoreOutcome::Refused);
+        Row row = Sound(
+            "MemberNamedLikeTheDatabase", [] { return NamedMember("Ordelin.dat"); }, {{"Ordelin.dat", BaseWork()}},
+            StoreOutcome::Refused);
         row.StoreThrows = "Cannot create file";
         rows.push_back(row);
     }
@@ -307,15 +353,22 @@ std::vector<Row> Rows() {
         {"NetworkShare", "\\\\srv\\share\\", false, "srv/share/Ordelin.dat.unp"},
     };
     for (const PathRow& p : folders) {
-        Row row{"Folder" + p.what, [p] { return NamedMember("Ordelin.dat.unp", p.folder); },
-                p.refused ? MemberCorrupt(0) : "", {}, true, StoreOutcome::Loads, BaseRecords(), ""};
+        Row row{"Folder" + p.what,
+                [p] { return NamedMember("Ordelin.dat.unp", p.folder); },
+                p.refused ? MemberCorrupt(0) : "",
+                {},
+                true,
+                StoreOutcome::Loads,
+                BaseRecords(),
+                ""};
         if (!p.refused) row.Files = {{p.landsAt, BaseWork()}};
         rows.push_back(row);
     }
 
     // Work files that are not whole runs of records, and records whose fields claim too much.
-    rows.push_back(Sound("WorkFileNotAMultipleOf368", [] { return DatabaseImage(BaseWork() + std::string(100, 'z')); },
-                         {{"Ordelin.dat.unp", BaseWork() + std::string(100, 'z')}}, StoreOutcome::Loads, BaseRecords()));
+    rows.push_back(Sound(
+        "WorkFileNotAMultipleOf368", [] { return DatabaseImage(BaseWork() + std::string(100, 'z')); },
+        {{"Ordelin.dat.unp", BaseWork() + std::string(100, 'z')}}, StoreOutcome::Loads, BaseRecords()));
     {
         std::vector<TTaskRecord> odd = BaseRecords();
         odd[0].ProgramName.Length = 200;  // beyond its 99 characters
@@ -326,8 +379,9 @@ std::vector<Row> Rows() {
         odd[2].Status = 7;
         odd[2].Date = 1e300;  // no calendar date
         const std::string image = RecordsImage(odd);
-        rows.push_back(Sound("RecordsWithLengthsBeyondTheirFields", [image] { return DatabaseImage(image); },
-                             {{"Ordelin.dat.unp", image}}, StoreOutcome::Loads, odd));
+        rows.push_back(Sound(
+            "RecordsWithLengthsBeyondTheirFields", [image] { return DatabaseImage(image); },
+            {{"Ordelin.dat.unp", image}}, StoreOutcome::Loads, odd));
     }
     return rows;
 }

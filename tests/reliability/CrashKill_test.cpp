@@ -150,9 +150,8 @@ TEST(CrashKill, EveryKillLeavesATableASaveCompletedOrWasCompleting) {
 
     EXPECT_TRUE(FilesStartingWith(folder, "Ordelin.dat.damaged-").empty()) << "a database was taken for damaged";
     std::cout << "[ crash    ] " << kills << " kills survived: " << saves << " saves completed, " << midSave
-              << " kills after a save's swap and before its return, " << beforeLoad
-              << " before the load; " << FilesStartingWith(folder, "ZLB").size()
-              << " temporary files left by killed saves" << std::endl;
+              << " kills after a save's swap and before its return, " << beforeLoad << " before the load; "
+              << FilesStartingWith(folder, "ZLB").size() << " temporary files left by killed saves" << std::endl;
     RecordProperty("saves", std::to_string(saves));
 }
 

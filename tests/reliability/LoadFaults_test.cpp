@@ -31,15 +31,17 @@ struct FaultKind {
 void PrintTo(const FaultKind& kind, std::ostream* os) { *os << kind.Name; }
 
 const std::vector<FaultKind> LoadFaultKinds = {
-    {"OpenAccess", FaultOp::Open, EACCES},  {"OpenIo", FaultOp::Open, EIO},
-    {"OpenNoSpace", FaultOp::Open, ENOSPC}, {"WriteNoSpace", FaultOp::Write, ENOSPC},
-    {"WriteIo", FaultOp::Write, EIO},       {"CloseIo", FaultOp::Close, EIO},
-    {"TempFileNoSpace", FaultOp::TempFile, ENOSPC}, {"MoveIo", FaultOp::Rename, EIO},
+    {"OpenAccess", FaultOp::Open, EACCES},
+    {"OpenIo", FaultOp::Open, EIO},
+    {"OpenNoSpace", FaultOp::Open, ENOSPC},
+    {"WriteNoSpace", FaultOp::Write, ENOSPC},
+    {"WriteIo", FaultOp::Write, EIO},
+    {"CloseIo", FaultOp::Close, EIO},
+    {"TempFileNoSpace", FaultOp::TempFile, ENOSPC},
+    {"MoveIo", FaultOp::Rename, EIO},
 };
 
-std::vector<TTaskRecord> Table() {
-    return {MakeRecord("P", "не потерять"), MakeRecord("Q", "keep me too", tsDone)};
-}
+std::vector<TTaskRecord> Table() { return {MakeRecord("P", "не потерять"), MakeRecord("Q", "keep me too", tsDone)}; }
 
 class LoadFaults : public StoreHarness, public ::testing::WithParamInterface<FaultKind> {
 protected:
@@ -114,8 +116,7 @@ TEST_P(LoadFaults, MissingDatabaseIsCreatedWholeOrNotAtAll) {
             ASSERT_TRUE(records.has_value()) << "a database was left that does not open";
             EXPECT_EQ(records->size(), 1u);
         }
-        for (const std::string& name : OtherFiles())
-            EXPECT_EQ(name, "Ordelin.dat.unp") << "stayed behind";
+        for (const std::string& name : OtherFiles()) EXPECT_EQ(name, "Ordelin.dat.unp") << "stayed behind";
         if (!Store->Loaded()) {
             EXPECT_TRUE(!View.Messages.empty() || !thrown.empty()) << "the user was told nothing";
         }

@@ -34,13 +34,20 @@ void PrintTo(const FaultKind& kind, std::ostream* os) { *os << kind.Name; }
 
 // Each operation with the errors a disk really gives it.
 const std::vector<FaultKind> SaveFaultKinds = {
-    {"TempFileNoSpace", FaultOp::TempFile, ENOSPC}, {"TempFileAccess", FaultOp::TempFile, EACCES},
-    {"OpenAccess", FaultOp::Open, EACCES},          {"OpenIo", FaultOp::Open, EIO},
-    {"OpenNoSpace", FaultOp::Open, ENOSPC},         {"WriteNoSpace", FaultOp::Write, ENOSPC},
-    {"WriteIo", FaultOp::Write, EIO},               {"FlushIo", FaultOp::Flush, EIO},
-    {"FlushNoSpace", FaultOp::Flush, ENOSPC},       {"CloseIo", FaultOp::Close, EIO},
-    {"CloseNoSpace", FaultOp::Close, ENOSPC},       {"MoveCrossDevice", FaultOp::Rename, EXDEV},
-    {"MoveAccess", FaultOp::Rename, EACCES},        {"MoveIo", FaultOp::Rename, EIO},
+    {"TempFileNoSpace", FaultOp::TempFile, ENOSPC},
+    {"TempFileAccess", FaultOp::TempFile, EACCES},
+    {"OpenAccess", FaultOp::Open, EACCES},
+    {"OpenIo", FaultOp::Open, EIO},
+    {"OpenNoSpace", FaultOp::Open, ENOSPC},
+    {"WriteNoSpace", FaultOp::Write, ENOSPC},
+    {"WriteIo", FaultOp::Write, EIO},
+    {"FlushIo", FaultOp::Flush, EIO},
+    {"FlushNoSpace", FaultOp::Flush, ENOSPC},
+    {"CloseIo", FaultOp::Close, EIO},
+    {"CloseNoSpace", FaultOp::Close, ENOSPC},
+    {"MoveCrossDevice", FaultOp::Rename, EXDEV},
+    {"MoveAccess", FaultOp::Rename, EACCES},
+    {"MoveIo", FaultOp::Rename, EIO},
     {"FolderFlushIo", FaultOp::SyncDir, EIO},
 };
 

@@ -56,7 +56,9 @@ public:
         Items.clear();
         Selected = -1;
     }
-    void AddTaskItem(const std::string& caption, int imageIndex) override { Items.push_back({caption, imageIndex, false}); }
+    void AddTaskItem(const std::string& caption, int imageIndex) override {
+        Items.push_back({caption, imageIndex, false});
+    }
     int TaskListWidth() const override { return ListWidth; }
     void SetTaskColumnWidth(int width) override { ColumnWidth = width; }
 

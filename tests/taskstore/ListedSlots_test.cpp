@@ -31,12 +31,9 @@ TEST_F(ListedSlotsTest, NoSlotWhenTheLineOrTheSlotNoLongerAgree) {
         const char* Program;
     };
     const Case cases[] = {
-        {"other text part", 0, "edited", "P"},
-        {"other program name", 0, "same", "Q"},
-        {"letter case counts", 0, "same", "p"},
-        {"blanks count", 0, "same ", "P"},
-        {"line beyond the list", 2, "same", "P"},
-        {"negative line", -1, "same", "P"},
+        {"other text part", 0, "edited", "P"},    {"other program name", 0, "same", "Q"},
+        {"letter case counts", 0, "same", "p"},   {"blanks count", 0, "same ", "P"},
+        {"line beyond the list", 2, "same", "P"}, {"negative line", -1, "same", "P"},
     };
     for (const Case& c : cases) EXPECT_EQ(Listed.SlotOf(c.Item, c.TextPart, c.Program, TaskSlots), -1) << c.Why;
 

@@ -41,9 +41,8 @@ TEST_F(LoadDatabaseTest, FirstStartCreatesADatabaseOfOneEmptyRecordWithoutAWord)
 }
 
 TEST_F(LoadDatabaseTest, ListsTheCurrentProgramAndFillsBothProgramListsInFirstRecordOrder) {
-    WriteDatabase({Task("B", "b1"), Task("A", "a1", tsImportant, 45352), Task("", "orphan"),
-                   Task("A", "a2", 7, 45353), Task("a", "lower"), Task("B", "b2"), Task("A ", "blank"),
-                   Task("A", "a3", tsDone, 45354)});
+    WriteDatabase({Task("B", "b1"), Task("A", "a1", tsImportant, 45352), Task("", "orphan"), Task("A", "a2", 7, 45353),
+                   Task("a", "lower"), Task("B", "b2"), Task("A ", "blank"), Task("A", "a3", tsDone, 45354)});
     View.Name = "A";
     Store.LoadDatabase(Db());
 
@@ -109,7 +108,7 @@ TEST_F(LoadDatabaseTest, SaveThenLoadPacksTheLiveSlotsInTheirOldOrder) {
     Open("P");
     TaskSlots.Reset();
     TaskSlots[5] = Task("P", "five", tsDone, 45353);
-    TaskSlots[6] = Task("P", "");  // a name and no text: neither written nor kept
+    TaskSlots[6] = Task("P", "");       // a name and no text: neither written nor kept
     TaskSlots[40] = Task("", "forty");  // a text without a name: written again
     TaskSlots[999] = Task("Q", "last", 3, 45001);
     std::memset(TaskSlots[5].Alignment, 0xAB, 3);
@@ -219,7 +218,8 @@ TEST_F(LoadDatabaseTest, DamagedDatabaseIsKeptBesideTheNewOne) {
     };
     const Case cases[] = {
         {"not an archive", [](const std::string&) { return std::string("not an archive at all"); }},
-        {"one byte changed", [](const std::string& good) {
+        {"one byte changed",
+         [](const std::string& good) {
              std::string bad = good;
              bad[bad.size() / 2] ^= 0x40;
              return bad;
@@ -240,7 +240,8 @@ TEST_F(LoadDatabaseTest, DamagedDatabaseIsKeptBesideTheNewOne) {
         ++round;
         std::vector<std::string> kept;
         for (const auto& entry : fs::directory_iterator(Folder.Path()))
-            if (entry.path().filename().string().rfind("Ordelin.dat.damaged-", 0) == 0) kept.push_back(entry.path().string());
+            if (entry.path().filename().string().rfind("Ordelin.dat.damaged-", 0) == 0)
+                kept.push_back(entry.path().string());
         ASSERT_EQ(static_cast<int>(kept.size()), round);  // earlier copies are never overwritten
         std::string keptAs;
         for (const std::string& k : kept)

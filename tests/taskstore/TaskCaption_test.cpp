@@ -25,7 +25,7 @@ TEST(TaskCaptionTest, IsDateColonBlankText) {
         std::string Caption;
     };
     const Case cases[] = {
-        {45352.0, "X", "01.03.2024: X"},                                        // 1 March 2024
+        {45352.0, "X", "01.03.2024: X"},  // 1 March 2024
         {45352.0, "", "01.03.2024: "},
         {2.0, "\xD0\x97\xD0\xB0\xD0\xB4\xD0\xB0\xD1\x87\xD0\xB0", "01.01.1900: Задача"},
         {45657.0, "a\r\nb", "31.12.2024: a\r\nb"},
@@ -40,8 +40,8 @@ TEST(TaskCaptionTest, TextPartIsEverythingBehindTwelveStoredCharacters) {
     };
     const Case cases[] = {
         {"01.03.2024: X", "X"},
-        {"01.03.2024: ", ""},           // exactly 12 characters
-        {"01.03.2024:", ""},            // shorter
+        {"01.03.2024: ", ""},  // exactly 12 characters
+        {"01.03.2024:", ""},   // shorter
         {"", ""},
         {"01.03.2024: a: b", "a: b"},
         // Cyrillic letters are two UTF-8 bytes but one stored character each.

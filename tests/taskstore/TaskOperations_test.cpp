@@ -83,9 +83,10 @@ TEST_F(TaskOperationsTest, AddForANewProgramSavesListsAndConfirms) {
     EXPECT_EQ(View.Items[0].ImageIndex, tsActive);
     EXPECT_EQ(View.To, "Новая");
     EXPECT_EQ(View.Text, "Позвонить поставщику\r\nи уточнить сроки");
-    EXPECT_EQ(Describe(DatabaseRecords()),
-              Describe(std::vector<TTaskRecord>{Task("Old", "o"), Task("Новая", "Позвонить поставщику\r\nи уточнить сроки",
-                                                                         tsActive, TodayDayCount())}));
+    EXPECT_EQ(
+        Describe(DatabaseRecords()),
+        Describe(std::vector<TTaskRecord>{
+            Task("Old", "o"), Task("Новая", "Позвонить поставщику\r\nи уточнить сроки", tsActive, TodayDayCount())}));
 }
 
 TEST_F(TaskOperationsTest, AddCutsTheNameButTheNameFieldKeepsItAll) {
@@ -111,13 +112,15 @@ TEST_F(TaskOperationsTest, AddWithoutAProgramIsSavedUnlistedAndItsSlotIsTakenNex
     View.Text = "orphan";
     Store.cmdAddClick();
     EXPECT_EQ(View.Messages, Strings({TaskMessages::EnterProgramName, TaskMessages::Added("")}));
-    EXPECT_EQ(Describe(DatabaseRecords()), Describe(std::vector<TTaskRecord>{Task("", "orphan", tsActive, TodayDayCount())}));
+    EXPECT_EQ(Describe(DatabaseRecords()),
+              Describe(std::vector<TTaskRecord>{Task("", "orphan", tsActive, TodayDayCount())}));
 
     // Nothing reloaded the table, so the orphan still sits in slot 0, which is free: the next add takes it.
     View.To = "P";
     View.Text = "real";
     Store.cmdAddClick();
-    EXPECT_EQ(Describe(DatabaseRecords()), Describe(std::vector<TTaskRecord>{Task("P", "real", tsActive, TodayDayCount())}));
+    EXPECT_EQ(Describe(DatabaseRecords()),
+              Describe(std::vector<TTaskRecord>{Task("P", "real", tsActive, TodayDayCount())}));
 }
 
 TEST_F(TaskOperationsTest, AddRefusesWhatCannotBeSaved) {
@@ -208,19 +211,25 @@ TEST_P(ApplyTest, ChangesOnlyTheTickedTasksThenSavesReloadsAndConfirms) {
     EXPECT_EQ(records.size(), c.After.size() + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Actions, ApplyTest,
-    ::testing::Values(
-        ApplyCase{0, {"01.03.2024: a", "01.03.2024: c", "01.03.2024: d"}, {tsActive, tsActive, tsCancelled},
-                  TaskMessages::Marked},
-        ApplyCase{1, {"01.03.2024: a", "01.03.2024: c", "01.03.2024: d"}, {tsImportant, tsImportant, tsCancelled},
-                  TaskMessages::Marked},
-        ApplyCase{2, {"01.03.2024: a", "01.03.2024: c", "01.03.2024: d"}, {tsDone, tsDone, tsCancelled},
-                  TaskMessages::Marked},
-        ApplyCase{3, {"01.03.2024: a", "01.03.2024: c", "01.03.2024: d"}, {tsCancelled, tsCancelled, tsCancelled},
-                  TaskMessages::Marked},
-        ApplyCase{4, {"01.03.2024: d"}, {tsCancelled}, TaskMessages::Deleted}),
-    [](const auto& info) { return "Action" + std::to_string(info.param.Action); });
+INSTANTIATE_TEST_SUITE_P(Actions, ApplyTest,
+                         ::testing::Values(ApplyCase{0,
+                                                     {"01.03.2024: a", "01.03.2024: c", "01.03.2024: d"},
+                                                     {tsActive, tsActive, tsCancelled},
+                                                     TaskMessages::Marked},
+                                           ApplyCase{1,
+                                                     {"01.03.2024: a", "01.03.2024: c", "01.03.2024: d"},
+                                                     {tsImportant, tsImportant, tsCancelled},
+                                                     TaskMessages::Marked},
+                                           ApplyCase{2,
+                                                     {"01.03.2024: a", "01.03.2024: c", "01.03.2024: d"},
+                                                     {tsDone, tsDone, tsCancelled},
+                                                     TaskMessages::Marked},
+                                           ApplyCase{3,
+                                                     {"01.03.2024: a", "01.03.2024: c", "01.03.2024: d"},
+                                                     {tsCancelled, tsCancelled, tsCancelled},
+                                                     TaskMessages::Marked},
+                                           ApplyCase{4, {"01.03.2024: d"}, {tsCancelled}, TaskMessages::Deleted}),
+                         [](const auto& info) { return "Action" + std::to_string(info.param.Action); });
 
 TEST_F(TaskOperationsTest, ApplyWithNothingTickedStillSavesReloadsAndConfirms) {
     WriteDatabase({Task("P", "a"), Task("P", "")});  // the record without a text drops out on the save
@@ -370,10 +379,8 @@ TEST_F(TaskOperationsTest, EditWithoutFullStopsIsRefusedAndTheLineLosesItsSlot) 
 
 TEST_F(TaskOperationsTest, EditWithAnImpossibleDateThrowsAndStoresNothing) {
     const std::pair<std::string, std::string> cases[] = {
-        {"31.02.2024: x", "'31.02.2024' is not a valid date"},
-        {"00.01.2024: x", "'00.01.2024' is not a valid date"},
-        {"01.13.2024", "'01.13.2024' is not a valid date"},
-        {"ab.cd.efgh: x", "'ab.cd.efgh' is not a valid date"},
+        {"31.02.2024: x", "'31.02.2024' is not a valid date"}, {"00.01.2024: x", "'00.01.2024' is not a valid date"},
+        {"01.13.2024", "'01.13.2024' is not a valid date"},    {"ab.cd.efgh: x", "'ab.cd.efgh' is not a valid date"},
         {"01.02.20Я4: x", "'01.02.20Я4' is not a valid date"},
     };
     WriteDatabase({Task("P", "old")});

@@ -83,23 +83,21 @@ TEST_P(TextCut, KeepsTheFirst255StoredCharacters) {
     EXPECT_EQ(c.Utf8.compare(0, kept.size(), kept), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, ProgramNameCut,
-    ::testing::Values(CutCase{"Empty", "", 0}, CutCase{"Latin99", std::string(99, 'n'), 99},
-                      CutCase{"Latin120", std::string(120, 'n'), 99},
-                      // 120 Cyrillic letters are 240 UTF-8 bytes but 120 stored characters.
-                      CutCase{"Cyrillic120", Repeat("\xD0\xAF", 120), 99},
-                      CutCase{"Cyrillic60", Repeat("\xD0\xAF", 60), 60}),
-    [](const auto& info) { return std::string(info.param.Label); });
+INSTANTIATE_TEST_SUITE_P(Values, ProgramNameCut,
+                         ::testing::Values(CutCase{"Empty", "", 0}, CutCase{"Latin99", std::string(99, 'n'), 99},
+                                           CutCase{"Latin120", std::string(120, 'n'), 99},
+                                           // 120 Cyrillic letters are 240 UTF-8 bytes but 120 stored characters.
+                                           CutCase{"Cyrillic120", Repeat("\xD0\xAF", 120), 99},
+                                           CutCase{"Cyrillic60", Repeat("\xD0\xAF", 60), 60}),
+                         [](const auto& info) { return std::string(info.param.Label); });
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, TextCut,
-    ::testing::Values(CutCase{"Latin255", std::string(255, 't'), 255},
-                      CutCase{"Latin300", std::string(300, 't'), 255},
-                      CutCase{"Cyrillic200", Repeat("\xD1\x8E", 200), 200},
-                      CutCase{"Cyrillic300", Repeat("\xD1\x8E", 300), 255},
-                      CutCase{"LineBreaks", "a\r\nb", 4}),
-    [](const auto& info) { return std::string(info.param.Label); });
+INSTANTIATE_TEST_SUITE_P(Values, TextCut,
+                         ::testing::Values(CutCase{"Latin255", std::string(255, 't'), 255},
+                                           CutCase{"Latin300", std::string(300, 't'), 255},
+                                           CutCase{"Cyrillic200", Repeat("\xD1\x8E", 200), 200},
+                                           CutCase{"Cyrillic300", Repeat("\xD1\x8E", 300), 255},
+                                           CutCase{"LineBreaks", "a\r\nb", 4}),
+                         [](const auto& info) { return std::string(info.param.Label); });
 
 TEST(TaskRecordFields, CharacterCodePage1251LacksIsStoredAsOneQuestionMark) {
     TTaskRecord record{};

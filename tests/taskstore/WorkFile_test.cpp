@@ -45,7 +45,7 @@ TEST_F(WorkFileTest, PathIsTheDatabasePathWithUnp) {
 
 TEST_F(WorkFileTest, SaveWritesExactlyTheLiveSlotsWholeAndInOrder) {
     TaskSlots[3] = Task("P", "first", 3);
-    TaskSlots[4] = Task("P", "", 4);        // a name and no text: not live
+    TaskSlots[4] = Task("P", "", 4);         // a name and no text: not live
     TaskSlots[10] = Task("", "orphan", 10);  // a text and no name: live
     TaskSlots[999] = Task("Q", "last", 999);
     std::memset(TaskSlots[999].Alignment, 0xEE, 3);  // written as the slot holds it

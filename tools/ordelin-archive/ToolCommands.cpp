@@ -29,9 +29,8 @@ void List(TZLBArchive& a, std::ostream& out) {
         a.GetFileEntry(i, e);
         char crc[9];
         std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(e.CRC));
-        out << i << '\t' << Field(e.FileName) << '\t' << Field(e.FilePath) << '\t' << e.FileSize << '\t'
-            << e.StoredSize << '\t' << e.DataOffset << '\t' << crc << '\t' << int(e.Stored) << '\t' << int(e.Level)
-            << '\n';
+        out << i << '\t' << Field(e.FileName) << '\t' << Field(e.FilePath) << '\t' << e.FileSize << '\t' << e.StoredSize
+            << '\t' << e.DataOffset << '\t' << crc << '\t' << int(e.Stored) << '\t' << int(e.Level) << '\n';
     }
 }
 
@@ -64,38 +63,38 @@ void Test(TZLBArchive& a, std::ostream& out) {
 void RunToolCommand(const ToolOptions& o, TZLBArchive& a, std::ostream& out) {
     if (o.Level) a.SetCompressionLevel(*o.Level);
     switch (o.Command) {
-        case ToolCommand::List:
+    case ToolCommand::List:
+        a.OpenArchive(o.Archive);
+        List(a, out);
+        break;
+    case ToolCommand::Test:
+        a.OpenArchive(o.Archive);
+        Test(a, out);
+        break;
+    case ToolCommand::Extract:
+        a.SetExtractWithPath(o.WithPaths);
+        a.SetCheckCRC(o.CheckCrc);
+        a.OpenArchive(o.Archive);
+        a.ExtractArchive(WithSeparator(o.Folder));
+        break;
+    case ToolCommand::Add:
+        a.SetSavePaths(o.SavePaths);
+        if (fsys::FileExists(o.Archive))
             a.OpenArchive(o.Archive);
-            List(a, out);
-            break;
-        case ToolCommand::Test:
-            a.OpenArchive(o.Archive);
-            Test(a, out);
-            break;
-        case ToolCommand::Extract:
-            a.SetExtractWithPath(o.WithPaths);
-            a.SetCheckCRC(o.CheckCrc);
-            a.OpenArchive(o.Archive);
-            a.ExtractArchive(WithSeparator(o.Folder));
-            break;
-        case ToolCommand::Add:
-            a.SetSavePaths(o.SavePaths);
-            if (fsys::FileExists(o.Archive))
-                a.OpenArchive(o.Archive);
-            else
-                a.CreateArchive(o.Archive);
-            for (const std::string& f : o.Files) a.AddFile(f);
-            break;
-        case ToolCommand::Replace:
-            a.OpenArchive(o.Archive);
-            // A member stored with its folder is looked up by folder and name.
-            if (o.Index >= 0 && o.Index < a.GetFileCount()) {
-                TZLBFileEntry e;
-                a.GetFileEntry(o.Index, e);
-                a.SetSavePaths(e.FilePath[0] != 0);
-            }
-            a.ReplaceFile(o.Files.front(), o.Index);
-            break;
+        else
+            a.CreateArchive(o.Archive);
+        for (const std::string& f : o.Files) a.AddFile(f);
+        break;
+    case ToolCommand::Replace:
+        a.OpenArchive(o.Archive);
+        // A member stored with its folder is looked up by folder and name.
+        if (o.Index >= 0 && o.Index < a.GetFileCount()) {
+            TZLBFileEntry e;
+            a.GetFileEntry(o.Index, e);
+            a.SetSavePaths(e.FilePath[0] != 0);
+        }
+        a.ReplaceFile(o.Files.front(), o.Index);
+        break;
     }
     a.CloseArchive();
 }

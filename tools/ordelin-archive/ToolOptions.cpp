@@ -32,12 +32,18 @@ std::optional<ToolOptions> ParseToolOptions(const std::vector<std::string>& Args
     if (Args.empty()) return std::nullopt;
     ToolOptions o;
     const std::string& cmd = Args[0];
-    if (cmd == "list") o.Command = ToolCommand::List;
-    else if (cmd == "test") o.Command = ToolCommand::Test;
-    else if (cmd == "extract") o.Command = ToolCommand::Extract;
-    else if (cmd == "add") o.Command = ToolCommand::Add;
-    else if (cmd == "replace") o.Command = ToolCommand::Replace;
-    else return std::nullopt;
+    if (cmd == "list")
+        o.Command = ToolCommand::List;
+    else if (cmd == "test")
+        o.Command = ToolCommand::Test;
+    else if (cmd == "extract")
+        o.Command = ToolCommand::Extract;
+    else if (cmd == "add")
+        o.Command = ToolCommand::Add;
+    else if (cmd == "replace")
+        o.Command = ToolCommand::Replace;
+    else
+        return std::nullopt;
 
     // Options may stand anywhere after the command; "--" ends them.
     std::vector<std::string> plain;
@@ -50,10 +56,14 @@ std::optional<ToolOptions> ParseToolOptions(const std::vector<std::string>& Args
         }
         const bool extract = o.Command == ToolCommand::Extract;
         const bool writes = o.Command == ToolCommand::Add || o.Command == ToolCommand::Replace;
-        if (a == "--") optionsEnded = true;
-        else if (a == "--with-paths" && extract) o.WithPaths = true;
-        else if (a == "--check-crc" && extract) o.CheckCrc = true;
-        else if (a == "--save-paths" && o.Command == ToolCommand::Add) o.SavePaths = true;
+        if (a == "--")
+            optionsEnded = true;
+        else if (a == "--with-paths" && extract)
+            o.WithPaths = true;
+        else if (a == "--check-crc" && extract)
+            o.CheckCrc = true;
+        else if (a == "--save-paths" && o.Command == ToolCommand::Add)
+            o.SavePaths = true;
         else if ((a == "--level" || a.rfind("--level=", 0) == 0) && writes) {
             std::string value;
             if (a == "--level") {
@@ -70,26 +80,26 @@ std::optional<ToolOptions> ParseToolOptions(const std::vector<std::string>& Args
     }
 
     switch (o.Command) {
-        case ToolCommand::List:
-        case ToolCommand::Test:
-            if (plain.size() != 1) return std::nullopt;
-            break;
-        case ToolCommand::Extract:
-            if (plain.size() != 2) return std::nullopt;
-            o.Folder = plain[1];
-            break;
-        case ToolCommand::Add:
-            if (plain.size() < 2) return std::nullopt;
-            o.Files.assign(plain.begin() + 1, plain.end());
-            break;
-        case ToolCommand::Replace: {
-            if (plain.size() != 3) return std::nullopt;
-            const auto index = Integer(plain[1]);
-            if (!index) return std::nullopt;
-            o.Index = *index;
-            o.Files = {plain[2]};
-            break;
-        }
+    case ToolCommand::List:
+    case ToolCommand::Test:
+        if (plain.size() != 1) return std::nullopt;
+        break;
+    case ToolCommand::Extract:
+        if (plain.size() != 2) return std::nullopt;
+        o.Folder = plain[1];
+        break;
+    case ToolCommand::Add:
+        if (plain.size() < 2) return std::nullopt;
+        o.Files.assign(plain.begin() + 1, plain.end());
+        break;
+    case ToolCommand::Replace: {
+        if (plain.size() != 3) return std::nullopt;
+        const auto index = Integer(plain[1]);
+        if (!index) return std::nullopt;
+        o.Index = *index;
+        o.Files = {plain[2]};
+        break;
+    }
     }
     o.Archive = plain[0];
     if (o.Archive.empty()) return std::nullopt;

@@ -11,12 +11,12 @@ enum class ToolCommand { List, Test, Extract, Add, Replace };
 struct ToolOptions {
     ToolCommand Command = ToolCommand::List;
     std::string Archive;
-    std::string Folder;              // extract
-    std::vector<std::string> Files;  // add: one or more; replace: exactly one
-    int Index = 0;                   // replace
-    bool WithPaths = false;          // extract --with-paths
-    bool CheckCrc = false;           // extract --check-crc
-    bool SavePaths = false;          // add --save-paths
+    std::string Folder;                          // extract
+    std::vector<std::string> Files;              // add: one or more; replace: exactly one
+    int Index = 0;                               // replace
+    bool WithPaths = false;                      // extract --with-paths
+    bool CheckCrc = false;                       // extract --check-crc
+    bool SavePaths = false;                      // add --save-paths
     std::optional<TFileCompressionLevel> Level;  // add, replace --level
 };
 

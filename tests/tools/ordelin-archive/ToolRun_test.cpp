@@ -59,8 +59,8 @@ protected:
 };
 
 TEST_F(ToolRun, WrongCommandLinesPrintUsage) {
-    for (const auto& args : std::vector<std::vector<std::string>>{{}, {"frobnicate", "x"}, {"list"}, {"replace", "a", "one", "f"},
-                                                                  {"add", "a", "f", "--level", "best"}}) {
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {}, {"frobnicate", "x"}, {"list"}, {"replace", "a", "one", "f"}, {"add", "a", "f", "--level", "best"}}) {
         const ToolResult r = Tool(args);
         EXPECT_EQ(r.code, 2);
         EXPECT_EQ(r.out, "");
@@ -155,7 +155,8 @@ TEST_F(ToolRun, ExtractAndReplace) {
         std::string file;
     };
     const std::string docs = P("in/docs").substr(1);  // the saved folder, under the target
-    for (const Case& c : std::vector<Case>{{{}, "out0/d.txt"}, {{"--with-paths", "--check-crc"}, "out1/" + docs + "/d.txt"}}) {
+    for (const Case& c :
+         std::vector<Case>{{{}, "out0/d.txt"}, {{"--with-paths", "--check-crc"}, "out1/" + docs + "/d.txt"}}) {
         std::vector<std::string> args = {"extract", P("db.zlb"), P(c.file.substr(0, 4))};  // no trailing separator
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         const ToolResult r = Tool(args);
