@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds everything and runs every test:
+#   0. the formatting check (every tracked C++ source as .clang-format lays it out);
 #   1. the normal build's suite (GoogleTest, Qt Test offscreen, tool tests, the smoke test under Xvfb);
 #   2. the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer;
 #   3. the Qt-free core cross-built for Windows and run under Wine;
@@ -38,6 +39,16 @@ count_ctest() {
 }
 
 status=0
+echo "== formatting (clang-format --dry-run -Werror)"
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1 &&
+  git ls-files -z '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run -Werror; then
+  passed=$((passed + 1))
+else
+  echo "!! sources differ from .clang-format: run clang-format -i on the files named above"
+  failed=$((failed + 1))
+  status=1
+fi
+
 for preset in dev asan; do
   echo "== $preset build"
   cmake --preset "$preset" >/dev/null
