@@ -8,18 +8,22 @@ namespace taskformats {
 namespace {
 
 void AppendField(std::string& out, std::string_view field, char separator) {
-    bool quote = !field.empty() &&
-                 (field.front() == ' ' || field.front() == '\t' || field.back() == ' ' || field.back() == '\t');
-    for (char c : field)
-        if (c == separator || c == '"' || c == '\r' || c == '\n') quote = true;
+    const char specials[] = {separator, '"', '\r', '\n'};
+    const bool quote = field.find_first_of(std::string_view(specials, 4)) != std::string_view::npos ||
+                       (!field.empty() &&
+                        (field.front() == ' ' || field.front() == '\t' || field.back() == ' ' || field.back() == '\t'));
     if (!quote) {
         out += field;
         return;
     }
     out += '"';
-    for (char c : field) {
-        if (c == '"') out += '"';
-        out += c;
+    // A quote inside is doubled; everything between quotes goes across in one piece.
+    for (std::size_t pos = 0;;) {
+        const std::size_t q = field.find('"', pos);
+        out.append(field.substr(pos, q == std::string_view::npos ? std::string_view::npos : q + 1 - pos));
+        if (q == std::string_view::npos) break;
+        out += '"';
+        pos = q + 1;
     }
     out += '"';
 }
@@ -108,6 +112,7 @@ std::string Lower(std::string_view s) {
 
 std::string WriteCsv(const std::vector<TTaskItem>& items, char separator) {
     std::string out = "\xEF\xBB\xBF";
+    out.reserve(items.size() * 400 + 32);
     for (const char* name : {"program", "status", "date"}) {
         out += name;
         out += separator;

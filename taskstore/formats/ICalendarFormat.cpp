@@ -31,10 +31,19 @@ void AppendFolded(std::string& out, std::string_view line) {
     out += "\r\n";
 }
 
+bool NeedsEscape(unsigned char c) { return c < 0x20 || c == 0x7F || c == '\\' || c == ';' || c == ','; }
+
 // Escapes a TEXT value; true when the text had to be changed to fit one.
 bool EscapeText(std::string_view text, std::string& out) {
     bool changed = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        // Plain characters go across in one piece.
+        std::size_t run = i;
+        while (run < text.size() && !NeedsEscape(static_cast<unsigned char>(text[run]))) ++run;
+        out.append(text.substr(i, run - i));
+        if (run == text.size()) break;
+        i = run;
         const auto c = static_cast<unsigned char>(text[i]);
         switch (c) {
         case '\\': out += "\\\\"; break;
@@ -53,12 +62,9 @@ bool EscapeText(std::string_view text, std::string& out) {
             changed = true;
             out += "\\n";
             break;
-        default:
-            if (c < 0x20 || c == 0x7F)
-                changed = true;
-            else
-                out += static_cast<char>(c);
+        default: changed = true;  // a control character no text value may hold
         }
+        ++i;
     }
     return changed;
 }
@@ -184,13 +190,19 @@ std::string TaskUid(const TTaskItem& item, int occurrence) {
     key += item.Date ? IsoDate(*item.Date) : std::string();
     char buffer[40];
     std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(Fnv1a64(key)));
-    std::string uid = std::string("ordelin-") + buffer;
-    if (occurrence > 0) uid += "-" + std::to_string(occurrence + 1);
-    return uid + "@ordelin";
+    std::string uid = "ordelin-";
+    uid += buffer;
+    if (occurrence > 0) {
+        uid += '-';
+        uid += std::to_string(occurrence + 1);
+    }
+    uid += "@ordelin";
+    return uid;
 }
 
 std::string WriteICalendar(const std::vector<TTaskItem>& items, int today, std::vector<int>* changed) {
     std::string out;
+    out.reserve(items.size() * 700 + 128);
     AppendFolded(out, "BEGIN:VCALENDAR");
     AppendFolded(out, "VERSION:2.0");
     AppendFolded(out, "PRODID:-//Morlenk Soft//Ordelin//RU");

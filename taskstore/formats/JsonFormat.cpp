@@ -9,43 +9,68 @@
 
 namespace taskformats {
 
-std::string JsonString(std::string_view utf8) {
-    std::string out = "\"";
-    for (char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
+void AppendJsonString(std::string& out, std::string_view utf8) {
+    out += '"';
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        // Plain characters go across in one piece.
+        std::size_t run = i;
+        while (run < utf8.size()) {
+            const auto c = static_cast<unsigned char>(utf8[run]);
+            if (c < 0x20 || c == '"' || c == '\\') break;
+            ++run;
+        }
+        out.append(utf8.substr(i, run - i));
+        if (run == utf8.size()) break;
+        const auto c = static_cast<unsigned char>(utf8[run]);
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
         case '\n': out += "\\n"; break;
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char buffer[8];
-                std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-                out += buffer;
-            } else {
-                out += ch;
-            }
+        default: {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+            out += buffer;
         }
+        }
+        i = run + 1;
     }
-    return out + "\"";
+    out += '"';
+}
+
+std::string JsonString(std::string_view utf8) {
+    std::string out;
+    AppendJsonString(out, utf8);
+    return out;
 }
 
 std::string WriteJson(const std::vector<TTaskItem>& items) {
     if (items.empty()) return "[]\n";
     std::string out = "[\n";
+    out.reserve(items.size() * 600);
     for (std::size_t i = 0; i < items.size(); ++i) {
         const TTaskItem& item = items[i];
-        out += "  {\"slot\": " + std::to_string(item.Slot);
-        out += ", \"id\": " + JsonString(item.Id);
-        out += ", \"program\": " + JsonString(item.Program);
-        out += ", \"status\": " + JsonString(StatusWord(item.Status));
-        out += ", \"date\": " + (item.Date ? JsonString(IsoDate(*item.Date)) : std::string("null"));
-        out += ", \"text\": " + JsonString(item.Text);
+        out += "  {\"slot\": ";
+        out += std::to_string(item.Slot);
+        out += ", \"id\": ";
+        AppendJsonString(out, item.Id);
+        out += ", \"program\": ";
+        AppendJsonString(out, item.Program);
+        out += ", \"status\": ";
+        AppendJsonString(out, StatusWord(item.Status));
+        out += ", \"date\": ";
+        if (item.Date)
+            AppendJsonString(out, IsoDate(*item.Date));
+        else
+            out += "null";
+        out += ", \"text\": ";
+        AppendJsonString(out, item.Text);
         out += i + 1 < items.size() ? "},\n" : "}\n";
     }
-    return out + "]\n";
+    out += "]\n";
+    return out;
 }
 
 namespace {

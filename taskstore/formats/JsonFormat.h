@@ -19,5 +19,6 @@ TTaskFile ReadJson(std::string_view data);
 
 // The text as a JSON string literal, quotes included.
 std::string JsonString(std::string_view utf8);
+void AppendJsonString(std::string& out, std::string_view utf8);
 
 }  // namespace taskformats
