@@ -44,18 +44,19 @@ std::string TTaskStore::DatabasePath() {
 
 void TTaskStore::AddProgramName(const std::string& name) {
     if (name.empty()) return;
-    for (int i = 0; i < FView.NameItemCount(); ++i)
-        if (FView.NameItem(i) == name) return;
+    const IProgramBox& names = FView.NameBox();
+    for (int i = 0; i < names.ItemCount(); ++i)
+        if (names.Item(i) == name) return;
     // The second list is never searched: both are only ever cleared and filled together.
-    FView.AddNameItem(name);
-    FView.AddToItem(name);
+    FView.NameBox().AddItem(name);
+    FView.ToBox().AddItem(name);
 }
 
 void TTaskStore::AddLoadedProgramName(const std::string& name, std::unordered_set<std::string>& listed) {
     if (name.empty() || listed.count(name) != 0) return;
-    FView.AddNameItem(name);
+    FView.NameBox().AddItem(name);
     listed.insert(name);
-    FView.AddToItem(name);
+    FView.ToBox().AddItem(name);
 }
 
 void TTaskStore::LoadDatabase(const std::string& path) {
@@ -119,13 +120,13 @@ void TTaskStore::CreateDatabase(const std::string& path, const std::string& work
 bool TTaskStore::ReadWorkFile(const std::string& workFile) {
     try {
         int count = 0;
-        FView.ClearNameItems();
-        FView.ClearToItems();
+        FView.NameBox().ClearItems();
+        FView.ToBox().ClearItems();
         std::unordered_set<std::string> listedNames;
         TWorkFileReader reader(workFile);
         FView.ClearTaskItems();
         FListed.Clear();
-        const std::string name = FView.NameText();
+        const std::string name = FView.NameBox().Text();
         const std::string name1251 = Utf8ToCp1251(name);
         // The table has room for 1000; records behind them are left in the file unread.
         const int records = static_cast<int>(std::min<std::int64_t>(reader.RecordCount(), TTaskSlots::Count));
