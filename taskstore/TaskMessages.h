@@ -44,3 +44,49 @@ inline std::string Unreadable(const std::string& path) {
 }
 
 }  // namespace TaskMessages
+
+// Tasks in open formats: import and export.
+namespace TaskMessages {
+
+inline constexpr const char* ImportEmptyText = "пустой текст задания";
+inline constexpr const char* ImportAlreadyThere = "такое задание уже есть в базе данных, пропущено";
+inline constexpr const char* ImportNotUtf8 = "Файл не в кодировке UTF-8";
+inline constexpr const char* ImportNoTextColumn = "В первой строке файла нет столбца \"text\"";
+inline constexpr const char* ImportJsonNotArray = "Файл JSON должен содержать массив заданий";
+inline constexpr const char* ImportNoCalendar = "В файле нет календаря (BEGIN:VCALENDAR)";
+
+inline std::string ImportBadStatus(const std::string& word) { return "неизвестное состояние \"" + word + "\""; }
+inline std::string ImportBadDate(const std::string& text) { return "неверная дата \"" + text + "\""; }
+inline std::string ImportBadField(const std::string& name) { return "неверное поле \"" + name + "\""; }
+inline std::string ImportNotCp1251(const std::string& character) {
+    return "символ \"" + character + "\" не входит в кодовую страницу 1251";
+}
+inline std::string ImportTextTooLong(const std::string& length) {
+    return "текст длиннее 255 символов (" + length + ")";
+}
+inline std::string ImportProgramTooLong(const std::string& length) {
+    return "название программы длиннее 99 символов (" + length + ")";
+}
+// One task of an import file: where it stands, how it begins, what becomes of it.
+inline std::string ImportTaskLine(int line, const std::string& excerpt, const std::string& what) {
+    return "Строка " + std::to_string(line) + " (\"" + excerpt + "\"): " + what;
+}
+inline std::string ImportUnclosedQuote(int line) {
+    return "Строка " + std::to_string(line) + ": кавычка не закрыта до конца файла";
+}
+inline std::string ImportJsonSyntax(int line, const std::string& expected) {
+    return "Строка " + std::to_string(line) + ": ошибка JSON, ожидалось: " + expected;
+}
+inline std::string ImportCalendarSyntax(int line, const std::string& found) {
+    return "Строка " + std::to_string(line) + ": ошибка в календаре: \"" + found + "\"";
+}
+inline std::string ExportedWithoutDate(int slot, const std::string& excerpt) {
+    return "Задание " + std::to_string(slot) + " (\"" + excerpt + "\"): дата не календарная, записано без даты";
+}
+inline std::string ExportedTextChanged(int slot, const std::string& excerpt) {
+    return "Задание " + std::to_string(slot) + " (\"" + excerpt +
+           "\"): одиночные переводы строки и управляющие символы в iCalendar не передаются, текст записан с "
+           "изменениями";
+}
+
+}  // namespace TaskMessages

@@ -1,0 +1,342 @@
+#include "taskstore/formats/ICalendarFormat.h"
+
+#include <cstdio>
+#include <map>
+#include <tuple>
+
+#include "taskstore/formats/IsoDate.h"
+#include "taskstore/formats/StatusWords.h"
+#include "taskstore/formats/TaskId.h"
+#include "taskstore/formats/Utf8Text.h"
+
+namespace taskformats {
+namespace {
+
+constexpr std::size_t FoldOctets = 75;
+
+// Appends one content line, folded so that no physical line passes 75 octets, with CRLF after each.
+void AppendFolded(std::string& out, std::string_view line) {
+    std::size_t room = FoldOctets;
+    std::size_t start = 0;
+    while (line.size() - start > room) {
+        std::size_t cut = start + room;
+        // Back off to the start of a UTF-8 character.
+        while (cut > start && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+        out.append(line.substr(start, cut - start));
+        out += "\r\n ";
+        start = cut;
+        room = FoldOctets - 1;  // the leading blank counts
+    }
+    out.append(line.substr(start));
+    out += "\r\n";
+}
+
+bool NeedsEscape(unsigned char c) { return c < 0x20 || c == 0x7F || c == '\\' || c == ';' || c == ','; }
+
+// Escapes a TEXT value; true when the text had to be changed to fit one.
+bool EscapeText(std::string_view text, std::string& out) {
+    bool changed = false;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        // Plain characters go across in one piece.
+        std::size_t run = i;
+        while (run < text.size() && !NeedsEscape(static_cast<unsigned char>(text[run]))) ++run;
+        out.append(text.substr(i, run - i));
+        if (run == text.size()) break;
+        i = run;
+        const auto c = static_cast<unsigned char>(text[i]);
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case ';': out += "\\;"; break;
+        case ',': out += "\\,"; break;
+        case '\t': out += '\t'; break;
+        case '\r':
+            if (i + 1 < text.size() && text[i + 1] == '\n') {
+                ++i;
+            } else {
+                changed = true;
+            }
+            out += "\\n";
+            break;
+        case '\n':
+            changed = true;
+            out += "\\n";
+            break;
+        default: changed = true;  // a control character no text value may hold
+        }
+        ++i;
+    }
+    return changed;
+}
+
+std::string DateTime(int days) { return BasicDate(days) + "T000000Z"; }
+
+// The first line of the text that holds more than blanks, or the first line when none does.
+std::string_view SummaryOf(std::string_view text) {
+    std::string_view first;
+    bool haveFirst = false;
+    for (std::size_t pos = 0; pos <= text.size();) {
+        const std::size_t end = std::min(text.find_first_of("\r\n", pos), text.size());
+        const std::string_view line = text.substr(pos, end - pos);
+        if (!haveFirst) {
+            first = line;
+            haveFirst = true;
+        }
+        if (line.find_first_not_of(" \t") != std::string_view::npos) return line;
+        if (end == text.size()) break;
+        pos = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
+    }
+    return first;
+}
+
+std::string Unescape(std::string_view v) {
+    std::string out;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (v[i] != '\\' || i + 1 >= v.size()) {
+            out += v[i];
+            continue;
+        }
+        const char e = v[++i];
+        if (e == 'n' || e == 'N')
+            out += "\r\n";
+        else if (e == '\\' || e == ';' || e == ',')
+            out += e;
+        else {
+            out += '\\';
+            out += e;
+        }
+    }
+    return out;
+}
+
+// The first value of a list such as CATEGORIES: up to its first comma that is not escaped.
+std::string_view FirstListValue(std::string_view v) {
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (v[i] == '\\') {
+            ++i;
+        } else if (v[i] == ',') {
+            return v.substr(0, i);
+        }
+    }
+    return v;
+}
+
+std::string Upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+// The day of a DATE or DATE-TIME value: its first eight digits (a time of day, a zone are passed over).
+std::optional<int> DayOf(std::string_view value) {
+    if (value.size() > 8 && value[8] != 'T') return std::nullopt;
+    return ParseBasicDate(value.substr(0, 8));
+}
+
+struct TTodo {
+    int Line = 0;
+    std::optional<std::string> Summary, Description, Category, Created, Stamp;
+    std::string Status, Priority, OwnStatus;
+};
+
+TTaskItem ItemOf(const TTodo& todo) {
+    TTaskItem item;
+    item.Line = todo.Line;
+    item.Text = todo.Description ? *todo.Description : todo.Summary.value_or("");
+    item.Program = todo.Category.value_or("");
+    const std::optional<std::string>& date = todo.Created ? todo.Created : todo.Stamp;
+    if (date) {
+        item.Date = DayOf(*date);
+        if (!item.Date) {
+            item.Fault = ifBadDate;
+            item.Detail = *date;
+            return item;
+        }
+    }
+    const std::string status = Upper(todo.Status);
+    if (status == "COMPLETED") {
+        item.Status = tsDone;
+    } else if (status == "CANCELLED") {
+        item.Status = tsCancelled;
+    } else if (status.empty() || status == "NEEDS-ACTION" || status == "IN-PROCESS") {
+        // 1 to 4 are the high priorities.
+        const std::string& p = todo.Priority;
+        if (p.size() == 1 && p[0] >= '1' && p[0] <= '4') item.Status = tsImportant;
+    } else {
+        item.Fault = ifBadStatus;
+        item.Detail = todo.Status;
+        return item;
+    }
+    if (!todo.OwnStatus.empty()) {
+        const auto own = ParseStatusWord(todo.OwnStatus);
+        if (!own) {
+            item.Fault = ifBadStatus;
+            item.Detail = todo.OwnStatus;
+            return item;
+        }
+        item.Status = *own;
+    }
+    return item;
+}
+
+}  // namespace
+
+std::string TaskUid(const TTaskItem& item, int occurrence) {
+    std::string key = item.Program;
+    key += '\0';
+    key += item.Text;
+    key += '\0';
+    key += item.Date ? IsoDate(*item.Date) : std::string();
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(Fnv1a64(key)));
+    std::string uid = "ordelin-";
+    uid += buffer;
+    if (occurrence > 0) {
+        uid += '-';
+        uid += std::to_string(occurrence + 1);
+    }
+    uid += "@ordelin";
+    return uid;
+}
+
+std::string WriteICalendar(const std::vector<TTaskItem>& items, int today, std::vector<int>* changed) {
+    std::string out;
+    out.reserve(items.size() * 700 + 128);
+    AppendFolded(out, "BEGIN:VCALENDAR");
+    AppendFolded(out, "VERSION:2.0");
+    AppendFolded(out, "PRODID:-//Morlenk Soft//Ordelin//RU");
+    AppendFolded(out, "CALSCALE:GREGORIAN");
+    std::map<std::tuple<std::string, std::string, std::optional<int>>, int> seen;
+    for (const TTaskItem& item : items) {
+        const int occurrence = seen[{item.Program, item.Text, item.Date}]++;
+        AppendFolded(out, "BEGIN:VTODO");
+        AppendFolded(out, "UID:" + TaskUid(item, occurrence));
+        AppendFolded(out, "DTSTAMP:" + DateTime(item.Date.value_or(today)));
+        if (item.Date) AppendFolded(out, "CREATED:" + DateTime(*item.Date));
+        std::string summary = "SUMMARY:", description = "DESCRIPTION:";
+        EscapeText(SummaryOf(item.Text), summary);
+        const bool textChanged = EscapeText(item.Text, description);
+        AppendFolded(out, summary);
+        AppendFolded(out, description);
+        if (!item.Program.empty()) {
+            std::string categories = "CATEGORIES:";
+            if (EscapeText(item.Program, categories) || textChanged) {
+                if (changed) changed->push_back(item.Slot);
+            }
+            AppendFolded(out, categories);
+        } else if (textChanged && changed) {
+            changed->push_back(item.Slot);
+        }
+        const bool done = item.Status == tsDone;
+        const bool cancelled = item.Status == tsCancelled;
+        AppendFolded(out, std::string("STATUS:") + (done ? "COMPLETED" : cancelled ? "CANCELLED" : "NEEDS-ACTION"));
+        if (item.Status == tsImportant) AppendFolded(out, "PRIORITY:1");
+        if (!IsKnownStatus(item.Status)) AppendFolded(out, "X-ORDELIN-STATUS:" + StatusWord(item.Status));
+        AppendFolded(out, "END:VTODO");
+    }
+    AppendFolded(out, "END:VCALENDAR");
+    return out;
+}
+
+TTaskFile ReadICalendar(std::string_view data) {
+    TTaskFile file;
+    data = WithoutBom(data);
+    if (!IsValidUtf8(data)) {
+        file.Error = feNotUtf8;
+        return file;
+    }
+    // Unfolded content lines, each with the number of its first physical line.
+    std::vector<std::pair<std::string, int>> lines;
+    int physical = 0;
+    for (std::size_t pos = 0; pos < data.size();) {
+        ++physical;
+        const std::size_t end = std::min(data.find('\n', pos), data.size());
+        std::string_view line = data.substr(pos, end - pos);
+        pos = end + 1;
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        if (!line.empty() && (line[0] == ' ' || line[0] == '\t') && !lines.empty()) {
+            lines.back().first.append(line.substr(1));
+            continue;
+        }
+        if (line.empty()) continue;
+        lines.emplace_back(std::string(line), physical);
+    }
+
+    std::vector<std::string> open;  // the components we are inside, outermost first
+    bool sawCalendar = false;
+    TTodo todo;
+    for (const auto& [line, number] : lines) {
+        // The name runs to the first ';' or ':'; parameters may quote a ':' of their own.
+        std::size_t colon = std::string::npos;
+        bool quoted = false;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            if (line[i] == '"') quoted = !quoted;
+            if (line[i] == ':' && !quoted) {
+                colon = i;
+                break;
+            }
+        }
+        if (colon == std::string::npos) {
+            file.Error = feCalendarSyntax;
+            file.ErrorLine = number;
+            file.ErrorDetail = Excerpt(line);
+            file.Items.clear();
+            return file;
+        }
+        const std::string name = Upper(std::string_view(line).substr(0, std::min(line.find(';'), colon)));
+        const std::string_view value = std::string_view(line).substr(colon + 1);
+        if (name == "BEGIN") {
+            const std::string component = Upper(value);
+            if (open.empty() && component != "VCALENDAR") {
+                file.Error = sawCalendar ? feCalendarSyntax : feNoCalendar;
+                file.ErrorLine = number;
+                file.ErrorDetail = Excerpt(line);
+                file.Items.clear();
+                return file;
+            }
+            if (component == "VCALENDAR") sawCalendar = true;
+            open.push_back(component);
+            if (component == "VTODO" && open.size() == 2) {
+                todo = TTodo();
+                todo.Line = number;
+            }
+            continue;
+        }
+        if (name == "END") {
+            if (open.empty() || open.back() != Upper(value)) {
+                file.Error = feCalendarSyntax;
+                file.ErrorLine = number;
+                file.ErrorDetail = Excerpt(line);
+                file.Items.clear();
+                return file;
+            }
+            if (open.size() == 2 && open.back() == "VTODO") file.Items.push_back(ItemOf(todo));
+            open.pop_back();
+            continue;
+        }
+        if (open.size() != 2 || open.back() != "VTODO") continue;  // not a property of a task
+        if (name == "SUMMARY" && !todo.Summary) todo.Summary = Unescape(value);
+        if (name == "DESCRIPTION" && !todo.Description) todo.Description = Unescape(value);
+        if (name == "CATEGORIES" && !todo.Category) todo.Category = Unescape(FirstListValue(value));
+        if (name == "CREATED" && !todo.Created) todo.Created = std::string(value);
+        if (name == "DTSTAMP" && !todo.Stamp) todo.Stamp = std::string(value);
+        if (name == "STATUS") todo.Status = value;
+        if (name == "PRIORITY") todo.Priority = value;
+        if (name == "X-ORDELIN-STATUS") todo.OwnStatus = value;
+    }
+    if (!sawCalendar) {
+        file.Error = feNoCalendar;
+        file.Items.clear();
+        return file;
+    }
+    if (!open.empty()) {
+        file.Error = feCalendarSyntax;
+        file.ErrorLine = physical;
+        file.ErrorDetail = "END:" + open.back();
+        file.Items.clear();
+    }
+    return file;
+}
+
+}  // namespace taskformats

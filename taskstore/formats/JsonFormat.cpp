@@ -1,0 +1,161 @@
+#include "taskstore/formats/JsonFormat.h"
+
+#include <cstdio>
+
+#include "taskstore/formats/IsoDate.h"
+#include "taskstore/formats/JsonReader.h"
+#include "taskstore/formats/StatusWords.h"
+#include "taskstore/formats/Utf8Text.h"
+
+namespace taskformats {
+
+void AppendJsonString(std::string& out, std::string_view utf8) {
+    out += '"';
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        // Plain characters go across in one piece.
+        std::size_t run = i;
+        while (run < utf8.size()) {
+            const auto c = static_cast<unsigned char>(utf8[run]);
+            if (c < 0x20 || c == '"' || c == '\\') break;
+            ++run;
+        }
+        out.append(utf8.substr(i, run - i));
+        if (run == utf8.size()) break;
+        const auto c = static_cast<unsigned char>(utf8[run]);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default: {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+            out += buffer;
+        }
+        }
+        i = run + 1;
+    }
+    out += '"';
+}
+
+std::string JsonString(std::string_view utf8) {
+    std::string out;
+    AppendJsonString(out, utf8);
+    return out;
+}
+
+std::string WriteJson(const std::vector<TTaskItem>& items) {
+    if (items.empty()) return "[]\n";
+    std::string out = "[\n";
+    out.reserve(items.size() * 600);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const TTaskItem& item = items[i];
+        out += "  {\"slot\": ";
+        out += std::to_string(item.Slot);
+        out += ", \"id\": ";
+        AppendJsonString(out, item.Id);
+        out += ", \"program\": ";
+        AppendJsonString(out, item.Program);
+        out += ", \"status\": ";
+        AppendJsonString(out, StatusWord(item.Status));
+        out += ", \"date\": ";
+        if (item.Date)
+            AppendJsonString(out, IsoDate(*item.Date));
+        else
+            out += "null";
+        out += ", \"text\": ";
+        AppendJsonString(out, item.Text);
+        out += i + 1 < items.size() ? "},\n" : "}\n";
+    }
+    out += "]\n";
+    return out;
+}
+
+namespace {
+
+// A string member, or "" when it is missing or null; false when it is of another kind.
+bool StringMember(const TJsonValue& object, const char* name, std::string& out) {
+    const TJsonValue* v = object.Member(name);
+    if (!v || v->Kind == TJsonValue::jkNull) return true;
+    if (v->Kind != TJsonValue::jkString) return false;
+    out = v->Text;
+    return true;
+}
+
+TTaskItem ItemOf(const TJsonValue& v) {
+    TTaskItem item;
+    item.Line = v.Line;
+    if (v.Kind != TJsonValue::jkObject) {
+        item.Fault = ifBadField;
+        item.Detail = "{…}";
+        return item;
+    }
+    std::string status, date;
+    for (const char* name : {"program", "text"}) {
+        std::string& target = name[0] == 'p' ? item.Program : item.Text;
+        if (!StringMember(v, name, target)) {
+            item.Fault = ifBadField;
+            item.Detail = name;
+            return item;
+        }
+    }
+    // A status may also be given as its number.
+    if (const TJsonValue* s = v.Member("status"); s && s->Kind == TJsonValue::jkNumber) {
+        status = s->Text;
+    } else if (!StringMember(v, "status", status)) {
+        item.Fault = ifBadField;
+        item.Detail = "status";
+        return item;
+    }
+    if (!StringMember(v, "date", date)) {
+        item.Fault = ifBadField;
+        item.Detail = "date";
+        return item;
+    }
+    if (!status.empty()) {
+        const auto parsed = ParseStatusWord(status);
+        if (!parsed) {
+            item.Fault = ifBadStatus;
+            item.Detail = status;
+            return item;
+        }
+        item.Status = *parsed;
+    }
+    if (!date.empty()) {
+        item.Date = ParseAnyDate(date);
+        if (!item.Date) {
+            item.Fault = ifBadDate;
+            item.Detail = date;
+        }
+    }
+    return item;
+}
+
+}  // namespace
+
+TTaskFile ReadJson(std::string_view data) {
+    TTaskFile file;
+    data = WithoutBom(data);
+    if (!IsValidUtf8(data)) {
+        file.Error = feNotUtf8;
+        return file;
+    }
+    const TJsonResult json = ParseJson(data);
+    if (!json.Ok) {
+        file.Error = feJsonSyntax;
+        file.ErrorLine = json.ErrorLine;
+        file.ErrorDetail = json.Error;
+        return file;
+    }
+    if (json.Value.Kind != TJsonValue::jkArray) {
+        file.Error = feJsonNotArray;
+        file.ErrorLine = json.Value.Line;
+        return file;
+    }
+    for (const TJsonValue& v : json.Value.Items) file.Items.push_back(ItemOf(v));
+    return file;
+}
+
+}  // namespace taskformats

@@ -1,0 +1,36 @@
+#pragma once
+// A small, strict JSON reader (RFC 8259) for import files: the whole grammar, strings checked for
+// well-formed UTF-8 and paired surrogates, nesting held to a depth that no task file needs.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace taskformats {
+
+struct TJsonValue {
+    enum TKind { jkNull, jkBool, jkNumber, jkString, jkArray, jkObject };
+    TKind Kind = jkNull;
+    bool Bool = false;
+    std::string Text;  // a string's value, or a number as written
+    std::vector<TJsonValue> Items;
+    std::vector<std::pair<std::string, TJsonValue>> Members;
+    int Line = 0;  // where the value begins
+
+    // The last member of that name, or null.
+    const TJsonValue* Member(std::string_view name) const;
+};
+
+struct TJsonResult {
+    TJsonValue Value;
+    bool Ok = false;
+    int ErrorLine = 0;
+    std::string Error;  // what was expected there, in a few Russian words
+};
+
+inline constexpr int JsonMaxDepth = 64;
+
+TJsonResult ParseJson(std::string_view text);
+
+}  // namespace taskformats

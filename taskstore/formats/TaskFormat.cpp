@@ -1,0 +1,54 @@
+#include "taskstore/formats/TaskFormat.h"
+
+namespace {
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+}  // namespace
+
+std::optional<TTaskFormat> TaskFormatFromName(std::string_view name) {
+    const std::string n = Lower(name);
+    if (n == "csv") return tfCsv;
+    if (n == "json") return tfJson;
+    if (n == "todotxt" || n == "todo.txt" || n == "todo") return tfTodoTxt;
+    if (n == "ics" || n == "ical" || n == "icalendar") return tfICalendar;
+    return std::nullopt;
+}
+
+std::optional<TTaskFormat> TaskFormatFromPath(std::string_view path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) return std::nullopt;
+    const std::string ext = Lower(name.substr(dot + 1));
+    if (ext == "csv") return tfCsv;
+    if (ext == "json") return tfJson;
+    if (ext == "txt" || ext == "todo") return tfTodoTxt;
+    if (ext == "ics" || ext == "ical" || ext == "ifb") return tfICalendar;
+    return std::nullopt;
+}
+
+const char* TaskFormatName(TTaskFormat format) {
+    switch (format) {
+    case tfCsv: return "csv";
+    case tfJson: return "json";
+    case tfTodoTxt: return "todotxt";
+    case tfICalendar: return "ics";
+    }
+    return "";
+}
+
+const char* TaskFormatExtension(TTaskFormat format) {
+    switch (format) {
+    case tfCsv: return ".csv";
+    case tfJson: return ".json";
+    case tfTodoTxt: return ".txt";
+    case tfICalendar: return ".ics";
+    }
+    return "";
+}
