@@ -21,26 +21,30 @@
 
 namespace {
 
+// A program box that keeps its text and list.
+class BenchBox : public IProgramBox {
+public:
+    std::string Name;
+    std::vector<std::string> Names;
+
+    std::string Text() const override { return Name; }
+    void SetText(const std::string& text) override { Name = text; }
+    int ItemCount() const override { return static_cast<int>(Names.size()); }
+    std::string Item(int index) const override { return Names[static_cast<std::size_t>(index)]; }
+    void ClearItems() override { Names.clear(); }
+    void AddItem(const std::string& text) override { Names.push_back(text); }
+};
+
 // Just enough of a window: it keeps the lists, ticks the first lines and swallows message boxes.
 class BenchView : public ITaskView {
 public:
-    std::string Name;
-    std::vector<std::string> Names, Tos, Captions;
+    BenchBox Program, To;
+    std::vector<std::string> Captions;
     std::vector<bool> Checked;
     int Messages = 0;
 
-    std::string NameText() const override { return Name; }
-    void SetNameText(const std::string& text) override { Name = text; }
-    int NameItemCount() const override { return static_cast<int>(Names.size()); }
-    std::string NameItem(int index) const override { return Names[static_cast<std::size_t>(index)]; }
-    void ClearNameItems() override { Names.clear(); }
-    void AddNameItem(const std::string& text) override { Names.push_back(text); }
-    std::string ToText() const override { return Name; }
-    void SetToText(const std::string&) override {}
-    int ToItemCount() const override { return static_cast<int>(Tos.size()); }
-    std::string ToItem(int index) const override { return Tos[static_cast<std::size_t>(index)]; }
-    void ClearToItems() override { Tos.clear(); }
-    void AddToItem(const std::string& text) override { Tos.push_back(text); }
+    IProgramBox& NameBox() override { return Program; }
+    IProgramBox& ToBox() override { return To; }
     std::string TaskText() const override { return {}; }
     int TaskItemCount() const override { return static_cast<int>(Captions.size()); }
     std::string TaskItemCaption(int index) const override { return Captions[static_cast<std::size_t>(index)]; }
@@ -85,7 +89,7 @@ void BM_ApplyOnFullDatabase(benchmark::State& state) {
     BenchView view;
     TZLBArchive archive;
     TTaskStore store(view, archive);
-    view.Name = bench::TaskPrograms[0];
+    view.Program.Name = bench::TaskPrograms[0];
     const std::string db = TTaskStore::DatabasePath();
     store.LoadDatabase(db);  // first start: a new database
     bench::FillTaskTable(static_cast<int>(state.range(0)));

@@ -11,14 +11,14 @@
 #include "ArchiveImage.h"
 #include "FuzzSupport.h"
 #include "HeapWatch.h"
-#include "ScratchFolder.h"
+#include "tests/support/ScratchFolder.h"
 #include "archive/TZLBArchive.h"
 #include "platform/Cp1251.h"
 #include "platform/FileError.h"
 
 using namespace fuzzing;
-using reliability::ReadFileBytes;
-using reliability::WriteFileBytes;
+using testsupport::ReadFileBytes;
+using testsupport::WriteFileBytes;
 namespace fs = std::filesystem;
 namespace fsys = ordelin::platform;
 

@@ -11,7 +11,7 @@
 #include "FakeTaskView.h"
 #include "FuzzSupport.h"
 #include "HeapWatch.h"
-#include "ScratchFolder.h"
+#include "tests/support/ScratchFolder.h"
 #include "TaskRecords.h"
 #include "archive/TZLBArchive.h"
 #include "taskstore/TTaskStore.h"
@@ -19,6 +19,7 @@
 
 using namespace fuzzing;
 using namespace reliability;
+using namespace testsupport;
 namespace fs = std::filesystem;
 
 namespace {

@@ -8,13 +8,14 @@
 
 #include "ArchiveImage.h"
 #include "FakeTaskView.h"
-#include "ScratchFolder.h"
+#include "tests/support/ScratchFolder.h"
 #include "TaskRecords.h"
 #include "archive/TZLBArchive.h"
 #include "taskstore/TTaskStore.h"
 #include "taskstore/TaskSlots.h"
 
 using namespace reliability;
+using namespace testsupport;
 namespace fs = std::filesystem;
 
 namespace {

@@ -9,7 +9,7 @@
 #include "ArchiveImage.h"
 #include "FakeTaskView.h"
 #include "FuzzSupport.h"
-#include "ScratchFolder.h"
+#include "tests/support/ScratchFolder.h"
 #include "TaskRecords.h"
 #include "archive/TZLBArchive.h"
 #include "platform/Cp1251.h"
@@ -20,6 +20,7 @@
 
 using namespace fuzzing;
 using namespace reliability;
+using namespace testsupport;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string& root = ScratchRoot("workfile");

@@ -14,8 +14,19 @@ targets=("$@")
 ((${#targets[@]})) || targets=(archive database workfile)
 build="${ORDELIN_FUZZ_BUILD:-$root/build/fuzz}"
 
-CC=clang CXX=clang++ cmake -S "$root/fuzz" -B "$build" -G Ninja >/dev/null
+mkdir -p "$build"
+if ! CC=clang CXX=clang++ cmake -S "$root/fuzz" -B "$build" -G Ninja >"$build/configure.log" 2>&1; then
+  cat "$build/configure.log"
+  exit 1
+fi
+grep -F 'libdeflate' "$build/configure.log" || true
 cmake --build "$build" -j 2
+# The archive's libdeflate paths are what the program runs; a build that lost them fuzzes something else.
+if ! nm "$build/fuzz_archive" | grep ' libdeflate_' >/dev/null; then
+  echo "!! the fuzz targets are not linked with libdeflate" >&2
+  exit 1
+fi
+echo "== fuzz targets linked with libdeflate"
 "$root/fuzz/corpus-seeds" "$build" "$build/seeds"
 
 # The targets write and read small files for every input; a memory-backed folder makes that cheap.

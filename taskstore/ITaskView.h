@@ -3,25 +3,16 @@
 // Every text is UTF-8, as the window shows it; the store converts to code page 1251 for storage.
 #include <string>
 
+#include "taskstore/IProgramBox.h"
+
 class ITaskView {
 public:
     virtual ~ITaskView() = default;
 
-    // txtName: the current program (edit text) and its item list. Clearing items keeps the edit text.
-    virtual std::string NameText() const = 0;
-    virtual void SetNameText(const std::string& text) = 0;
-    virtual int NameItemCount() const = 0;
-    virtual std::string NameItem(int index) const = 0;
-    virtual void ClearNameItems() = 0;
-    virtual void AddNameItem(const std::string& text) = 0;
-
-    // txtTo: the program for a new task, same rules as txtName.
-    virtual std::string ToText() const = 0;
-    virtual void SetToText(const std::string& text) = 0;
-    virtual int ToItemCount() const = 0;
-    virtual std::string ToItem(int index) const = 0;
-    virtual void ClearToItems() = 0;
-    virtual void AddToItem(const std::string& text) = 0;
+    // txtName: the current program and the list of programs.
+    virtual IProgramBox& NameBox() = 0;
+    // txtTo: the program for a new task, with the same list.
+    virtual IProgramBox& ToBox() = 0;
 
     // txtText: the new task's text, its lines joined by "\r\n".
     virtual std::string TaskText() const = 0;

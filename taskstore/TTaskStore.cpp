@@ -26,18 +26,19 @@ std::string TTaskStore::DatabasePath() {
 
 void TTaskStore::AddProgramName(const std::string& name) {
     if (name.empty()) return;
-    for (int i = 0; i < FView.NameItemCount(); ++i)
-        if (FView.NameItem(i) == name) return;
+    const IProgramBox& names = FView.NameBox();
+    for (int i = 0; i < names.ItemCount(); ++i)
+        if (names.Item(i) == name) return;
     // The second list is never searched: both are only ever cleared and filled together.
-    FView.AddNameItem(name);
-    FView.AddToItem(name);
+    FView.NameBox().AddItem(name);
+    FView.ToBox().AddItem(name);
 }
 
 void TTaskStore::AddLoadedProgramName(const std::string& name, std::unordered_set<std::string>& listed) {
     if (name.empty() || listed.count(name) != 0) return;
-    FView.AddNameItem(name);
+    FView.NameBox().AddItem(name);
     listed.insert(name);
-    FView.AddToItem(name);
+    FView.ToBox().AddItem(name);
 }
 
 // Fills the window's lists as the database's records come in.
@@ -47,14 +48,14 @@ public:
 
     void SetAside(const std::string& keptAs) override { FView.ShowMessage(TaskMessages::DamagedKept(keptAs)); }
     void ReadStarting() override {
-        FView.ClearNameItems();
-        FView.ClearToItems();
+        FView.NameBox().ClearItems();
+        FView.ToBox().ClearItems();
         FListedNames.clear();
     }
     void ReadOpened(int) override {
         FView.ClearTaskItems();
         FStore.FListed.Clear();
-        FName = FView.NameText();
+        FName = FView.NameBox().Text();
         FName1251 = Utf8ToCp1251(FName);
     }
     void ReadingRecord(int index) override { FView.SetProgress(index); }

@@ -27,7 +27,7 @@ int TTaskStore::SlotOfItem(int itemIndex, const std::string& programName1251) co
 }
 
 void TTaskStore::cmdConnectClick() {
-    if (FView.NameText().empty()) {
+    if (FView.NameBox().Text().empty()) {
         FView.ShowMessage(TaskMessages::EnterProgramName);
         return;
     }
@@ -47,7 +47,7 @@ void TTaskStore::cmdAddClick() {
         FView.ShowMessage(TaskMessages::DatabaseFull);
         return;
     }
-    const std::string program = FView.ToText();
+    const std::string program = FView.ToBox().Text();
     TTaskRecord& slot = TaskSlots[free];
     const TTaskRecord before = slot;
     StoreProgramName(slot, program);
@@ -59,7 +59,7 @@ void TTaskStore::cmdAddClick() {
         slot = before;
         return;
     }
-    FView.SetNameText(program);
+    FView.NameBox().SetText(program);
     cmdConnectClick();
     FView.ShowMessage(TaskMessages::Added(program));
 }
@@ -68,7 +68,7 @@ void TTaskStore::cmdDeleteClick() {
     const int action = FView.ActionIndex();
     if (action < 0 || action > ActionDelete) return;  // the action list always has an entry selected
     if (!CheckLoaded()) return;
-    const std::string program1251 = Utf8ToCp1251(FView.NameText());
+    const std::string program1251 = Utf8ToCp1251(FView.NameBox().Text());
     for (int i = 0; i < FView.TaskItemCount(); ++i) {
         if (!FView.TaskItemChecked(i)) continue;
         const int slot = SlotOfItem(i, program1251);
@@ -96,7 +96,7 @@ void TTaskStore::lstTextDblClick() {
 
 void TTaskStore::lstTextEdited(int itemIndex, std::string& s) {
     if (!CheckLoaded()) return;
-    const int slot = SlotOfItem(itemIndex, Utf8ToCp1251(FView.NameText()));
+    const int slot = SlotOfItem(itemIndex, Utf8ToCp1251(FView.NameBox().Text()));
     if (slot < 0) {
         FView.ShowMessage(TaskMessages::TaskNotFound);
         return;

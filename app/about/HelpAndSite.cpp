@@ -45,9 +45,9 @@ void OpenWithDesktop(QWidget* owner, const std::string& target, bool show) {
 #endif
 }
 
-void N6Click(QWidget* owner) { Open(owner, kHelpFileName, true); }
+void OpenHelpFile(QWidget* owner) { Open(owner, kHelpFileName, true); }
 
-void N7Click(QWidget* owner) {
+void OpenMakerSite(QWidget* owner) {
     // The browser opens a window of its own; the shell is asked not to show one for the call.
     Open(owner, kMakerSiteUrl, false);
 }

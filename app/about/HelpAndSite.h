@@ -16,9 +16,9 @@ using DesktopOpener = std::function<void(QWidget* owner, const std::string& targ
 inline constexpr const char* kHelpFileName = "Ordelin.chm";
 
 // Menu "Справка": opens "Ordelin.chm" of the current directory.
-void N6Click(QWidget* owner);
+void OpenHelpFile(QWidget* owner);
 // Menu "Сайт программы": opens the maker's web site.
-void N7Click(QWidget* owner);
+void OpenMakerSite(QWidget* owner);
 
 // The opener in use; tests put a recording one in. An empty function brings back the desktop's own.
 void SetDesktopOpener(DesktopOpener opener);

@@ -1,4 +1,4 @@
 #include "app/main/FormReferences.h"
 
 TfrmMain* frmMain = nullptr;
-TAboutWindow* frmAbout = nullptr;
+TfrmAbout* frmAbout = nullptr;

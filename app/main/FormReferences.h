@@ -1,13 +1,7 @@
 #pragma once
-// The two windows, reachable program-wide from start-up to exit.
-class TfrmMain;
-#ifdef ORDELIN_HAVE_ABOUT
+// The two windows, reachable program-wide from start-up to exit (set by TProgramWindows).
 class TfrmAbout;
-using TAboutWindow = TfrmAbout;
-#else
-class QDialog;
-using TAboutWindow = QDialog;
-#endif
+class TfrmMain;
 
 extern TfrmMain* frmMain;
-extern TAboutWindow* frmAbout;
+extern TfrmAbout* frmAbout;

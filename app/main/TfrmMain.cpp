@@ -1,8 +1,12 @@
 #include "app/main/TfrmMain.h"
 
+#include "app/about/ApplicationIcon.h"
+#include "app/about/HelpAndSite.h"
+#include "app/about/TfrmAbout.h"
 #include "app/main/FormReferences.h"
 #include "app/main/THandlerGuard.h"
 #include "app/main/TMessageBoxes.h"
+#include "app/main/TProgramBox.h"
 #include "app/main/TTaskListDelegate.h"
 #include "app/main/TXPMenu.h"
 #include "platform/SettingsRegistry.h"
@@ -25,14 +29,6 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
-#ifdef ORDELIN_HAVE_ABOUT
-#include "app/about/ApplicationIcon.h"
-#include "app/about/HelpAndSite.h"
-#include "app/about/TfrmAbout.h"
-#else
-#include <QDialog>
-#endif
-
 using ordelin::platform::kOfficeXPStyleValue;
 using ordelin::platform::kOrdelinSettingsKey;
 using ordelin::platform::TSettingsRegistry;
@@ -46,21 +42,6 @@ std::string S(const QString& text) { return text.toStdString(); }
 void PlaceLabel(QLabel* label, int left, int top, int width, int height) {
     label->setGeometry(left, top, qMax(width, label->sizeHint().width()), height);
 }
-
-// Clearing or filling the list of an editable combo box must not touch what its edit field shows.
-class TKeepEditText {
-public:
-    explicit TKeepEditText(QComboBox* box) : FBox(box), FText(box->currentText()) {}
-    ~TKeepEditText() {
-        if (FBox->currentText() != FText) FBox->setEditText(FText);
-    }
-    TKeepEditText(const TKeepEditText&) = delete;
-    TKeepEditText& operator=(const TKeepEditText&) = delete;
-
-private:
-    QComboBox* FBox;
-    QString FText;
-};
 
 // The window's face is laid out for "MS Sans Serif"; where it is missing, take a face of about its
 // width, so that the captions fit the sizes of the layout.
@@ -103,9 +84,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), ZLBArchive1(nullptr),
     font.setPointSize(8);
     font.setStyleHint(QFont::SansSerif);
     setFont(font);
-#ifdef ORDELIN_HAVE_ABOUT
     setWindowIcon(ApplicationIcon());
-#endif
 
     // Creation order: the pages and their controls, the progress bar, the menu, the image list and
     // the archive (members), and last the drawing, which styles everything that exists by then.
@@ -156,6 +135,7 @@ void TfrmMain::CreateConnectionPage() {
     lblName = new QLabel(QStringLiteral("Программа:"), TabSheet1);
     PlaceLabel(lblName, 32, 24, 62, 13);
     txtName = MakeProgramBox(TabSheet1);
+    FNameBox = std::make_unique<TProgramBox>(txtName);
 
     lblPass = new QLabel(QStringLiteral("Пароль:"), TabSheet1);
     PlaceLabel(lblPass, 32, 56, 41, 13);
@@ -228,6 +208,7 @@ void TfrmMain::CreateAddPage() {
     lblTo = new QLabel(QStringLiteral("Программа:"), TabSheet3);
     PlaceLabel(lblTo, 32, 24, 62, 13);
     txtTo = MakeProgramBox(TabSheet3);
+    FToBox = std::make_unique<TProgramBox>(txtTo);
 
     lblText = new QLabel(QStringLiteral("Что сделать:"), TabSheet3);
     PlaceLabel(lblText, 32, 56, 66, 13);
@@ -359,17 +340,9 @@ void TfrmMain::RestoreStyleMarks() {
     OfficeXP1->setChecked(FOfficeXPMarked);
 }
 
-void TfrmMain::N6Click() {
-#ifdef ORDELIN_HAVE_ABOUT
-    ::N6Click(this);
-#endif
-}
+void TfrmMain::N6Click() { OpenHelpFile(this); }
 
-void TfrmMain::N7Click() {
-#ifdef ORDELIN_HAVE_ABOUT
-    ::N7Click(this);
-#endif
-}
+void TfrmMain::N7Click() { OpenMakerSite(this); }
 
 void TfrmMain::FormCreate() {
     // 1. One registry accessor for the whole run.
@@ -389,7 +362,7 @@ void TfrmMain::FormCreate() {
     }
 
     // 3.-4. A first load under a placeholder name fills the program lists.
-    SetNameText("_sux");
+    FNameBox->SetText("_sux");
     cmdConnectClick();
     // 5.-6. The first program, or nothing when the database has none.
     txtName->setEditText(txtName->count() > 0 ? txtName->itemText(0) : QString());
@@ -402,41 +375,9 @@ void TfrmMain::FormCreate() {
 
 // ---- What the task store sees ------------------------------------------------------------------
 
-std::string TfrmMain::NameText() const { return S(txtName->currentText()); }
+IProgramBox& TfrmMain::NameBox() { return *FNameBox; }
 
-void TfrmMain::SetNameText(const std::string& text) { txtName->setEditText(Q(text)); }
-
-int TfrmMain::NameItemCount() const { return txtName->count(); }
-
-std::string TfrmMain::NameItem(int index) const { return S(txtName->itemText(index)); }
-
-void TfrmMain::ClearNameItems() {
-    TKeepEditText keep(txtName);
-    txtName->clear();
-}
-
-void TfrmMain::AddNameItem(const std::string& text) {
-    TKeepEditText keep(txtName);
-    txtName->addItem(Q(text));
-}
-
-std::string TfrmMain::ToText() const { return S(txtTo->currentText()); }
-
-void TfrmMain::SetToText(const std::string& text) { txtTo->setEditText(Q(text)); }
-
-int TfrmMain::ToItemCount() const { return txtTo->count(); }
-
-std::string TfrmMain::ToItem(int index) const { return S(txtTo->itemText(index)); }
-
-void TfrmMain::ClearToItems() {
-    TKeepEditText keep(txtTo);
-    txtTo->clear();
-}
-
-void TfrmMain::AddToItem(const std::string& text) {
-    TKeepEditText keep(txtTo);
-    txtTo->addItem(Q(text));
-}
+IProgramBox& TfrmMain::ToBox() { return *FToBox; }
 
 std::string TfrmMain::TaskText() const {
     QString text = txtText->toPlainText();

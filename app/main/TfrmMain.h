@@ -25,6 +25,7 @@ class QPushButton;
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TProgramBox;
 class TXPMenu;
 
 namespace ordelin::platform {
@@ -99,18 +100,8 @@ public:
     void lstTextEdited(QTreeWidgetItem* Item, std::string& S);
 
     // ITaskView: what the task store reads and changes of the window.
-    std::string NameText() const override;
-    void SetNameText(const std::string& text) override;
-    int NameItemCount() const override;
-    std::string NameItem(int index) const override;
-    void ClearNameItems() override;
-    void AddNameItem(const std::string& text) override;
-    std::string ToText() const override;
-    void SetToText(const std::string& text) override;
-    int ToItemCount() const override;
-    std::string ToItem(int index) const override;
-    void ClearToItems() override;
-    void AddToItem(const std::string& text) override;
+    IProgramBox& NameBox() override;
+    IProgramBox& ToBox() override;
     std::string TaskText() const override;
     int TaskItemCount() const override;
     std::string TaskItemCaption(int index) const override;
@@ -147,6 +138,8 @@ private:
     void RestoreStyleMarks();
     bool EditTaskCaption(int row, std::string& caption);
 
+    std::unique_ptr<TProgramBox> FNameBox;  // txtName and txtTo as the task store sees them
+    std::unique_ptr<TProgramBox> FToBox;
     TTaskStore FStore;
     std::unique_ptr<ordelin::platform::TSettingsRegistry> FRegistry;
     bool FOfficeXPMarked = false;

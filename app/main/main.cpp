@@ -1,20 +1,11 @@
-// The program entry: the application, the main window (its creation handler included), the About
-// window, then the event loop until the main window closes.
-#include "app/main/FormReferences.h"
-#include "app/main/TQtTranslation.h"
-#include "app/main/TfrmMain.h"
+// The program entry: the application, then the program's run (app/main/ProgramStart.h) until the
+// main window closes.
+#include "app/main/ProgramStart.h"
 
 #include <QApplication>
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
-
-#ifdef ORDELIN_HAVE_ABOUT
-#include "app/about/TfrmAbout.h"
-#else
-#include <QDialog>
-#endif
 
 namespace {
 #ifndef _WIN32
@@ -44,28 +35,6 @@ int main(int argc, char* argv[]) {
     int qtArgc = argc > 0 ? 1 : 0;
     char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
     QApplication app(qtArgc, qtArgv);
-    // The application title. Not set as Qt's display name too: X11 would append it to every window
-    // caption ("О программе — Ordelin").
-    QApplication::setApplicationName(QStringLiteral("Ordelin"));
-    TQtTranslation::Install(app);
-
-    auto mainWindow = std::make_unique<TfrmMain>();
-    frmMain = mainWindow.get();
-    mainWindow->RunGuarded(&TfrmMain::FormCreate);
-
-#ifdef ORDELIN_HAVE_ABOUT
-    auto about = std::make_unique<TfrmAbout>(frmMain);
-#else
-    auto about = std::make_unique<QDialog>(frmMain);
-#endif
-    frmAbout = about.get();
-
-    mainWindow->show();
-    const int exitCode = QApplication::exec();
-
-    frmAbout = nullptr;
-    about.reset();
-    frmMain = nullptr;
-    mainWindow.reset();
-    return exitCode;
+    SetUpApplication(app);
+    return RunProgram();
 }

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "BenchTasks.h"
-#include "app/main/FormReferences.h"
+#include "app/main/ProgramStart.h"
 #include "app/main/TMessageBoxes.h"
 #include "app/main/TfrmMain.h"
 #include "taskstore/TTaskStore.h"
@@ -49,10 +49,7 @@ void PrepareDatabase(int tasks, bool distinct) {
     const std::string db = TTaskStore::DatabasePath();
     ordelin::platform::TryRemoveFile(db);
     if (tasks == 0) {
-        TfrmMain first;
-        frmMain = &first;
-        first.FormCreate();
-        frmMain = nullptr;
+        TProgramWindows first;
         return;
     }
     bench::FillTaskTable(5, tasks, distinct);
@@ -79,7 +76,8 @@ void BM_EmptyWidgetsWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptyWidgetsWindow)->Unit(benchmark::kMillisecond);
 
-// Construction, the creation handler (style, the two loads, the first program's tasks listed), shown.
+// The program's start-up (the main window, its creation handler with the style, the two loads and the
+// first program's tasks listed, the About window), the window shown.
 void BM_StartUp(benchmark::State& state) {
     const int tasks = static_cast<int>(state.range(0));
     const bool distinct = state.range(1) != 0;
@@ -87,16 +85,13 @@ void BM_StartUp(benchmark::State& state) {
     Messages = 0;
     int listed = 0, programs = 0;
     for (auto _ : state) {
-        auto w = std::make_unique<TfrmMain>();
-        frmMain = w.get();
-        w->FormCreate();
-        w->show();
+        auto windows = std::make_unique<TProgramWindows>();
+        windows->Main().show();
         QApplication::processEvents();
         state.PauseTiming();
-        listed = w->lstText->topLevelItemCount();
-        programs = w->txtName->count();
-        frmMain = nullptr;
-        w.reset();
+        listed = windows->Main().lstText->topLevelItemCount();
+        programs = windows->Main().txtName->count();
+        windows.reset();
         QApplication::processEvents();
         state.ResumeTiming();
     }
@@ -126,9 +121,8 @@ void BM_OpenProgramTasks(benchmark::State& state) {
     bench::FillTaskTable(1, tasks);
     bench::WriteDatabaseFile(TTaskStore::DatabasePath());
     Messages = 0;
-    TfrmMain w;
-    frmMain = &w;
-    w.FormCreate();
+    TProgramWindows windows;
+    TfrmMain& w = windows.Main();
     w.show();
     if (!bar) w.ProgressBar1->hide();
     QApplication::processEvents();
@@ -139,7 +133,6 @@ void BM_OpenProgramTasks(benchmark::State& state) {
     CheckMessages(state, 0);
     if (w.lstText->topLevelItemCount() != tasks) state.SkipWithError("the tasks were not listed");
     state.counters["listed"] = w.lstText->topLevelItemCount();
-    frmMain = nullptr;
 }
 BENCHMARK(BM_OpenProgramTasks)
     ->ArgNames({"tasks", "bar"})
@@ -157,9 +150,8 @@ void BM_RefillTaskList(benchmark::State& state) {
     bench::FillTaskTable(1, tasks);
     bench::WriteDatabaseFile(TTaskStore::DatabasePath());
     Messages = 0;
-    TfrmMain w;
-    frmMain = &w;
-    w.FormCreate();
+    TProgramWindows windows;
+    TfrmMain& w = windows.Main();
     w.show();
     QApplication::processEvents();
     std::vector<std::string> captions;
@@ -171,7 +163,6 @@ void BM_RefillTaskList(benchmark::State& state) {
     }
     CheckMessages(state, 0);
     if (w.lstText->topLevelItemCount() != tasks) state.SkipWithError("the list was not filled");
-    frmMain = nullptr;
 }
 BENCHMARK(BM_RefillTaskList)->ArgName("items")->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 
@@ -183,7 +174,7 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
-    QApplication::setApplicationName(QStringLiteral("Ordelin"));
+    SetUpApplication(app);
     TMessageBoxes::SetHook([](const TMessageRecord&) { ++Messages; });
     BenchFolder folder;
     benchmark::Initialize(&argc, argv);

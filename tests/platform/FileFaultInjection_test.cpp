@@ -15,17 +15,17 @@
 #include "platform/File.h"
 #include "platform/FileError.h"
 #include "platform/FileSystem.h"
-#include "tests/platform/FileScratch.h"
+#include "tests/support/ScratchFolderTest.h"
 
 namespace fsys = ordelin::platform;
 
 namespace {
 
-class FileFaults : public FileScratch {
+class FileFaults : public ScratchFolderTest {
 protected:
     void TearDown() override {
         fsys::FaultInjection::Disarm();
-        FileScratch::TearDown();
+        ScratchFolderTest::TearDown();
     }
 };
 

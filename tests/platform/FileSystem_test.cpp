@@ -12,13 +12,13 @@
 #include <string>
 
 #include "platform/FileError.h"
-#include "tests/platform/FileScratch.h"
+#include "tests/support/ScratchFolderTest.h"
 
 namespace fsys = ordelin::platform;
 
 namespace {
 
-class FileSystem : public FileScratch {};
+class FileSystem : public ScratchFolderTest {};
 
 TEST_F(FileSystem, ExistenceTests) {
     Put("file", "x");

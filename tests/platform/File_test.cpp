@@ -12,13 +12,13 @@
 #include <string>
 
 #include "platform/FileError.h"
-#include "tests/platform/FileScratch.h"
+#include "tests/support/ScratchFolderTest.h"
 
 namespace fsys = ordelin::platform;
 
 namespace {
 
-class File : public FileScratch {};
+class File : public ScratchFolderTest {};
 
 TEST_F(File, OpenModes) {
     Put("old", "previous contents");

@@ -17,7 +17,7 @@
 #include "ArchiveImage.h"
 #include "FakeTaskView.h"
 #include "HeapWatch.h"
-#include "ScratchFolder.h"
+#include "tests/support/ScratchFolder.h"
 #include "TaskRecords.h"
 #include "archive/TZLBArchive.h"
 #include "taskstore/TTaskStore.h"
@@ -25,6 +25,7 @@
 #include "taskstore/TaskSlots.h"
 
 using namespace reliability;
+using namespace testsupport;
 namespace fs = std::filesystem;
 
 namespace {

@@ -22,10 +22,11 @@
 
 #include "CrashSaver.h"
 #include "CrashTables.h"
-#include "ScratchFolder.h"
+#include "tests/support/ScratchFolder.h"
 #include "TaskRecords.h"
 
 using namespace reliability;
+using namespace testsupport;
 namespace fs = std::filesystem;
 
 namespace {

@@ -12,23 +12,17 @@
 
 #include "StoreHarness.h"
 #include "platform/FaultInjection.h"
+#include "tests/support/FaultKind.h"
 #include "taskstore/TaskMessages.h"
 
 using namespace reliability;
+using namespace testsupport;
 using ordelin::platform::FaultInjection;
 using ordelin::platform::FaultOp;
 using ordelin::platform::FaultScope;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct FaultKind {
-    const char* Name;
-    FaultOp Op;
-    int Error;
-};
-
-void PrintTo(const FaultKind& kind, std::ostream* os) { *os << kind.Name; }
 
 const std::vector<FaultKind> LoadFaultKinds = {
     {"OpenAccess", FaultOp::Open, EACCES},
@@ -134,8 +128,7 @@ TEST_P(LoadFaults, MissingDatabaseIsCreatedWholeOrNotAtAll) {
     std::cout << "[ faults   ] first load, " << kind.Name << ": " << injected << " injected" << std::endl;
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, LoadFaults, ::testing::ValuesIn(LoadFaultKinds),
-                         [](const ::testing::TestParamInfo<FaultKind>& info) { return info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Kinds, LoadFaults, ::testing::ValuesIn(LoadFaultKinds), FaultKindName());
 
 // What stands at the database's path keeps it from being read: it is left alone, and nothing is made.
 TEST_F(StoreHarness, UnreadablePathIsLeftAloneAndSaid) {

@@ -14,23 +14,17 @@
 #include "ArchiveImage.h"
 #include "StoreHarness.h"
 #include "platform/FaultInjection.h"
+#include "tests/support/FaultKind.h"
 #include "taskstore/TaskFields.h"
 #include "taskstore/TaskMessages.h"
 
 using namespace reliability;
+using namespace testsupport;
 using ordelin::platform::FaultInjection;
 using ordelin::platform::FaultOp;
 using ordelin::platform::FaultScope;
 
 namespace {
-
-struct FaultKind {
-    const char* Name;
-    FaultOp Op;
-    int Error;
-};
-
-void PrintTo(const FaultKind& kind, std::ostream* os) { *os << kind.Name; }
 
 // Each operation with the errors a disk really gives it.
 const std::vector<FaultKind> SaveFaultKinds = {
@@ -144,7 +138,6 @@ TEST_P(SaveFaults, DatabaseIsOldOrNewAndNothingIsLost) {
     std::cout << "[ faults   ] save, " << kind.Name << ": " << injected << " injected" << std::endl;
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, SaveFaults, ::testing::ValuesIn(SaveFaultKinds),
-                         [](const ::testing::TestParamInfo<FaultKind>& info) { return info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Kinds, SaveFaults, ::testing::ValuesIn(SaveFaultKinds), FaultKindName());
 
 }  // namespace

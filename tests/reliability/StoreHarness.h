@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "FakeTaskView.h"
-#include "ScratchFolder.h"
+#include "tests/support/ScratchFolder.h"
 #include "TaskRecords.h"
 #include "archive/TZLBArchive.h"
 #include "taskstore/TTaskStore.h"
@@ -46,7 +46,7 @@ protected:
         Store = std::make_unique<TTaskStore>(View, *Archive);
     }
 
-    ScratchFolder Scratch;
+    testsupport::ScratchFolder Scratch;
     FakeTaskView View;
     std::unique_ptr<TZLBArchive> Archive = std::make_unique<TZLBArchive>();
     std::unique_ptr<TTaskStore> Store = std::make_unique<TTaskStore>(View, *Archive);

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "ArchiveImage.h"
-#include "ScratchFolder.h"
+#include "tests/support/ScratchFolder.h"
 #include "archive/TZLBArchive.h"
 #include "taskstore/TaskFields.h"
 #include "taskstore/TaskSlots.h"
@@ -70,7 +70,7 @@ std::optional<std::vector<TTaskRecord>> ReadDatabase(const std::string& path, co
         archive.OpenArchive(path);
         archive.ExtractArchive(folder + "/");
         archive.CloseArchive();
-        const std::vector<TTaskRecord> records = RecordsOf(ReadFileBytes(folder + "/Ordelin.dat.unp"));
+        const std::vector<TTaskRecord> records = RecordsOf(testsupport::ReadFileBytes(folder + "/Ordelin.dat.unp"));
         fs::remove_all(folder);
         return records;
     } catch (const std::exception&) {

@@ -1,10 +1,13 @@
 #pragma once
-// A fresh folder for each test, named after the test and the process, removed afterwards.
+// A GoogleTest fixture with a fresh scratch folder for each test, named after the test, removed afterwards,
+// and small helpers to put and get file contents by their path inside it.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
+
+#include "tests/support/ScratchFolder.h"
 
 class ScratchFolderTest : public ::testing::Test {
 protected:
@@ -13,14 +16,18 @@ protected:
         std::string name = std::string(info->test_suite_name()) + "." + info->name();
         for (char& c : name)
             if (c == '/') c = '_';
-        root = std::filesystem::temp_directory_path() / ("ordelin-" + name + "-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root);
+        FFolder = std::make_unique<testsupport::ScratchFolder>(name);
+        root = FFolder->Path();
     }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
+    void TearDown() override { FFolder.reset(); }
+
     std::string P(const std::string& rel) const { return (root / rel).string(); }
+    void Put(const std::string& rel, const std::string& bytes) const { testsupport::WriteFileBytes(P(rel), bytes); }
+    // Empty when there is no such file.
+    std::string Get(const std::string& rel) const { return FFolder->Read(rel); }
+
     std::filesystem::path root;
+
+private:
+    std::unique_ptr<testsupport::ScratchFolder> FFolder;
 };

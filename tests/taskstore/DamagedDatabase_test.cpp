@@ -2,13 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
 #include "archive/EZLBError.h"
 #include "platform/FileError.h"
 #include "taskstore/DamagedDatabase.h"
-#include "TempFolder.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
@@ -48,7 +50,7 @@ TEST(DamagedDatabaseName, NeverTakesAnEarlierOnesName) {
 }
 
 TEST(DamagedDatabaseAside, RenamesBesideAndKeepsEveryEarlierCopy) {
-    TempFolder folder;
+    testsupport::ScratchFolder folder;
     const std::string path = folder.File("Ordelin.dat");
     std::set<std::string> kept;
     for (const char* contents : {"first", "second", "third"}) {
@@ -67,7 +69,7 @@ TEST(DamagedDatabaseAside, RenamesBesideAndKeepsEveryEarlierCopy) {
 }
 
 TEST(ClassifyOpenFailure, OnlyTheArchivesOwnVerdictsCountAsDamage) {
-    TempFolder folder;
+    testsupport::ScratchFolder folder;
     folder.Write("file.dat", "x");
     std::filesystem::create_directory(folder.File("dir.dat"));
     const ordelin::platform::FileError ioError("Cannot read file", folder.File("file.dat"), 5, "I/O error");

@@ -7,8 +7,25 @@
 
 #include "taskstore/ITaskView.h"
 
-class FakeTaskView : public ITaskView {
+// A program box over two fields of the fake view, so that tests set and read those fields directly.
+class FakeProgramBox final : public IProgramBox {
 public:
+    FakeProgramBox(std::string& text, std::vector<std::string>& items) : FText(text), FItems(items) {}
+
+    std::string Text() const override { return FText; }
+    void SetText(const std::string& text) override { FText = text; }
+    int ItemCount() const override { return static_cast<int>(FItems.size()); }
+    std::string Item(int index) const override { return FItems.at(static_cast<std::size_t>(index)); }
+    void ClearItems() override { FItems.clear(); }
+    void AddItem(const std::string& text) override { FItems.push_back(text); }
+
+private:
+    std::string& FText;
+    std::vector<std::string>& FItems;
+};
+
+// The controls' state, apart from the view so that copying a view copies only this.
+struct FakeControls {
     struct Item {
         std::string Caption;
         int ImageIndex = 0;
@@ -31,20 +48,20 @@ public:
     std::vector<std::string> Messages;
     // Status changes ("status: ...") and message boxes ("box: ...") interleaved in order.
     std::vector<std::string> Log;
+};
 
-    std::string NameText() const override { return Name; }
-    void SetNameText(const std::string& text) override { Name = text; }
-    int NameItemCount() const override { return static_cast<int>(NameItems.size()); }
-    std::string NameItem(int index) const override { return NameItems.at(static_cast<std::size_t>(index)); }
-    void ClearNameItems() override { NameItems.clear(); }
-    void AddNameItem(const std::string& text) override { NameItems.push_back(text); }
+class FakeTaskView : public ITaskView, public FakeControls {
+public:
+    FakeTaskView() = default;
+    // A copy takes the other's state; its boxes stay on its own fields.
+    FakeTaskView(const FakeTaskView& other) : ITaskView(), FakeControls(other) {}
+    FakeTaskView& operator=(const FakeTaskView& other) {
+        FakeControls::operator=(other);
+        return *this;
+    }
 
-    std::string ToText() const override { return To; }
-    void SetToText(const std::string& text) override { To = text; }
-    int ToItemCount() const override { return static_cast<int>(ToItems.size()); }
-    std::string ToItem(int index) const override { return ToItems.at(static_cast<std::size_t>(index)); }
-    void ClearToItems() override { ToItems.clear(); }
-    void AddToItem(const std::string& text) override { ToItems.push_back(text); }
+    IProgramBox& NameBox() override { return FNameBox; }
+    IProgramBox& ToBox() override { return FToBox; }
 
     std::string TaskText() const override { return Text; }
 
@@ -88,4 +105,8 @@ public:
         for (const Item& item : Items) out.push_back(item.Caption);
         return out;
     }
+
+private:
+    FakeProgramBox FNameBox{Name, NameItems};
+    FakeProgramBox FToBox{To, ToItems};
 };

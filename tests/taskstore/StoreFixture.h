@@ -5,16 +5,17 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "FakeTaskView.h"
-#include "TempFolder.h"
 #include "archive/TZLBArchive.h"
 #include "taskstore/TTaskStore.h"
 #include "taskstore/TaskFields.h"
 #include "taskstore/TaskMessages.h"
 #include "taskstore/TaskSlots.h"
+#include "tests/support/ScratchFolder.h"
 
 inline TTaskRecord Task(const std::string& program, const std::string& text, int status = tsActive,
                         double date = 45352.0) {
@@ -96,7 +97,7 @@ protected:
         View.ProgressHistory.clear();
     }
 
-    TempFolder Folder;
+    testsupport::ScratchFolder Folder;
     FakeTaskView View;
     TZLBArchive Archive;
     TTaskStore Store{View, Archive};

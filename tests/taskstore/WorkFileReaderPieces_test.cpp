@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "TempFolder.h"
+#include "tests/support/ScratchFolder.h"
 #include "taskstore/TWorkFileReader.h"
 
 namespace {
@@ -28,7 +28,7 @@ bool IsRecord(const TTaskRecord& record, const std::string& bytes, int i) {
 }  // namespace
 
 TEST(WorkFileReaderPieces, EveryRecordInOrderAndNothingBehindTheWholeRecords) {
-    TempFolder folder;
+    testsupport::ScratchFolder folder;
     const std::string bytes = Records(700);  // pieces of 256, 256 and 188 records
     folder.Write("w.unp", bytes + std::string(100, 'z'));
     TWorkFileReader reader(folder.File("w.unp"));
@@ -51,7 +51,7 @@ TEST(WorkFileReaderPieces, FileCutAfterOpeningEndsInsideTheRecordAtTheCut) {
 #ifdef _WIN32
     GTEST_SKIP() << "the reader shuts writers out on Windows, so the file cannot be cut while it reads";
 #endif
-    TempFolder folder;
+    testsupport::ScratchFolder folder;
     const std::string bytes = Records(700);
     folder.Write("w.unp", bytes);
     TWorkFileReader reader(folder.File("w.unp"));

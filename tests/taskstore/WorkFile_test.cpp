@@ -10,7 +10,7 @@
 #include "taskstore/TWorkFileReader.h"
 #include "taskstore/TaskFields.h"
 #include "taskstore/WorkFile.h"
-#include "TempFolder.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ class WorkFileTest : public ::testing::Test {
 protected:
     void SetUp() override { TaskSlots.Reset(); }
     void TearDown() override { TaskSlots.Reset(); }
-    TempFolder Folder;
+    testsupport::ScratchFolder Folder;
 };
 
 TEST_F(WorkFileTest, PathIsTheDatabasePathWithUnp) {

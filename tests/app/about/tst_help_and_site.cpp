@@ -81,7 +81,7 @@ void TestHelpAndSite::commandsAskTheOpenerForTheirTarget() {
     TRecordingOpener opener;
     QWidget mainWindow;
     for (int time = 1; time <= 2; ++time) {  // no state kept between calls
-        command == 6 ? N6Click(&mainWindow) : N7Click(&mainWindow);
+        command == 6 ? OpenHelpFile(&mainWindow) : OpenMakerSite(&mainWindow);
         QCOMPARE(int(opener.calls.size()), time);
         const TOpenCall& call = opener.calls.back();
         QCOMPARE(QString::fromStdString(call.target), target);
@@ -99,7 +99,7 @@ void TestHelpAndSite::helpIsLookedUpInTheCurrentDirectoryOfTheMoment() {
     QStringList opened;
     for (const QTemporaryDir* dir : {&first, &second}) {
         QVERIFY(QDir::setCurrent(dir->path()));
-        N6Click(nullptr);
+        OpenHelpFile(nullptr);
         opened << DesktopUrl(opener.calls.back().target).toLocalFile();
     }
     QCOMPARE(opened, QStringList({QDir(first.path()).filePath(QStringLiteral("Ordelin.chm")),

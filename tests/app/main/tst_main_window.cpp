@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
-#include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,11 +26,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#ifdef ORDELIN_HAVE_ABOUT
 #include "app/about/HelpAndSite.h"
 #include "app/about/MakerContacts.h"
 #include "app/about/TfrmAbout.h"
-#endif
 
 #include <functional>
 #include <memory>
@@ -368,7 +365,7 @@ void TestMainWindow::aboutCommandShowsTheAboutWindowModally() {
     TfrmMain& w = *FWindow;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    auto* about = new TAboutWindow(&w);
+    auto* about = new TfrmAbout(&w);
     frmAbout = about;
     for (int round = 0; round < 2; ++round) {
         bool shownModally = false;
@@ -387,7 +384,6 @@ void TestMainWindow::aboutCommandShowsTheAboutWindowModally() {
 }
 
 void TestMainWindow::helpAndSiteCommandsOpenTheirTargets() {
-#ifdef ORDELIN_HAVE_ABOUT
     TfrmMain& w = *FWindow;
     struct TOpened {
         QWidget* Owner;
@@ -407,9 +403,6 @@ void TestMainWindow::helpAndSiteCommandsOpenTheirTargets() {
     QVERIFY(opened[0].Show);
     QCOMPARE(opened[1].Target, std::string(kMakerSiteUrl));
     QVERIFY(!opened[1].Show);
-#else
-    QSKIP("built without the About window, help and site commands");
-#endif
 }
 
 void TestMainWindow::programBoxesKeepTheirEditTextWhenTheListChanges_data() {
@@ -422,47 +415,42 @@ void TestMainWindow::programBoxesKeepTheirEditTextWhenTheListChanges() {
     QFETCH(bool, to);
     TfrmMain& w = *FWindow;
     QComboBox* box = to ? w.txtTo : w.txtName;
-    const auto text = [&] { return to ? w.ToText() : w.NameText(); };
-    const auto setText = [&](const std::string& t) { to ? w.SetToText(t) : w.SetNameText(t); };
-    const auto add = [&](const std::string& t) { to ? w.AddToItem(t) : w.AddNameItem(t); };
-    const auto clear = [&] { to ? w.ClearToItems() : w.ClearNameItems(); };
-    const auto count = [&] { return to ? w.ToItemCount() : w.NameItemCount(); };
-    const auto item = [&](int i) { return to ? w.ToItem(i) : w.NameItem(i); };
+    IProgramBox& programs = to ? w.ToBox() : w.NameBox();
 
-    setText("_sux");
-    add("Альфа");  // the first item of an empty list must not take over the edit field
-    add("Beta");
-    add("alpha");
-    QCOMPARE(text(), std::string("_sux"));
-    QCOMPARE(count(), 3);
-    QCOMPARE(item(0), std::string("Альфа"));
-    QCOMPARE(item(1), std::string("Beta"));
-    QCOMPARE(item(2), std::string("alpha"));
-    clear();
-    QCOMPARE(count(), 0);
-    QCOMPARE(text(), std::string("_sux"));
-    setText("");
-    add("Gamma");
-    QCOMPARE(text(), std::string(""));
-    setText("Gamma");
+    programs.SetText("_sux");
+    programs.AddItem("Альфа");  // the first item of an empty list must not take over the edit field
+    programs.AddItem("Beta");
+    programs.AddItem("alpha");
+    QCOMPARE(programs.Text(), std::string("_sux"));
+    QCOMPARE(programs.ItemCount(), 3);
+    QCOMPARE(programs.Item(0), std::string("Альфа"));
+    QCOMPARE(programs.Item(1), std::string("Beta"));
+    QCOMPARE(programs.Item(2), std::string("alpha"));
+    programs.ClearItems();
+    QCOMPARE(programs.ItemCount(), 0);
+    QCOMPARE(programs.Text(), std::string("_sux"));
+    programs.SetText("");
+    programs.AddItem("Gamma");
+    QCOMPARE(programs.Text(), std::string(""));
+    programs.SetText("Gamma");
     QCOMPARE(box->currentText(), QStringLiteral("Gamma"));
-    clear();
-    QCOMPARE(text(), std::string("Gamma"));
+    programs.ClearItems();
+    QCOMPARE(programs.Text(), std::string("Gamma"));
 }
 
 void TestMainWindow::programBoxesDoNotCollectOrRecaseTypedNames() {
     TfrmMain& w = *FWindow;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.AddNameItem("Alpha");
+    w.NameBox().AddItem("Alpha");
     w.txtName->setFocus();
     w.txtName->lineEdit()->clear();
     QTest::keyClicks(w.txtName->lineEdit(), QStringLiteral("alp"));
     QCOMPARE(w.txtName->completer()->caseSensitivity(), Qt::CaseSensitive);
     QTest::keyClick(w.txtName->lineEdit(), Qt::Key_Return);
     // "alp" is not "Alpha": no completion changes its case, and Enter adds nothing to the list.
-    QCOMPARE(w.NameText(), std::string("alp"));
-    QCOMPARE(w.NameItemCount(), 1);
+    QCOMPARE(w.NameBox().Text(), std::string("alp"));
+    QCOMPARE(w.NameBox().ItemCount(), 1);
 }
 
 void TestMainWindow::taskListItemsCarryCheckBoxAndStatusImage_data() {

@@ -1,5 +1,8 @@
-// Start-up: the creation handler's steps on a first start and on a database with programs, and
-// Qt's own texts in Russian.
+// Start-up: the creation handler's steps on a first start and on a database with programs, the
+// program's two windows made and torn down in order, and Qt's own texts in Russian.
+#include "app/about/TfrmAbout.h"
+#include "app/main/FormReferences.h"
+#include "app/main/ProgramStart.h"
 #include "app/main/TQtTranslation.h"
 #include "app/main/TfrmMain.h"
 #include "platform/SettingsRegistry.h"
@@ -9,16 +12,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTranslator>
 #include <QTreeWidget>
 
@@ -54,6 +60,9 @@ private slots:
     void firstStart();
     void startOpensTheFirstProgram_data();
     void startOpensTheFirstProgram();
+    void programWindowsAreMadeAndTornDownInOrder();
+    void failedCreationHandlerStillMakesTheAboutWindow();
+    void runShowsTheMainWindowUntilTheLoopEnds();
     void qtTextsAreRussian();
 
 private:
@@ -153,6 +162,82 @@ void TestStartUp::startOpensTheFirstProgram() {
              QStringLiteral("Для программы \"%1\" %2 заданий").arg(listed.first()).arg(tasks.size()));
     QCOMPARE(w->lstDo->currentIndex(), 0);
     QCOMPARE(w->PagePanel1->currentWidget(), w->TabSheet1);
+}
+
+void TestStartUp::programWindowsAreMadeAndTornDownInOrder() {
+    QPointer<TfrmMain> main;
+    QPointer<TfrmAbout> about;
+    {
+        const TProgramWindows windows;
+        main = &windows.Main();
+        about = &windows.About();
+        QCOMPARE(frmMain, main.data());
+        QCOMPARE(frmAbout, about.data());
+        // The creation handler ran whole before the About window was made; nothing is shown yet.
+        QCOMPARE(FBoxes->Texts(), QStringList{QStringLiteral("Введите название программы")});
+        QCOMPARE(main->lblStatus->text(), QStringLiteral("База успешно загружена"));
+        QVERIFY(QFile::exists(FSandbox->DatabaseFile()));
+        QCOMPARE(about->parentWidget(), main.data());
+        QVERIFY(!main->isVisible());
+        QVERIFY(!about->isVisible());
+        // The About command shows the window made at start-up.
+        bool shownModally = false;
+        QTimer::singleShot(0, [&] {
+            shownModally = QApplication::activeModalWidget() == about.data();
+            about->reject();
+        });
+        main->show();
+        main->mnuAbout->trigger();
+        QVERIFY(shownModally);
+    }
+    QVERIFY(main.isNull());
+    QVERIFY(about.isNull());
+    QCOMPARE(frmMain, nullptr);
+    QCOMPARE(frmAbout, nullptr);
+}
+
+void TestStartUp::failedCreationHandlerStillMakesTheAboutWindow() {
+    // A file where the settings folder belongs: the style cannot be written, so the creation handler
+    // fails at its first step and the guard shows the error.
+    const QString blocker = FSandbox->ConfigFolder() + QStringLiteral("/Morlenk Soft");
+    QDir(blocker).removeRecursively();
+    QFile file(blocker);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    {
+        const TProgramWindows windows;
+        QCOMPARE(FBoxes->Texts(), QStringList{QStringLiteral("Failed to set data for 'Office XP Style'.")});
+        QCOMPARE(FBoxes->Records()[0].Icon, QMessageBox::Critical);
+        QVERIFY(!QFile::exists(FSandbox->DatabaseFile()));
+        QCOMPARE(frmMain, &windows.Main());
+        QCOMPARE(frmAbout, &windows.About());
+        QCOMPARE(windows.About().parentWidget(), &windows.Main());
+    }
+    QVERIFY(QFile::remove(blocker));
+    QCOMPARE(frmMain, nullptr);
+    QCOMPARE(frmAbout, nullptr);
+}
+
+void TestStartUp::runShowsTheMainWindowUntilTheLoopEnds() {
+    QPointer<TfrmMain> seen;
+    bool visibleInLoop = false;
+    bool referencesSetInLoop = false;
+    const int code = RunProgram([&](TfrmMain& window) {
+        seen = &window;
+        QTimer::singleShot(0, [&] {
+            visibleInLoop = seen && seen->isVisible();
+            referencesSetInLoop = frmMain == seen.data() && frmAbout && frmAbout->parentWidget() == seen.data();
+            QCoreApplication::exit(7);
+        });
+    });
+    QCOMPARE(code, 7);
+    QVERIFY(visibleInLoop);
+    QVERIFY(referencesSetInLoop);
+    // Torn down once the loop ended.
+    QVERIFY(seen.isNull());
+    QCOMPARE(frmMain, nullptr);
+    QCOMPARE(frmAbout, nullptr);
+    QCOMPARE(FBoxes->Texts(), QStringList{QStringLiteral("Введите название программы")});
 }
 
 void TestStartUp::qtTextsAreRussian() {

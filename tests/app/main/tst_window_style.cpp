@@ -4,6 +4,7 @@
 #include "app/main/TXPMenu.h"
 #include "platform/SettingsRegistry.h"
 #include "TMessageRecorder.h"
+#include "TStyleChangeCounter.h"
 #include "TestSandbox.h"
 
 #include <QAction>
@@ -44,17 +45,6 @@ std::optional<TRegValue> StoredValue() {
 TRegValue Dword(std::uint32_t v) {
     return {reg::rdInteger, {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)}};
 }
-
-class TStyleChangeCounter : public QObject {
-public:
-    int Count = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::StyleChange) ++Count;
-        return QObject::eventFilter(watched, event);
-    }
-};
 }  // namespace
 
 Q_DECLARE_METATYPE(TSetup)

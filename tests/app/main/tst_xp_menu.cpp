@@ -1,6 +1,7 @@
 // Our Office XP drawing: which widgets the two sets restyle, that a set assigned again changes
 // nothing, and what the menu and flat drawings put on screen.
 #include "app/main/TXPMenu.h"
+#include "TStyleChangeCounter.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -66,17 +67,6 @@ struct TForm {
         Progress = new QProgressBar(client);
         Menu = Window.menuBar()->addMenu(QStringLiteral("Menu"));
         Menu->addAction(SolidIcon(Qt::red), QStringLiteral("Item"));
-    }
-};
-
-class TStyleChangeCounter : public QObject {
-public:
-    int Count = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::StyleChange) ++Count;
-        return QObject::eventFilter(watched, event);
     }
 };
 }  // namespace

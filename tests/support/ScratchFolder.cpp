@@ -1,14 +1,19 @@
-#include "ScratchFolder.h"
+#include "tests/support/ScratchFolder.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
-namespace reliability {
+namespace testsupport {
 
 std::string ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -22,15 +27,26 @@ void WriteFileBytes(const std::string& path, const std::string& bytes) {
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-ScratchFolder::ScratchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "ordelin-reliability-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+ScratchFolder::ScratchFolder(const std::string& tag) {
+    std::string pattern = (fs::temp_directory_path() / ("ordelin-" + tag + "-XXXXXX")).string();
+#ifdef _WIN32
+    // Windows has no mkdtemp: a unique name first, then the folder.
+    if (_mktemp_s(pattern.data(), pattern.size() + 1) != 0 || !fs::create_directory(pattern))
+        throw std::runtime_error("cannot create a scratch folder " + pattern);
+#else
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a scratch folder " + pattern);
+#endif
     FPath = pattern;
 }
 
 ScratchFolder::~ScratchFolder() {
     std::error_code ec;
     fs::remove_all(FPath, ec);
+}
+
+std::string ScratchFolder::Read(const std::string& name) const {
+    std::ifstream in(File(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 TreeSnapshot SnapshotTree(const std::string& Root) {
@@ -63,4 +79,4 @@ std::map<std::string, std::string> FilesStartingWith(const std::string& Folder, 
     return out;
 }
 
-}  // namespace reliability
+}  // namespace testsupport
