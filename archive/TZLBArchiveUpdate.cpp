@@ -44,7 +44,7 @@ fsys::File TZLBArchive::OpenArchiveForReading() {
     try {
         return fsys::File(FArchiveName, fsys::FileOpen::Read, fsys::FileShare::DenyWrite);
     } catch (const fsys::FileError&) {
-        throw EZLBError("Unable to open file (" + FArchiveName + ")");
+        throw EZLBError(TZLBErrorKind::FileLayer, "Unable to open file (" + FArchiveName + ")");
     }
 }
 
@@ -68,7 +68,7 @@ void TZLBArchive::CheckTrailerUnchanged(fsys::File& Archive) {
     Archive.Read(&now, static_cast<std::size_t>(size - at));
     Archive.Seek(0);
     if (std::memcmp(&now, &FInfo, sizeof now) != 0 || FInfo.RegistryOffset > at)
-        throw EZLBError("The archive file appears to be corrupted");
+        throw EZLBError(TZLBErrorKind::Corrupted, "The archive file appears to be corrupted");
 }
 
 std::string TZLBArchive::MemberKey(const std::string& SourceFile) const {
@@ -81,7 +81,7 @@ void TZLBArchive::CompressSource(const std::string& SourceFile, fsys::File& Temp
     try {
         source = fsys::File(SourceFile, fsys::FileOpen::Read, fsys::FileShare::DenyWrite);
     } catch (const fsys::FileError&) {
-        throw EZLBError("Unable to open file (" + SourceFile + ")");
+        throw EZLBError(TZLBErrorKind::FileLayer, "Unable to open file (" + SourceFile + ")");
     }
     const std::int64_t size = source.Size();
     if (size > INT32_MAX) ThrowTooLarge(SourceFile);
@@ -183,8 +183,8 @@ void TZLBArchive::SwapAndReopen(const std::string& TempName, const std::function
 }
 
 void TZLBArchive::AddFile(const std::string& SourceFile) {
-    if (FArchiveName.empty()) throw EZLBError("No archive is currently open");
-    if (FindFile(MemberKey(SourceFile)) >= 0) throw EZLBError("File already exists");
+    if (FArchiveName.empty()) throw EZLBError(TZLBErrorKind::Other, "No archive is currently open");
+    if (FindFile(MemberKey(SourceFile)) >= 0) throw EZLBError(TZLBErrorKind::Other, "File already exists");
 
     std::string tempName;
     fsys::File temp = OpenTempFile(tempName);
@@ -227,8 +227,8 @@ void TZLBArchive::AddFile(const std::string& SourceFile) {
 }
 
 void TZLBArchive::ReplaceFile(const std::string& SourceFile, int Index) {
-    if (FArchiveName.empty()) throw EZLBError("No archive is currently open");
-    if (FindFile(MemberKey(SourceFile)) != Index) throw EZLBError("File not found in archive");
+    if (FArchiveName.empty()) throw EZLBError(TZLBErrorKind::Other, "No archive is currently open");
+    if (FindFile(MemberKey(SourceFile)) != Index) throw EZLBError(TZLBErrorKind::Other, "File not found in archive");
     TZLBFileEntry entry;
     GetFileEntry(Index, entry);
 
@@ -250,7 +250,7 @@ void TZLBArchive::ReplaceFile(const std::string& SourceFile, int Index) {
             const TZLBFileEntry& e = *FFileList[static_cast<std::size_t>(j)];
             if (e.StoredSize < 0 || e.DataOffset < 0 ||
                 std::int64_t(e.DataOffset) + e.StoredSize > std::int64_t(FInfo.RegistryOffset))
-                throw EZLBError("File (" + std::to_string(j) + ") is corrupt");
+                throw EZLBError(TZLBErrorKind::CorruptData, "File (" + std::to_string(j) + ") is corrupt");
         }
         if (entry.DataOffset > 0) CopyBytes(archive, temp, entry.DataOffset);
         archive.Seek(entry.StoredSize, fsys::FileSeek::Current);

@@ -1,7 +1,6 @@
 #include "taskstore/DamagedDatabase.h"
 
 #include <cstdio>
-#include <string_view>
 
 #include "archive/EZLBError.h"
 #include "platform/FileSystem.h"
@@ -10,10 +9,6 @@ using namespace ordelin::platform;
 
 namespace {
 
-// The two failures of an open that say the file itself is bad, as the archive words them.
-constexpr std::string_view CorruptedMessage = "The archive file appears to be corrupted";
-constexpr std::string_view FileListMessage = "Unable to read archive file list";
-
 bool Exists(const std::string& path) { return FileExists(path) || DirectoryExists(path); }
 
 }  // namespace
@@ -21,9 +16,10 @@ bool Exists(const std::string& path) { return FileExists(path) || DirectoryExist
 TOpenFailure ClassifyOpenFailure(const std::string& path, const std::exception& error) {
     if (DirectoryExists(path)) return TOpenFailure::Unreadable;
     if (!FileExists(path)) return TOpenFailure::Missing;
-    if (dynamic_cast<const EZLBError*>(&error) != nullptr) {
-        const std::string_view message = error.what();
-        if (message == CorruptedMessage || message == FileListMessage) return TOpenFailure::Damaged;
+    // Only the two failures that say the file itself is bad count as damage.
+    if (const auto* archiveError = dynamic_cast<const EZLBError*>(&error)) {
+        const TZLBErrorKind kind = archiveError->Kind();
+        if (kind == TZLBErrorKind::Corrupted || kind == TZLBErrorKind::FileList) return TOpenFailure::Damaged;
     }
     return TOpenFailure::Unreadable;
 }
