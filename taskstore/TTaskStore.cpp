@@ -23,13 +23,8 @@ namespace {
 
 // The database's folder with its trailing separator, as the extraction takes it.
 std::string FolderOf(const std::string& path) {
-#ifdef _WIN32
-    const std::size_t last = path.find_last_of("\\/");
-#else
-    const std::size_t last = path.find_last_of(PathDelim);
-#endif
-    if (last == std::string::npos) return std::string(".") + PathDelim;
-    return path.substr(0, last + 1);
+    const std::string folder = FolderPartOf(path);
+    return folder.empty() ? std::string(".") + PathSeparator : folder;
 }
 
 }  // namespace
@@ -38,7 +33,7 @@ TTaskStore::TTaskStore(ITaskView& view, TZLBArchive& archive) : FView(view), FAr
 
 std::string TTaskStore::DatabasePath() {
     std::string folder = CurrentDirectory();
-    if (folder.empty() || folder.back() != PathDelim) folder += PathDelim;  // a root already ends in one
+    if (folder.empty() || folder.back() != PathSeparator) folder += PathSeparator;  // a root already ends in one
     return folder + "Ordelin.dat";
 }
 
