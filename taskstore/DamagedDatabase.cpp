@@ -4,6 +4,7 @@
 
 #include "archive/EZLBError.h"
 #include "platform/FileSystem.h"
+#include "platform/LocalDate.h"
 
 using namespace ordelin::platform;
 
@@ -26,12 +27,7 @@ TOpenFailure ClassifyOpenFailure(const std::string& path, const std::exception& 
 
 std::string DamagedDatabaseName(const std::string& path, std::time_t now,
                                 const std::function<bool(const std::string&)>& taken) {
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
+    const std::tm local = LocalTimeOf(now).value_or(std::tm{});
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
