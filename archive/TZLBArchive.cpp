@@ -177,7 +177,7 @@ int TZLBArchive::FindFile(const std::string& SearchName) {
         ordelin::platform::Utf8ToCp1251(ZLBPath::ToStoredSeparators(folder) + ZLBPath::NamePart(SearchName)));
     for (std::size_t i = 0; i < FFileList.size(); ++i) {
         const TZLBFileEntry& e = *FFileList[i];
-        const std::string candidate = ZLBPath::GetShortString(e.FilePath) + ZLBPath::GetShortString(e.FileName);
+        const std::string candidate = std::string(e.FilePath.View()) + std::string(e.FileName.View());
         if (ZLBPath::AsciiLower(candidate) == key) return static_cast<int>(i);
     }
     return -1;

@@ -104,8 +104,8 @@ void TZLBArchive::ExtractMember(fsys::File& Archive, int Index, const std::strin
     const std::string corrupt = "File (" + std::to_string(Index) + ") is corrupt";
 
     // Entries come from the file and are not trusted: check them before anything is written.
-    const std::string rawName = ZLBPath::GetShortString(e.FileName);
-    const std::string rawPath = ZLBPath::GetShortString(e.FilePath);
+    const std::string rawName(e.FileName.View());
+    const std::string rawPath(e.FilePath.View());
     if (!MemberIsSound(e) || !NameIsSafe(rawName) || (FExtractWithPath && !FolderIsSafe(rawPath)))
         throw EZLBError(TZLBErrorKind::CorruptData, corrupt);
 

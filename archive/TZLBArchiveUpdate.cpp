@@ -201,17 +201,16 @@ void TZLBArchive::AddFile(const std::string& SourceFile) {
         std::memset(entry.get(), 0, sizeof(TZLBFileEntry));
         const std::int64_t dataOffset = temp.Seek(0, fsys::FileSeek::End);
         CompressSource(SourceFile, temp, pkAdd, *entry);
-        ZLBPath::SetShortString(entry->FileName, fsys::Utf8ToCp1251(ZLBPath::NamePart(SourceFile)));
+        entry->FileName.Assign(fsys::Utf8ToCp1251(ZLBPath::NamePart(SourceFile)));
         if (FSavePaths) {
-            ZLBPath::SetShortString(entry->FilePath,
-                                    fsys::Utf8ToCp1251(ZLBPath::ToStoredSeparators(ZLBPath::FolderPart(SourceFile))));
+            fsys::TShortString<255>& path = entry->FilePath;
+            path.Assign(fsys::Utf8ToCp1251(ZLBPath::ToStoredSeparators(ZLBPath::FolderPart(SourceFile))));
             // The drive goes: the rest moves forward and the bytes behind its new end stay as they were.
-            std::uint8_t* p = entry->FilePath;
-            const std::uint8_t* colon = static_cast<const std::uint8_t*>(std::memchr(p + 1, ':', p[0]));
+            const char* colon = static_cast<const char*>(std::memchr(path.Chars, ':', path.Length));
             if (colon) {
-                const std::size_t n = static_cast<std::size_t>(colon - p);
-                std::memmove(p + 1, p + 1 + n, p[0] - n);
-                p[0] = static_cast<std::uint8_t>(p[0] - n);
+                const std::size_t n = static_cast<std::size_t>(colon - path.Chars) + 1;
+                std::memmove(path.Chars, path.Chars + n, path.Length - n);
+                path.Length = static_cast<std::uint8_t>(path.Length - n);
             }
         }
         entry->DataOffset = static_cast<std::int32_t>(dataOffset);
