@@ -1,9 +1,25 @@
 #pragma once
-// The one exception class of the archive component; every failure it raises carries an English message.
+// The one exception class of the archive component. Every failure carries an English message for the
+// user and a kind for the code that catches it: callers decide on the kind, never on the text.
 #include <stdexcept>
 #include <string>
 
+enum class TZLBErrorKind {
+    Corrupted,    // the archive file fails its check against the trailer
+    FileList,     // the archive's registry cannot be read
+    CorruptData,  // a member's entry or stored data are damaged
+    NotFound,     // no archive file stands at the path
+    FileLayer,    // a file or folder could not be opened or created
+    Other,        // a call the state does not allow (no archive open, a bad index, a name taken or absent),
+                  // or the compressor failed
+};
+
 class EZLBError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    EZLBError(TZLBErrorKind Kind, const std::string& Message) : std::runtime_error(Message), FKind(Kind) {}
+
+    TZLBErrorKind Kind() const noexcept { return FKind; }
+
+private:
+    TZLBErrorKind FKind;
 };

@@ -41,13 +41,13 @@ bool TZLBArchive::OpenArchive(const std::string& ArchiveFile) {
         FArchiveName.clear();
         return false;
     }
-    if (!fsys::FileExists(ArchiveFile)) throw EZLBError("Archive file not found");
+    if (!fsys::FileExists(ArchiveFile)) throw EZLBError(TZLBErrorKind::NotFound, "Archive file not found");
 
     fsys::File file;
     try {
         file = fsys::File(ArchiveFile, fsys::FileOpen::Read, fsys::FileShare::DenyWrite);
     } catch (const fsys::FileError&) {
-        throw EZLBError("Unable to open file (" + ArchiveFile + ")");
+        throw EZLBError(TZLBErrorKind::FileLayer, "Unable to open file (" + ArchiveFile + ")");
     }
 
     const std::uint32_t c = StreamCRC(file, static_cast<std::int64_t>(ZLBTrailerSize));
@@ -65,7 +65,7 @@ bool TZLBArchive::OpenArchive(const std::string& ArchiveFile) {
         FArchiveName.clear();
         FInfo = TZLBArchiveInfo{};
         file = fsys::File();
-        throw EZLBError("The archive file appears to be corrupted");
+        throw EZLBError(TZLBErrorKind::Corrupted, "The archive file appears to be corrupted");
     }
 
     try {
@@ -74,15 +74,16 @@ bool TZLBArchive::OpenArchive(const std::string& ArchiveFile) {
         const std::int64_t total = std::int64_t(FInfo.FileCount) * std::int64_t(ZLBEntrySize);
         const std::int64_t room = registryEnd - FInfo.RegistryOffset;
         if (FInfo.FileCount < 0 || FInfo.RegistryOffset < 0 || FInfo.RegistryOffset > registryEnd || total > INT32_MAX)
-            throw EZLBError("registry out of range");
+            throw EZLBError(TZLBErrorKind::FileList, "registry out of range");
         if (FInfo.RegistryCompressed == 0 ? total > room : total > room * MaxRegistryRatio)
-            throw EZLBError("registry out of range");
+            throw EZLBError(TZLBErrorKind::FileList, "registry out of range");
 
         std::vector<std::uint8_t> registry;
         if (FInfo.RegistryCompressed == 0) {
             registry.resize(static_cast<std::size_t>(total));
             file.Seek(FInfo.RegistryOffset);
-            if (file.Read(registry.data(), registry.size()) != registry.size()) throw EZLBError("registry cut short");
+            if (file.Read(registry.data(), registry.size()) != registry.size())
+                throw EZLBError(TZLBErrorKind::FileList, "registry cut short");
         } else if (total > 0) {
             TZLBDecompressor inflater(file, FInfo.RegistryOffset, registryEnd);
             FProgressKind = pkRegistryRead;
@@ -98,7 +99,7 @@ bool TZLBArchive::OpenArchive(const std::string& ArchiveFile) {
                 const std::size_t got = inflater.Read(piece, want);
                 FProgressPos += static_cast<std::int32_t>(got);
                 DoProgress(nullptr);
-                if (got < want) throw EZLBError("registry cut short");
+                if (got < want) throw EZLBError(TZLBErrorKind::FileList, "registry cut short");
                 registry.insert(registry.end(), piece, piece + got);
                 const std::size_t whole = registry.size() - registry.size() % ZLBEntrySize;
                 for (std::size_t off = 0; off < whole; off += ZLBEntrySize) {
@@ -119,7 +120,7 @@ bool TZLBArchive::OpenArchive(const std::string& ArchiveFile) {
     } catch (...) {
         file = fsys::File();
         CloseArchive();
-        throw EZLBError("Unable to read archive file list");
+        throw EZLBError(TZLBErrorKind::FileList, "Unable to read archive file list");
     }
 
     file = fsys::File();
@@ -144,29 +145,31 @@ void TZLBArchive::CreateArchive(const std::string& ArchiveFile) {
         FArchiveName.clear();
         return;
     }
-    if (fsys::FileExists(ArchiveFile)) throw EZLBError("File already exists");
+    if (fsys::FileExists(ArchiveFile)) throw EZLBError(TZLBErrorKind::Other, "File already exists");
     FNewArchive = true;
     if (OnArchiveOpened) OnArchiveOpened(*this);
 }
 
 int TZLBArchive::GetFileCount() {
-    if (FArchiveName.empty()) throw EZLBError("No archive is currently open");
+    if (FArchiveName.empty()) throw EZLBError(TZLBErrorKind::Other, "No archive is currently open");
     return static_cast<int>(FFileList.size());
 }
 
 void TZLBArchive::GetFileEntry(int Index, TZLBFileEntry& Entry) {
-    if (Index < 0 || static_cast<std::size_t>(Index) >= FFileList.size()) throw EZLBError("Index out of bounds");
+    if (Index < 0 || static_cast<std::size_t>(Index) >= FFileList.size())
+        throw EZLBError(TZLBErrorKind::Other, "Index out of bounds");
     std::memcpy(&Entry, FFileList[static_cast<std::size_t>(Index)].get(), ZLBEntrySize);
 }
 
 void TZLBArchive::SetFileEntry(int Index, const TZLBFileEntry& Entry) {
     // Writing past the list would corrupt memory; refuse it as a read would be refused.
-    if (Index < 0 || static_cast<std::size_t>(Index) >= FFileList.size()) throw EZLBError("Index out of bounds");
+    if (Index < 0 || static_cast<std::size_t>(Index) >= FFileList.size())
+        throw EZLBError(TZLBErrorKind::Other, "Index out of bounds");
     std::memcpy(FFileList[static_cast<std::size_t>(Index)].get(), &Entry, ZLBEntrySize);
 }
 
 int TZLBArchive::FindFile(const std::string& SearchName) {
-    if (FArchiveName.empty()) throw EZLBError("No archive is currently open");
+    if (FArchiveName.empty()) throw EZLBError(TZLBErrorKind::Other, "No archive is currently open");
     std::string folder = ZLBPath::FolderPart(SearchName);
     if (FSavePaths) folder = ZLBPath::DropDrive(folder);
     // Entries hold code page 1251 with backslashes; the key is brought into the same form.
@@ -174,7 +177,7 @@ int TZLBArchive::FindFile(const std::string& SearchName) {
         ordelin::platform::Utf8ToCp1251(ZLBPath::ToStoredSeparators(folder) + ZLBPath::NamePart(SearchName)));
     for (std::size_t i = 0; i < FFileList.size(); ++i) {
         const TZLBFileEntry& e = *FFileList[i];
-        const std::string candidate = ZLBPath::GetShortString(e.FilePath) + ZLBPath::GetShortString(e.FileName);
+        const std::string candidate = std::string(e.FilePath.View()) + std::string(e.FileName.View());
         if (ZLBPath::AsciiLower(candidate) == key) return static_cast<int>(i);
     }
     return -1;

@@ -82,7 +82,7 @@ bool TZLBArchive::MemberIsSound(const TZLBFileEntry& e) const {
 }
 
 void TZLBArchive::ExtractArchive(const std::string& Folder) {
-    if (FArchiveName.empty()) throw EZLBError("No archive is currently open");
+    if (FArchiveName.empty()) throw EZLBError(TZLBErrorKind::Other, "No archive is currently open");
     fsys::File archive = OpenArchiveForReading();
     try {
         const int count = GetFileCount();
@@ -104,17 +104,17 @@ void TZLBArchive::ExtractMember(fsys::File& Archive, int Index, const std::strin
     const std::string corrupt = "File (" + std::to_string(Index) + ") is corrupt";
 
     // Entries come from the file and are not trusted: check them before anything is written.
-    const std::string rawName = ZLBPath::GetShortString(e.FileName);
-    const std::string rawPath = ZLBPath::GetShortString(e.FilePath);
+    const std::string rawName(e.FileName.View());
+    const std::string rawPath(e.FilePath.View());
     if (!MemberIsSound(e) || !NameIsSafe(rawName) || (FExtractWithPath && !FolderIsSafe(rawPath)))
-        throw EZLBError(corrupt);
+        throw EZLBError(TZLBErrorKind::CorruptData, corrupt);
 
     const std::string name = fsys::Cp1251ToUtf8(rawName);
     std::string folderText = Folder;
     if (FExtractWithPath) folderText += fsys::Cp1251ToUtf8(rawPath);
     const std::string folder = TidyFolder(folderText);
     fsys::CreateDirectories(folder);
-    if (!fsys::DirectoryExists(folder)) throw EZLBError("Unable to create destination path");
+    if (!fsys::DirectoryExists(folder)) throw EZLBError(TZLBErrorKind::FileLayer, "Unable to create destination path");
 
     const std::string target =
         (folder.size() == 1 && folder[0] == fsys::PathSeparator ? folder : folder + fsys::PathSeparator) + name;
@@ -180,9 +180,9 @@ void TZLBArchive::ExtractMember(fsys::File& Archive, int Index, const std::strin
                 flush();
             } catch (...) {
             }
-            throw EZLBError(corrupt);
+            throw EZLBError(TZLBErrorKind::CorruptData, corrupt);
         }
-        if (FCheckCRC && StreamCRC(out, 0) != e.CRC) throw EZLBError(corrupt);
+        if (FCheckCRC && StreamCRC(out, 0) != e.CRC) throw EZLBError(TZLBErrorKind::CorruptData, corrupt);
         extracted = true;
     } catch (...) {
         out = fsys::File();

@@ -44,7 +44,7 @@ fsys::File TZLBArchive::OpenArchiveForReading() {
     try {
         return fsys::File(FArchiveName, fsys::FileOpen::Read, fsys::FileShare::DenyWrite);
     } catch (const fsys::FileError&) {
-        throw EZLBError("Unable to open file (" + FArchiveName + ")");
+        throw EZLBError(TZLBErrorKind::FileLayer, "Unable to open file (" + FArchiveName + ")");
     }
 }
 
@@ -68,7 +68,7 @@ void TZLBArchive::CheckTrailerUnchanged(fsys::File& Archive) {
     Archive.Read(&now, static_cast<std::size_t>(size - at));
     Archive.Seek(0);
     if (std::memcmp(&now, &FInfo, sizeof now) != 0 || FInfo.RegistryOffset > at)
-        throw EZLBError("The archive file appears to be corrupted");
+        throw EZLBError(TZLBErrorKind::Corrupted, "The archive file appears to be corrupted");
 }
 
 std::string TZLBArchive::MemberKey(const std::string& SourceFile) const {
@@ -81,7 +81,7 @@ void TZLBArchive::CompressSource(const std::string& SourceFile, fsys::File& Temp
     try {
         source = fsys::File(SourceFile, fsys::FileOpen::Read, fsys::FileShare::DenyWrite);
     } catch (const fsys::FileError&) {
-        throw EZLBError("Unable to open file (" + SourceFile + ")");
+        throw EZLBError(TZLBErrorKind::FileLayer, "Unable to open file (" + SourceFile + ")");
     }
     const std::int64_t size = source.Size();
     if (size > INT32_MAX) ThrowTooLarge(SourceFile);
@@ -183,8 +183,8 @@ void TZLBArchive::SwapAndReopen(const std::string& TempName, const std::function
 }
 
 void TZLBArchive::AddFile(const std::string& SourceFile) {
-    if (FArchiveName.empty()) throw EZLBError("No archive is currently open");
-    if (FindFile(MemberKey(SourceFile)) >= 0) throw EZLBError("File already exists");
+    if (FArchiveName.empty()) throw EZLBError(TZLBErrorKind::Other, "No archive is currently open");
+    if (FindFile(MemberKey(SourceFile)) >= 0) throw EZLBError(TZLBErrorKind::Other, "File already exists");
 
     std::string tempName;
     fsys::File temp = OpenTempFile(tempName);
@@ -201,17 +201,16 @@ void TZLBArchive::AddFile(const std::string& SourceFile) {
         std::memset(entry.get(), 0, sizeof(TZLBFileEntry));
         const std::int64_t dataOffset = temp.Seek(0, fsys::FileSeek::End);
         CompressSource(SourceFile, temp, pkAdd, *entry);
-        ZLBPath::SetShortString(entry->FileName, fsys::Utf8ToCp1251(ZLBPath::NamePart(SourceFile)));
+        entry->FileName.Assign(fsys::Utf8ToCp1251(ZLBPath::NamePart(SourceFile)));
         if (FSavePaths) {
-            ZLBPath::SetShortString(entry->FilePath,
-                                    fsys::Utf8ToCp1251(ZLBPath::ToStoredSeparators(ZLBPath::FolderPart(SourceFile))));
+            fsys::TShortString<255>& path = entry->FilePath;
+            path.Assign(fsys::Utf8ToCp1251(ZLBPath::ToStoredSeparators(ZLBPath::FolderPart(SourceFile))));
             // The drive goes: the rest moves forward and the bytes behind its new end stay as they were.
-            std::uint8_t* p = entry->FilePath;
-            const std::uint8_t* colon = static_cast<const std::uint8_t*>(std::memchr(p + 1, ':', p[0]));
+            const char* colon = static_cast<const char*>(std::memchr(path.Chars, ':', path.Length));
             if (colon) {
-                const std::size_t n = static_cast<std::size_t>(colon - p);
-                std::memmove(p + 1, p + 1 + n, p[0] - n);
-                p[0] = static_cast<std::uint8_t>(p[0] - n);
+                const std::size_t n = static_cast<std::size_t>(colon - path.Chars) + 1;
+                std::memmove(path.Chars, path.Chars + n, path.Length - n);
+                path.Length = static_cast<std::uint8_t>(path.Length - n);
             }
         }
         entry->DataOffset = static_cast<std::int32_t>(dataOffset);
@@ -227,8 +226,8 @@ void TZLBArchive::AddFile(const std::string& SourceFile) {
 }
 
 void TZLBArchive::ReplaceFile(const std::string& SourceFile, int Index) {
-    if (FArchiveName.empty()) throw EZLBError("No archive is currently open");
-    if (FindFile(MemberKey(SourceFile)) != Index) throw EZLBError("File not found in archive");
+    if (FArchiveName.empty()) throw EZLBError(TZLBErrorKind::Other, "No archive is currently open");
+    if (FindFile(MemberKey(SourceFile)) != Index) throw EZLBError(TZLBErrorKind::Other, "File not found in archive");
     TZLBFileEntry entry;
     GetFileEntry(Index, entry);
 
@@ -250,7 +249,7 @@ void TZLBArchive::ReplaceFile(const std::string& SourceFile, int Index) {
             const TZLBFileEntry& e = *FFileList[static_cast<std::size_t>(j)];
             if (e.StoredSize < 0 || e.DataOffset < 0 ||
                 std::int64_t(e.DataOffset) + e.StoredSize > std::int64_t(FInfo.RegistryOffset))
-                throw EZLBError("File (" + std::to_string(j) + ") is corrupt");
+                throw EZLBError(TZLBErrorKind::CorruptData, "File (" + std::to_string(j) + ") is corrupt");
         }
         if (entry.DataOffset > 0) CopyBytes(archive, temp, entry.DataOffset);
         archive.Seek(entry.StoredSize, fsys::FileSeek::Current);

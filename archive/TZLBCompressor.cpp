@@ -13,7 +13,7 @@
 
 namespace {
 [[noreturn]] void ThrowZlib(const char* what, int code, const z_stream& s) {
-    throw EZLBError(std::string(what) + ": " + (s.msg ? s.msg : zError(code)));
+    throw EZLBError(TZLBErrorKind::Other, std::string(what) + ": " + (s.msg ? s.msg : zError(code)));
 }
 }  // namespace
 
@@ -101,7 +101,7 @@ libdeflate_compressor* WholeCompressor(int level) {
     thread_local Cache cache;
     libdeflate_compressor*& c = cache.c[level];
     if (!c) c = libdeflate_alloc_compressor(level);
-    if (!c) throw EZLBError("Cannot start compression: out of memory");
+    if (!c) throw EZLBError(TZLBErrorKind::Other, "Cannot start compression: out of memory");
     return c;
 }
 }  // namespace
@@ -115,7 +115,7 @@ void TZLBCompressor::WriteWhole(const void* Data, std::size_t Count) {
         const std::size_t bound = libdeflate_zlib_compress_bound(c, Count);
         std::unique_ptr<unsigned char[]> out(new unsigned char[bound]);
         const std::size_t n = libdeflate_zlib_compress(c, Data, Count, out.get(), bound);
-        if (n == 0) throw EZLBError("Compression failed");
+        if (n == 0) throw EZLBError(TZLBErrorKind::Other, "Compression failed");
         FWhole = true;
         FTotalIn = static_cast<std::int64_t>(Count);
         HandOnBlocks(out.get(), n);

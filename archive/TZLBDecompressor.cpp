@@ -9,7 +9,7 @@
 TZLBDecompressor::TZLBDecompressor(ordelin::platform::File& Source, std::int64_t Start, std::int64_t End)
     : FSource(Source), FNext(Start), FEnd(std::max(Start, End)), FInput(16384) {
     const int r = inflateInit(&FStream);
-    if (r != Z_OK) throw EZLBError(std::string("Cannot start decompression: ") + zError(r));
+    if (r != Z_OK) throw EZLBError(TZLBErrorKind::Other, std::string("Cannot start decompression: ") + zError(r));
 }
 
 TZLBDecompressor::~TZLBDecompressor() { inflateEnd(&FStream); }
@@ -37,7 +37,8 @@ std::size_t TZLBDecompressor::Read(void* Buffer, std::size_t Count) {
         if (r == Z_STREAM_END) {
             FEnded = true;
         } else if (r != Z_OK && r != Z_BUF_ERROR) {
-            throw EZLBError(std::string("Damaged compressed data: ") + (FStream.msg ? FStream.msg : zError(r)));
+            throw EZLBError(TZLBErrorKind::CorruptData,
+                            std::string("Damaged compressed data: ") + (FStream.msg ? FStream.msg : zError(r)));
         }
     }
     return done;

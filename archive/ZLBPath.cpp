@@ -1,7 +1,6 @@
 #include "archive/ZLBPath.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/FileSystem.h"
 
@@ -44,16 +43,6 @@ std::string AsciiLower(std::string_view Text) {
     for (char& c : out)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
-}
-
-std::string GetShortString(const std::uint8_t (&Field)[256]) {
-    return std::string(reinterpret_cast<const char*>(Field + 1), Field[0]);
-}
-
-void SetShortString(std::uint8_t (&Field)[256], std::string_view Bytes) {
-    const std::size_t n = std::min<std::size_t>(Bytes.size(), 255);
-    Field[0] = static_cast<std::uint8_t>(n);
-    if (n) std::memcpy(Field + 1, Bytes.data(), n);
 }
 
 }  // namespace ZLBPath

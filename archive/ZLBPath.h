@@ -1,7 +1,6 @@
 #pragma once
 // Path and name helpers of the archive component.
 // A given path splits into folder part and name part at its last '/', '\\' or ':' on every platform.
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,10 +19,5 @@ std::string ToStoredSeparators(std::string_view Path);
 std::string ToPlatformSeparators(std::string_view Path);
 // Letters A to Z become a to z; every other byte stays.
 std::string AsciiLower(std::string_view Text);
-
-// Length-prefixed string fields of 256 bytes.
-std::string GetShortString(const std::uint8_t (&Field)[256]);
-// Stores Bytes, cut to 255; the bytes after the new end are left as they are.
-void SetShortString(std::uint8_t (&Field)[256], std::string_view Bytes);
 
 }  // namespace ZLBPath

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/TShortString.h"
+
 enum TFileCompressionLevel : std::uint8_t { fcNone, fcFastest, fcDefault, fcMaximum };
 
 enum TZLBProgressKind : std::uint8_t { pkRegistryRead, pkExtract, pkAdd, pkReplace, pkRegistryWrite, pkIdle };
@@ -12,8 +14,8 @@ enum TZLBProgressKind : std::uint8_t { pkRegistryRead, pkExtract, pkAdd, pkRepla
 // One directory entry of the archive registry. FileName and FilePath are length-prefixed strings:
 // byte 0 holds the length (at most 255), the code page 1251 characters follow.
 struct TZLBFileEntry {
-    std::uint8_t FileName[256];
-    std::uint8_t FilePath[256];
+    ordelin::platform::TShortString<255> FileName;
+    ordelin::platform::TShortString<255> FilePath;
     std::int32_t FileSize;
     std::int32_t StoredSize;
     std::int32_t DataOffset;
@@ -38,8 +40,8 @@ struct TZLBArchiveInfo {
 static_assert(std::endian::native == std::endian::little, "archive records are little-endian");
 
 static_assert(sizeof(TZLBFileEntry) == 532);
-static_assert(offsetof(TZLBFileEntry, FileName) == 0);
-static_assert(offsetof(TZLBFileEntry, FilePath) == 256);
+static_assert(offsetof(TZLBFileEntry, FileName) == 0 && sizeof(TZLBFileEntry::FileName) == 256);
+static_assert(offsetof(TZLBFileEntry, FilePath) == 256 && sizeof(TZLBFileEntry::FilePath) == 256);
 static_assert(offsetof(TZLBFileEntry, FileSize) == 512);
 static_assert(offsetof(TZLBFileEntry, StoredSize) == 516);
 static_assert(offsetof(TZLBFileEntry, DataOffset) == 520);

@@ -63,8 +63,8 @@ void ReplaceFirstMember(const std::string& root, const std::string& bytes) {
     a.OpenArchive(work);
     if (a.GetFileCount() == 0) return;
     const std::vector<TZLBFileEntry> before = EntriesOf(a);
-    const std::string name1251(reinterpret_cast<const char*>(before[0].FileName + 1), before[0].FileName[0]);
-    if (before[0].FilePath[0] != 0 || !PlainFileName(name1251)) return;
+    const std::string name1251(before[0].FileName.View());
+    if (!before[0].FilePath.Empty() || !PlainFileName(name1251)) return;
     const std::string name = fsys::Cp1251ToUtf8(name1251);
     if (a.FindFile(name) != 0) return;
     const std::string source = root + "/src/" + name;
@@ -93,7 +93,7 @@ void ReplaceFirstMember(const std::string& root, const std::string& bytes) {
     if (wasContiguous) {
         Require(Contiguous(after, a.ArchiveInfo().RegistryOffset), "a replace wrote members with gaps");
         for (std::size_t j = 1; j < after.size(); ++j) {
-            Require(std::memcmp(after[j].FileName, before[j].FileName, 512) == 0, "a replace renamed a member");
+            Require(std::memcmp(&after[j].FileName, &before[j].FileName, 512) == 0, "a replace renamed a member");
             Require(Slice(rewritten, after[j].DataOffset, after[j].StoredSize) ==
                         Slice(bytes, before[j].DataOffset, before[j].StoredSize),
                     "a replace changed another member's data");

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <utility>
+
+#include "platform/Utf8.h"
 
 namespace ordelin::platform {
 namespace {
@@ -69,74 +70,8 @@ char Encode(char32_t cp) {
     return '?';
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        // The table holds nothing above the Basic Multilingual Plane.
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
 bool IsAscii(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// Decodes one code point at s[i]. Returns the code point and the bytes used; an ill-formed
-// sequence yields {kInvalid, length of its maximal subpart} (at least 1).
-constexpr char32_t kInvalid = 0xFFFFFFFF;
-
-std::pair<char32_t, std::size_t> NextCodePoint(std::string_view s, std::size_t i) {
-    const auto lead = static_cast<unsigned char>(s[i]);
-    if (lead < 0x80) {
-        return {lead, 1};
-    }
-    std::size_t need = 0;
-    char32_t cp = 0;
-    unsigned char lo = 0x80;
-    unsigned char hi = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        need = 1;
-        cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        need = 2;
-        cp = lead & 0x0F;
-        if (lead == 0xE0) {
-            lo = 0xA0;  // overlong
-        } else if (lead == 0xED) {
-            hi = 0x9F;  // surrogates
-        }
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        need = 3;
-        cp = lead & 0x07;
-        if (lead == 0xF0) {
-            lo = 0x90;  // overlong
-        } else if (lead == 0xF4) {
-            hi = 0x8F;  // above U+10FFFF
-        }
-    } else {
-        return {kInvalid, 1};
-    }
-    std::size_t used = 1;
-    for (std::size_t k = 0; k < need; ++k) {
-        if (i + used >= s.size()) {
-            return {kInvalid, used};
-        }
-        const auto b = static_cast<unsigned char>(s[i + used]);
-        if (b < lo || b > hi) {
-            return {kInvalid, used};
-        }
-        lo = 0x80;
-        hi = 0xBF;
-        cp = (cp << 6) | (b & 0x3F);
-        ++used;
-    }
-    return {cp, used};
 }
 
 }  // namespace
@@ -148,21 +83,21 @@ std::string Cp1251ToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() * 2);
     for (char c : bytes) {
-        AppendUtf8(out, Decode(static_cast<unsigned char>(c)));
+        utf8::Append(out, Decode(static_cast<unsigned char>(c)));
     }
     return out;
 }
 
-std::string Utf8ToCp1251(std::string_view utf8) {
-    if (IsAscii(utf8)) {
-        return std::string(utf8);
+std::string Utf8ToCp1251(std::string_view text) {
+    if (IsAscii(text)) {
+        return std::string(text);
     }
     std::string out;
-    out.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto [cp, used] = NextCodePoint(utf8, i);
-        out.push_back(cp == kInvalid ? '?' : Encode(cp));
-        i += used;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const utf8::TDecoded d = utf8::Decode(text, i, utf8::TBadBytes::MaximalSubpart);
+        out.push_back(d.CodePoint == utf8::Invalid ? '?' : Encode(d.CodePoint));
+        i += d.Length;
     }
     return out;
 }

@@ -4,6 +4,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/WideText.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -34,14 +36,7 @@ std::string CurrentDirectory() {
         needed = got;  // the directory changed in between and grew; try again
     }
     // The system keeps the trailing separator of a drive root ("C:\") only, as we want.
-    if (wide.empty()) {
-        return {};
-    }
-    const int bytes =
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), bytes, nullptr, nullptr);
-    return out;
+    return FromWide(wide);
 }
 
 #else

@@ -2,13 +2,9 @@
 
 #include <string>
 
-namespace ordelin::platform {
+#include "platform/PathText.h"
 
-#ifdef _WIN32
-inline constexpr char PathDelim = '\\';
-#else
-inline constexpr char PathDelim = '/';
-#endif
+namespace ordelin::platform {
 
 // The process's current directory in UTF-8, with no trailing separator unless it is a root
 // ("/", "C:\"). Throws std::system_error when the system cannot tell it (for example, the

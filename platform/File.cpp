@@ -9,6 +9,7 @@
 
 #include "platform/FaultInjection.h"
 #include "platform/FileError.h"
+#include "platform/WideText.h"
 
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
@@ -47,23 +48,6 @@ void ThrowFileError(const std::string& Operation, const std::string& Path, int C
 }
 
 #ifdef _WIN32
-
-std::wstring ToWide(const std::string& Utf8) {
-    if (Utf8.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, Utf8.data(), static_cast<int>(Utf8.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, Utf8.data(), static_cast<int>(Utf8.size()), out.data(), n);
-    return out;
-}
-
-std::string FromWide(const std::wstring& Wide) {
-    if (Wide.empty()) return {};
-    const int n =
-        WideCharToMultiByte(CP_UTF8, 0, Wide.data(), static_cast<int>(Wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, Wide.data(), static_cast<int>(Wide.size()), out.data(), n, nullptr, nullptr);
-    return out;
-}
 
 namespace {
 HANDLE H(void* h) { return static_cast<HANDLE>(h); }

@@ -59,10 +59,4 @@ private:
     std::string FPath;
 };
 
-#ifdef _WIN32
-// UTF-8 path to the wide form the Win32 API takes, and back.
-std::wstring ToWide(const std::string& Utf8);
-std::string FromWide(const std::wstring& Wide);
-#endif
-
 }  // namespace ordelin::platform

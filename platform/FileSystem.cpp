@@ -8,6 +8,7 @@
 #include "platform/FaultInjection.h"
 #include "platform/File.h"
 #include "platform/FileError.h"
+#include "platform/WideText.h"
 
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
@@ -34,25 +35,6 @@ fs::path ToPath(const std::string& Utf8) { return fs::path(std::u8string(Utf8.be
 [[maybe_unused]] std::string FromPath(const fs::path& p) {
     const std::u8string s = p.u8string();
     return std::string(s.begin(), s.end());
-}
-
-bool IsSeparator(char c) {
-#ifdef _WIN32
-    return c == '\\' || c == '/' || c == ':';
-#else
-    return c == '/';
-#endif
-}
-
-// The folder that holds Path; "." when Path names no folder.
-[[maybe_unused]] std::string FolderOf(const std::string& Path) {
-    std::size_t i = Path.size();
-    while (i > 0 && !IsSeparator(Path[i - 1])) --i;
-    if (i == 0) return ".";
-    std::string folder = Path.substr(0, i);
-    // Keep a root ("/" or "C:\") whole; drop the separator of any other folder.
-    if (folder.size() > 1 && folder.back() != ':' && !(folder.size() == 3 && folder[1] == ':')) folder.pop_back();
-    return folder;
 }
 
 }  // namespace
@@ -169,7 +151,7 @@ void RenameFile(const std::string& From, const std::string& To) {
 void AtomicReplace(const std::string& Source, const std::string& Target) {
     if (const int e = FaultInjection::Check(FaultOp::Rename)) ThrowFileError("Cannot replace file", Target, e);
     if (::rename(Source.c_str(), Target.c_str()) != 0) ThrowFileError("Cannot replace file", Target, errno);
-    SyncDirectory(FolderOf(Target));
+    SyncDirectory(ParentFolder(Target));
 }
 
 std::vector<DirEntry> ListDirectory(const std::string& Folder) {

@@ -4,14 +4,9 @@
 #include <string>
 #include <vector>
 
-namespace ordelin::platform {
+#include "platform/PathText.h"
 
-// The platform's own folder separator.
-#ifdef _WIN32
-inline constexpr char PathSeparator = '\\';
-#else
-inline constexpr char PathSeparator = '/';
-#endif
+namespace ordelin::platform {
 
 struct DirEntry {
     std::string Name;          // the bare name, never "." or ".."

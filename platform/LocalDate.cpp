@@ -99,16 +99,21 @@ std::optional<TCivilDate> CivilFromDayCount(int days) {
     return CivilFromDaysUnchecked(days - kUnixEpochDayCount);
 }
 
-int TodayDayCount() {
-    const std::time_t now = std::time(nullptr);
+std::optional<std::tm> LocalTimeOf(std::time_t Moment) {
     std::tm local{};
 #ifdef _WIN32
-    const bool converted = localtime_s(&local, &now) == 0;
+    const bool converted = localtime_s(&local, &Moment) == 0;
 #else
-    const bool converted = localtime_r(&now, &local) != nullptr;
+    const bool converted = localtime_r(&Moment, &local) != nullptr;
 #endif
-    if (converted) {
-        if (const auto days = DayCountFromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday)) {
+    if (!converted) return std::nullopt;
+    return local;
+}
+
+int TodayDayCount() {
+    const std::time_t now = std::time(nullptr);
+    if (const std::optional<std::tm> local = LocalTimeOf(now)) {
+        if (const auto days = DayCountFromCivil(local->tm_year + 1900, local->tm_mon + 1, local->tm_mday)) {
             return *days;
         }
     }

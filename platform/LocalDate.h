@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,9 @@ std::optional<int> DayCountFromCivil(int year, int month, int day);
 
 // Calendar date of a day count; nullopt outside kMinDayCount..kMaxDayCount.
 std::optional<TCivilDate> CivilFromDayCount(int days);
+
+// The local calendar time of a moment; nullopt when the system cannot tell it.
+std::optional<std::tm> LocalTimeOf(std::time_t Moment);
 
 // Today's local date as a whole day count.
 int TodayDayCount();

@@ -12,6 +12,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/File.h"
+#include "platform/FileError.h"
+#include "platform/FileSystem.h"
+
 namespace ordelin::platform {
 namespace {
 
@@ -33,29 +37,6 @@ std::optional<fs::path> HomeFolder() {
         return fs::path(result->pw_dir);
     }
     return std::nullopt;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-void SyncFolder(const fs::path& folder) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
 }
 
 }  // namespace
@@ -126,18 +107,23 @@ bool SaveRegFile(const fs::path& file, const TRegDocument& document) {
         return false;
     }
 
-    std::string pattern = (folder / (target.filename().string() + ".XXXXXX")).string();
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) {
+    // The file layer's own temporary file, flush and atomic replace, as the database is saved.
+    std::string temp;
+    try {
+        temp = CreateTempFile(folder.string(), target.filename().string() + ".");
+        File out(temp, FileOpen::ReadWrite, FileShare::DenyAll);
+        const std::string text = FormatRegText(document);
+        out.Write(text.data(), text.size());
+        out.Flush();
+        out.Close();
+        AtomicReplace(temp, target.string());
+    } catch (const FileError&) {
+        if (temp.empty()) return false;
+        // Gone from its place: the replace happened and only the folder's sync failed.
+        if (!FileExists(temp)) return true;
+        TryRemoveFile(temp);
         return false;
     }
-    const bool written = WriteAll(fd, FormatRegText(document)) && fsync(fd) == 0;
-    const bool closed = close(fd) == 0;
-    if (!written || !closed || rename(pattern.c_str(), target.c_str()) != 0) {
-        unlink(pattern.c_str());
-        return false;
-    }
-    SyncFolder(folder);
     return true;
 }
 

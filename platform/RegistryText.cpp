@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/Utf8.h"
+
 namespace ordelin::platform {
 namespace {
 
@@ -33,24 +35,6 @@ int HexDigit(char c) {
     return -1;
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
 // UTF-16LE to UTF-8; an unpaired surrogate or a dangling odd byte becomes U+FFFD.
 std::string Utf16LeToUtf8(std::string_view bytes) {
     std::string out;
@@ -65,20 +49,20 @@ std::string Utf16LeToUtf8(std::string_view bytes) {
         if (u >= 0xD800 && u <= 0xDBFF && i + 3 < bytes.size()) {
             const char16_t low = unitAt(i + 2);
             if (low >= 0xDC00 && low <= 0xDFFF) {
-                AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (low - 0xDC00));
+                utf8::Append(out, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (low - 0xDC00));
                 i += 2;
                 continue;
             }
         }
-        AppendUtf8(out, (u >= 0xD800 && u <= 0xDFFF) ? 0xFFFD : u);
+        utf8::Append(out, (u >= 0xD800 && u <= 0xDFFF) ? 0xFFFD : u);
     }
     if (i < bytes.size()) {
-        AppendUtf8(out, 0xFFFD);
+        utf8::Append(out, 0xFFFD);
     }
     return out;
 }
 
-// UTF-8 to UTF-16LE; an ill-formed byte becomes U+FFFD.
+// UTF-8 to UTF-16LE; each byte of an ill-formed sequence becomes U+FFFD.
 std::vector<std::uint8_t> Utf8ToUtf16Le(std::string_view s) {
     std::vector<std::uint8_t> out;
     const auto put = [&](char32_t unit) {
@@ -86,32 +70,15 @@ std::vector<std::uint8_t> Utf8ToUtf16Le(std::string_view s) {
         out.push_back(static_cast<std::uint8_t>(unit >> 8));
     };
     for (std::size_t i = 0; i < s.size();) {
-        const auto lead = static_cast<unsigned char>(s[i]);
-        const std::size_t len = lead < 0x80                      ? 1
-                                : (lead >= 0xC2 && lead <= 0xDF) ? 2
-                                : (lead >= 0xE0 && lead <= 0xEF) ? 3
-                                : (lead >= 0xF0 && lead <= 0xF4) ? 4
-                                                                 : 0;
-        bool ok = len != 0 && i + len <= s.size();
-        char32_t cp = len <= 1 ? lead : lead & (0x3F >> (len - 1));
-        for (std::size_t k = 1; ok && k < len; ++k) {
-            const auto b = static_cast<unsigned char>(s[i + k]);
-            ok = (b & 0xC0) == 0x80;
-            cp = (cp << 6) | (b & 0x3F);
-        }
-        constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (!ok || cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            put(0xFFFD);
-            ++i;
-            continue;
-        }
+        const utf8::TDecoded d = utf8::Decode(s, i, utf8::TBadBytes::OneByte);
+        const char32_t cp = d.CodePoint == utf8::Invalid ? 0xFFFD : d.CodePoint;
         if (cp >= 0x10000) {
             put(0xD800 + ((cp - 0x10000) >> 10));
             put(0xDC00 + ((cp - 0x10000) & 0x3FF));
         } else {
             put(cp);
         }
-        i += len;
+        i += d.Length;
     }
     return out;
 }

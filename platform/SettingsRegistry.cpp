@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/WideText.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -97,26 +99,6 @@ void TSettingsRegistry::WriteQWord(const std::string& name, std::uint64_t value)
 
 namespace {
 
-std::wstring Widen(const std::string& s) {
-    if (s.empty()) {
-        return {};
-    }
-    const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n);
-    return out;
-}
-
-std::string Narrow(const wchar_t* s, std::size_t length) {
-    if (length == 0) {
-        return {};
-    }
-    const int n = WideCharToMultiByte(CP_UTF8, 0, s, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, s, static_cast<int>(length), out.data(), n, nullptr, nullptr);
-    return out;
-}
-
 HKEY AsKey(void* key) { return static_cast<HKEY>(key); }
 
 }  // namespace
@@ -127,7 +109,7 @@ bool TSettingsRegistry::OpenKey(const std::string& key, bool canCreate) {
     if (!path) {
         return false;
     }
-    const std::wstring wide = Widen(*path);
+    const std::wstring wide = ToWide(*path);
     HKEY opened = nullptr;
     LONG rc;
     if (canCreate) {
@@ -161,7 +143,7 @@ bool TSettingsRegistry::KeyExists(const std::string& key) const {
         return false;
     }
     HKEY probe = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, Widen(*path).c_str(), 0, KEY_READ, &probe) != ERROR_SUCCESS) {
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, ToWide(*path).c_str(), 0, KEY_READ, &probe) != ERROR_SUCCESS) {
         return false;
     }
     RegCloseKey(probe);
@@ -172,7 +154,7 @@ std::optional<TRegValue> TSettingsRegistry::ReadValue(const std::string& name) c
     if (!FHasKey) {
         return std::nullopt;
     }
-    const std::wstring wname = Widen(name);
+    const std::wstring wname = ToWide(name);
     DWORD type = 0;
     DWORD size = 0;
     std::vector<std::uint8_t> data;
@@ -195,7 +177,7 @@ std::optional<TRegValue> TSettingsRegistry::ReadValue(const std::string& name) c
         while (!text.empty() && text.back() == L'\0') {
             text.pop_back();
         }
-        const std::string utf8 = Narrow(text.data(), text.size());
+        const std::string utf8 = FromWide(text);
         return TRegValue{rdString, std::vector<std::uint8_t>(utf8.begin(), utf8.end())};
     }
     return TRegValue{static_cast<TRegDataType>(type), std::move(data)};
@@ -205,10 +187,10 @@ void TSettingsRegistry::WriteValue(const std::string& name, const TRegValue& val
     if (!FHasKey || !IsStorableName(name)) {
         FailSet(name);
     }
-    const std::wstring wname = Widen(name);
+    const std::wstring wname = ToWide(name);
     std::vector<std::uint8_t> bytes = value.Data;
     if (value.Type == rdString) {
-        const std::wstring text = Widen(std::string(value.Data.begin(), value.Data.end())) + L'\0';
+        const std::wstring text = ToWide(std::string(value.Data.begin(), value.Data.end())) + L'\0';
         bytes.resize(text.size() * sizeof(wchar_t));
         std::memcpy(bytes.data(), text.data(), bytes.size());
     }
@@ -220,7 +202,7 @@ void TSettingsRegistry::WriteValue(const std::string& name, const TRegValue& val
 }
 
 bool TSettingsRegistry::DeleteValue(const std::string& name) {
-    return FHasKey && RegDeleteValueW(AsKey(FCurrentKey), Widen(name).c_str()) == ERROR_SUCCESS;
+    return FHasKey && RegDeleteValueW(AsKey(FCurrentKey), ToWide(name).c_str()) == ERROR_SUCCESS;
 }
 
 #else

@@ -1,18 +1,14 @@
 #include "taskstore/DamagedDatabase.h"
 
 #include <cstdio>
-#include <string_view>
 
 #include "archive/EZLBError.h"
 #include "platform/FileSystem.h"
+#include "platform/LocalDate.h"
 
 using namespace ordelin::platform;
 
 namespace {
-
-// The two failures of an open that say the file itself is bad, as the archive words them.
-constexpr std::string_view CorruptedMessage = "The archive file appears to be corrupted";
-constexpr std::string_view FileListMessage = "Unable to read archive file list";
 
 bool Exists(const std::string& path) { return FileExists(path) || DirectoryExists(path); }
 
@@ -21,21 +17,17 @@ bool Exists(const std::string& path) { return FileExists(path) || DirectoryExist
 TOpenFailure ClassifyOpenFailure(const std::string& path, const std::exception& error) {
     if (DirectoryExists(path)) return TOpenFailure::Unreadable;
     if (!FileExists(path)) return TOpenFailure::Missing;
-    if (dynamic_cast<const EZLBError*>(&error) != nullptr) {
-        const std::string_view message = error.what();
-        if (message == CorruptedMessage || message == FileListMessage) return TOpenFailure::Damaged;
+    // Only the two failures that say the file itself is bad count as damage.
+    if (const auto* archiveError = dynamic_cast<const EZLBError*>(&error)) {
+        const TZLBErrorKind kind = archiveError->Kind();
+        if (kind == TZLBErrorKind::Corrupted || kind == TZLBErrorKind::FileList) return TOpenFailure::Damaged;
     }
     return TOpenFailure::Unreadable;
 }
 
 std::string DamagedDatabaseName(const std::string& path, std::time_t now,
                                 const std::function<bool(const std::string&)>& taken) {
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
+    const std::tm local = LocalTimeOf(now).value_or(std::tm{});
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);

@@ -6,6 +6,7 @@
 #include "archive/TZLBArchive.h"
 #include "platform/CurrentDirectory.h"
 #include "platform/FileSystem.h"
+#include "platform/PathText.h"
 #include "taskstore/DamagedDatabase.h"
 #include "taskstore/TWorkFileReader.h"
 #include "taskstore/WorkFile.h"
@@ -16,13 +17,8 @@ namespace {
 
 // The database's folder with its trailing separator, as the extraction takes it.
 std::string FolderOf(const std::string& path) {
-#ifdef _WIN32
-    const std::size_t last = path.find_last_of("\\/");
-#else
-    const std::size_t last = path.find_last_of(PathDelim);
-#endif
-    if (last == std::string::npos) return std::string(".") + PathDelim;
-    return path.substr(0, last + 1);
+    const std::string folder = FolderPartOf(path);
+    return folder.empty() ? std::string(".") + PathSeparator : folder;
 }
 
 // Stands in for a caller that wants no reports.

@@ -6,7 +6,7 @@
 #include <limits>
 #include <type_traits>
 
-#include "taskstore/TShortString.h"
+#include "platform/TShortString.h"
 
 // The status byte doubles as the image index of the task's icon; a value read from a file is kept as is.
 enum TTaskStatus : std::uint8_t {
@@ -17,11 +17,11 @@ enum TTaskStatus : std::uint8_t {
 };
 
 struct TTaskRecord {
-    TShortString<99> ProgramName;  // code page 1251
-    TShortString<255> Text;        // code page 1251, may hold "\r\n"
-    std::uint8_t Status;           // a TTaskStatus, or any byte a file brought
-    std::uint8_t Alignment[3];     // not significant
-    double Date;                   // days since 1899-12-30, whole days
+    ordelin::platform::TShortString<99> ProgramName;  // code page 1251
+    ordelin::platform::TShortString<255> Text;        // code page 1251, may hold "\r\n"
+    std::uint8_t Status;                              // a TTaskStatus, or any byte a file brought
+    std::uint8_t Alignment[3];                        // not significant
+    double Date;                                      // days since 1899-12-30, whole days
 };
 
 inline constexpr std::size_t TaskRecordSize = 368;

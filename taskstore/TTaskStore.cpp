@@ -20,7 +20,7 @@ TTaskStore::~TTaskStore() = default;
 
 std::string TTaskStore::DatabasePath() {
     std::string folder = CurrentDirectory();
-    if (folder.empty() || folder.back() != PathDelim) folder += PathDelim;  // a root already ends in one
+    if (folder.empty() || folder.back() != PathSeparator) folder += PathSeparator;  // a root already ends in one
     return folder + "Ordelin.dat";
 }
 

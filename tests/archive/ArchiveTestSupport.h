@@ -93,14 +93,19 @@ inline Bytes Random(std::size_t n, unsigned seed = 7) {
     return out;
 }
 
-inline void SetName(std::uint8_t (&field)[256], const std::string& s) {
-    std::memset(field, 0, 256);
-    field[0] = static_cast<std::uint8_t>(s.size());
-    std::memcpy(field + 1, s.data(), s.size());
+using NameField = ordelin::platform::TShortString<255>;
+
+inline void SetName(NameField& field, const std::string& s) {
+    std::memset(&field, 0, sizeof field);
+    field.Assign(s);
 }
 
-inline std::string Name(const std::uint8_t (&field)[256]) {
-    return std::string(reinterpret_cast<const char*>(field + 1), field[0]);
+inline std::string Name(const NameField& field) { return std::string(field.View()); }
+
+// All 256 bytes of a field, the length byte and what lies behind the text included.
+inline Bytes FieldBytes(const NameField& field) {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(&field);
+    return Bytes(p, p + sizeof field);
 }
 
 inline TZLBFileEntry Entry(const std::string& name, std::int32_t size, std::int32_t stored, std::int32_t offset,

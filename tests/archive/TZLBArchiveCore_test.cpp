@@ -3,6 +3,7 @@
 
 #include "ArchiveTestSupport.h"
 #include <cerrno>
+#include <functional>
 
 #include "archive/ZLBPercentage.h"
 #include "platform/FaultInjection.h"
@@ -84,6 +85,74 @@ TEST_F(ZLBCore, FailedOpensLeaveTheirStates) {
         } else {
             EXPECT_TRUE(a.ArchiveName().empty());
             EXPECT_EQ(ErrorOf([&] { a.GetFileCount(); }), "No archive is currently open");
+        }
+    }
+}
+
+// Every failure names its kind, so a caller tells damage from an unreachable file without reading the text.
+TEST_F(ZLBCore, FailuresCarryTheirKind) {
+    const std::string two = TwoMembers();
+    WriteAll(P("garbage.zlb"), Random(100));
+    WriteAll(P("noregistry.zlb"), BuildArchive({}, {Entry("a", 0, 0, 0, 0, 1)}, false, [] {
+                 static TZLBArchiveInfo t{};
+                 t.FileCount = 2;
+                 return &t;
+             }()));
+    WriteAll(P("badmember.zlb"), BuildArchive(Bytes(10, 'x'), {Entry("m.txt", 10, 20, 0, 0, 1)}, true));
+    struct Case {
+        const char* what;
+        std::function<void(TZLBArchive&)> run;
+        std::string message;
+        TZLBErrorKind kind;
+    };
+    using K = TZLBErrorKind;
+    const std::vector<Case> cases = {
+        {"missing", [&](TZLBArchive& a) { a.OpenArchive(P("missing.zlb")); }, "Archive file not found", K::NotFound},
+        {"garbage", [&](TZLBArchive& a) { a.OpenArchive(P("garbage.zlb")); },
+         "The archive file appears to be corrupted", K::Corrupted},
+        {"no registry", [&](TZLBArchive& a) { a.OpenArchive(P("noregistry.zlb")); }, "Unable to read archive file list",
+         K::FileList},
+        {"unreadable",
+         [&](TZLBArchive& a) {
+             ordelin::platform::FaultScope denied(1, EACCES, static_cast<unsigned>(ordelin::platform::FaultOp::Open));
+             a.OpenArchive(two);
+         },
+         "Unable to open file (" + two + ")", K::FileLayer},
+        {"member out of range",
+         [&](TZLBArchive& a) {
+             a.OpenArchive(P("badmember.zlb"));
+             a.ExtractArchive(P("out/"));
+         },
+         "File (0) is corrupt", K::CorruptData},
+        {"nothing open", [&](TZLBArchive& a) { a.GetFileCount(); }, "No archive is currently open", K::Other},
+        {"bad index",
+         [&](TZLBArchive& a) {
+             a.OpenArchive(two);
+             TZLBFileEntry e;
+             a.GetFileEntry(2, e);
+         },
+         "Index out of bounds", K::Other},
+        {"name taken",
+         [&](TZLBArchive& a) {
+             a.OpenArchive(two);
+             a.AddFile(P("a.txt"));
+         },
+         "File already exists", K::Other},
+        {"source missing",
+         [&](TZLBArchive& a) {
+             a.OpenArchive(two);
+             a.AddFile(P("nowhere.txt"));
+         },
+         "Unable to open file (" + P("nowhere.txt") + ")", K::FileLayer},
+    };
+    for (const Case& c : cases) {
+        TZLBArchive a;
+        try {
+            c.run(a);
+            ADD_FAILURE() << c.what << ": nothing raised";
+        } catch (const EZLBError& e) {
+            EXPECT_EQ(e.what(), c.message) << c.what;
+            EXPECT_EQ(e.Kind(), c.kind) << c.what;
         }
     }
 }

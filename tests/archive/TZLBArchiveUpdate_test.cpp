@@ -111,7 +111,7 @@ TEST_F(ZLBUpdate, SavedPathsDropTheDrive) {
     expected[0] = static_cast<std::uint8_t>(full.size() - n);
     std::copy(full.begin() + static_cast<std::ptrdiff_t>(n), full.end(), expected.begin() + 1);
     std::copy(full.end() - static_cast<std::ptrdiff_t>(n), full.end(), expected.begin() + 1 + (full.size() - n));
-    EXPECT_EQ(Bytes(e.FilePath, e.FilePath + 256), expected);
+    EXPECT_EQ(FieldBytes(e.FilePath), expected);
     EXPECT_EQ(Name(e.FilePath), "\\data\\");
     EXPECT_EQ(Name(e.FileName), "a.txt");
 
@@ -153,7 +153,7 @@ TEST_F(ZLBUpdate, ReplaceMovesLaterMembersByTheChange) {
     const auto after = EntriesOf(a);
     EXPECT_EQ(after[0].StoredSize, before[0].StoredSize + 100);
     EXPECT_EQ(after[0].CRC, Crc(Random(1100, 9)));
-    EXPECT_EQ(std::memcmp(after[0].FileName, before[0].FileName, 512), 0) << "name and path stay";
+    EXPECT_EQ(std::memcmp(&after[0].FileName, &before[0].FileName, 512), 0) << "name and path stay";
     for (int j : {1, 2}) {
         EXPECT_EQ(after[j].DataOffset, before[j].DataOffset + 100);
         TZLBFileEntry moved = after[j];

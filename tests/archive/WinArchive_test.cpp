@@ -49,7 +49,7 @@ std::vector<std::string> TempFilesIn(const std::string& folder) {
     return out;
 }
 
-std::string Field(const std::uint8_t (&f)[256]) { return std::string(reinterpret_cast<const char*>(f + 1), f[0]); }
+std::string Field(const ordelin::platform::TShortString<255>& f) { return std::string(f.View()); }
 
 // The code page 1251 bytes of a UTF-8 text, as Windows itself converts them.
 std::string Cp1251Of(const std::string& utf8) {

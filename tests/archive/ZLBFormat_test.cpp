@@ -117,7 +117,7 @@ TEST_F(ZLBFormat, LayoutHoldsAtEveryLevel) {
             EXPECT_EQ(e.StoredSize, static_cast<std::int32_t>(compressed ? z.size() : content.size()));
             EXPECT_EQ(Bytes(file.begin() + e.DataOffset, file.begin() + e.DataOffset + e.StoredSize),
                       compressed ? z : content);
-            EXPECT_EQ(Bytes(e.FilePath, e.FilePath + 256), Bytes(256, 0));
+            EXPECT_EQ(FieldBytes(e.FilePath), Bytes(256, 0));
             EXPECT_EQ(Bytes(e.Padding, e.Padding + 2), Bytes(2, 0));
             offset += e.StoredSize;
         }

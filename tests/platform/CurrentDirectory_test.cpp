@@ -43,11 +43,11 @@ TEST_F(CurrentDirectoryTest, NamesTheDirectoryWeAreIn) {
         fs::current_path(dir);
         const std::string got = CurrentDirectory();
         EXPECT_EQ(got, fs::canonical(dir).string());
-        EXPECT_NE(got.back(), PathDelim);
+        EXPECT_NE(got.back(), PathSeparator);
 
         // The program builds its file names as directory, separator, name.
         std::ofstream(dir / "Ordelin.dat") << "x";
-        EXPECT_TRUE(fs::exists(got + PathDelim + "Ordelin.dat"));
+        EXPECT_TRUE(fs::exists(got + PathSeparator + "Ordelin.dat"));
     }
 }
 
@@ -55,7 +55,7 @@ TEST_F(CurrentDirectoryTest, RootKeepsItsSeparator) {
     const fs::path top = root.root_path();
     fs::current_path(top);
     EXPECT_EQ(CurrentDirectory(), top.string());
-    EXPECT_EQ(CurrentDirectory().back(), PathDelim);
+    EXPECT_EQ(CurrentDirectory().back(), PathSeparator);
 }
 
 #ifndef _WIN32

@@ -4,11 +4,13 @@
 
 #ifndef _WIN32
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "platform/FaultInjection.h"
 #include "tests/support/ScratchFolderTest.h"
 
 namespace ordelin::platform {
@@ -104,6 +106,41 @@ TEST_F(RegistryFileTest, FailedSaveLeavesTheOldFile) {
         ++entries;
     }
     EXPECT_EQ(entries, 1u);
+}
+
+// The save goes through the file layer, so its faults reach it as they reach the database's save:
+// the old file stays whole, no temporary file is left, and only a failed folder sync after the
+// replace still counts as saved.
+TEST_F(RegistryFileTest, FileLayerFaultsLeaveTheOldFile) {
+    struct Case {
+        const char* name;
+        FaultOp op;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"temporary file", FaultOp::TempFile, false},
+        {"open", FaultOp::Open, false},
+        {"write", FaultOp::Write, false},
+        {"flush", FaultOp::Flush, false},
+        {"close", FaultOp::Close, false},
+        {"replace", FaultOp::Rename, false},
+        {"folder sync", FaultOp::SyncDir, true},
+    };
+    const fs::path file = root / "Ordelin.reg";
+    TRegDocument changed = FDocument;
+    changed.Keys[0].Set("Second", {rdBinary, {2}});
+    for (const Case& c : cases) {
+        ASSERT_TRUE(SaveRegFile(file, FDocument));
+        {
+            FaultScope fault(1, EIO, static_cast<unsigned>(c.op));
+            EXPECT_EQ(SaveRegFile(file, changed), c.saved) << c.name;
+            EXPECT_TRUE(FaultInjection::Fired()) << c.name;
+        }
+        EXPECT_EQ(Read(file), FormatRegText(c.saved ? changed : FDocument)) << c.name;
+        std::size_t entries = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(root)) ++entries;
+        EXPECT_EQ(entries, 1u) << c.name;
+    }
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 namespace {
 
 using ordelin::platform::CurrentDirectory;
-using ordelin::platform::PathDelim;
+using ordelin::platform::PathSeparator;
 using wintest::ScratchFolder;
 using wintest::Wide;
 
@@ -54,8 +54,8 @@ TEST_F(WinCurrentDirectory, NamesTheFolderInUtf8) {
         ASSERT_TRUE(SetCurrentDirectoryW(Wide(c.Enter).c_str()));
         const std::string got = CurrentDirectory();
         EXPECT_EQ(got, c.Expected);
-        EXPECT_NE(got.back(), PathDelim);
-        wintest::WriteBytes(got + PathDelim + "Ordelin.dat", "x");
+        EXPECT_NE(got.back(), PathSeparator);
+        wintest::WriteBytes(got + PathSeparator + "Ordelin.dat", "x");
         EXPECT_TRUE(ordelin::platform::FileExists(c.Expected + "\\Ordelin.dat"));
         EXPECT_EQ(wintest::ReadBytes(c.Expected + "\\Ordelin.dat"), "x");
     }

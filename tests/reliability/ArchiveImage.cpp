@@ -43,12 +43,8 @@ std::string Inflate(std::string_view stream, std::size_t size) {
 TZLBFileEntry MakeEntry(std::string_view name, std::string_view path) {
     TZLBFileEntry e;
     std::memset(&e, 0, sizeof e);
-    const std::size_t n = std::min<std::size_t>(name.size(), 255);
-    e.FileName[0] = static_cast<std::uint8_t>(n);
-    if (n) std::memcpy(e.FileName + 1, name.data(), n);
-    const std::size_t p = std::min<std::size_t>(path.size(), 255);
-    e.FilePath[0] = static_cast<std::uint8_t>(p);
-    if (p) std::memcpy(e.FilePath + 1, path.data(), p);
+    e.FileName.Assign(name);
+    e.FilePath.Assign(path);
     return e;
 }
 

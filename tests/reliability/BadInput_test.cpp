@@ -141,7 +141,7 @@ Row BadMember(std::string name, std::function<std::string()> make, int index = 0
 std::string NamedMember(const std::string& name, const std::string& folder = {}) {
     ArchiveImage image;
     image.AddMember(name, BaseWork(), true);
-    if (!folder.empty()) std::memcpy(image.Entries[0].FilePath, MakeEntry("", folder).FilePath, 256);
+    if (!folder.empty()) image.Entries[0].FilePath = MakeEntry("", folder).FilePath;
     return image.Bytes();
 }
 

@@ -77,20 +77,25 @@ TEST(ClassifyOpenFailure, OnlyTheArchivesOwnVerdictsCountAsDamage) {
         std::string Name;
         std::string Message;
         bool ArchiveError;
+        TZLBErrorKind Kind;
         TOpenFailure Expected;
     };
+    using K = TZLBErrorKind;
     const Case cases[] = {
-        {"none.dat", "Archive file not found", true, TOpenFailure::Missing},
-        {"file.dat", "The archive file appears to be corrupted", true, TOpenFailure::Damaged},
-        {"file.dat", "Unable to read archive file list", true, TOpenFailure::Damaged},
-        {"file.dat", "Unable to open file (x)", true, TOpenFailure::Unreadable},
-        {"file.dat", "The archive file appears to be corrupted", false, TOpenFailure::Unreadable},
-        {"dir.dat", "Archive file not found", true, TOpenFailure::Unreadable},
-        {"dir.dat", "Unable to open file (x)", true, TOpenFailure::Unreadable},
+        {"none.dat", "Archive file not found", true, K::NotFound, TOpenFailure::Missing},
+        {"file.dat", "The archive file appears to be corrupted", true, K::Corrupted, TOpenFailure::Damaged},
+        {"file.dat", "Unable to read archive file list", true, K::FileList, TOpenFailure::Damaged},
+        {"file.dat", "Unable to open file (x)", true, K::FileLayer, TOpenFailure::Unreadable},
+        {"file.dat", "The archive file appears to be corrupted", false, K::Other, TOpenFailure::Unreadable},
+        // The kind decides, not the words.
+        {"file.dat", "The archive file appears to be corrupted", true, K::Other, TOpenFailure::Unreadable},
+        {"file.dat", "File (0) is corrupt", true, K::CorruptData, TOpenFailure::Unreadable},
+        {"dir.dat", "Archive file not found", true, K::NotFound, TOpenFailure::Unreadable},
+        {"dir.dat", "Unable to open file (x)", true, K::FileLayer, TOpenFailure::Unreadable},
     };
     for (const Case& c : cases) {
         const std::string path = folder.File(c.Name);
-        const TOpenFailure got = c.ArchiveError ? ClassifyOpenFailure(path, EZLBError(c.Message))
+        const TOpenFailure got = c.ArchiveError ? ClassifyOpenFailure(path, EZLBError(c.Kind, c.Message))
                                                 : ClassifyOpenFailure(path, std::runtime_error(c.Message));
         EXPECT_EQ(got, c.Expected) << c.Name << ": " << c.Message;
     }

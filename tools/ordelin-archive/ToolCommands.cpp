@@ -13,9 +13,7 @@ namespace fsys = ordelin::platform;
 
 namespace {
 
-std::string Field(const std::uint8_t (&f)[256]) {
-    return fsys::Cp1251ToUtf8(std::string(reinterpret_cast<const char*>(f + 1), f[0]));
-}
+std::string Field(const fsys::TShortString<255>& f) { return fsys::Cp1251ToUtf8(f.View()); }
 
 std::string WithSeparator(std::string folder) {
     if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += fsys::PathSeparator;
@@ -91,7 +89,7 @@ void RunToolCommand(const ToolOptions& o, TZLBArchive& a, std::ostream& out) {
         if (o.Index >= 0 && o.Index < a.GetFileCount()) {
             TZLBFileEntry e;
             a.GetFileEntry(o.Index, e);
-            a.SetSavePaths(e.FilePath[0] != 0);
+            a.SetSavePaths(!e.FilePath.Empty());
         }
         a.ReplaceFile(o.Files.front(), o.Index);
         break;

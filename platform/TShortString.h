@@ -1,11 +1,15 @@
 #pragma once
 // A length-prefixed string of code page 1251 bytes in a fixed field of N + 1 bytes: one length byte,
 // then the characters, no terminator. Bytes behind the length are not significant and stay as they are.
+// The task record's fields and the archive's directory entries are made of it, byte for byte.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
+
+namespace ordelin::platform {
 
 template <std::size_t N>
 struct TShortString {
@@ -27,3 +31,9 @@ struct TShortString {
     }
     void Clear() { Length = 0; }
 };
+
+// Records holding it are copied to and from files as raw bytes.
+static_assert(sizeof(TShortString<255>) == 256 && alignof(TShortString<255>) == 1);
+static_assert(std::is_standard_layout_v<TShortString<99>> && std::is_trivially_copyable_v<TShortString<99>>);
+
+}  // namespace ordelin::platform

@@ -1,0 +1,25 @@
+#pragma once
+// Paths as this system writes them: its separator, and the folder part of a path. Paths are UTF-8.
+// On POSIX only '/' separates folders (a backslash is an ordinary character of a name); on Windows
+// '\\', '/' and the ':' of a drive do.
+#include <string>
+#include <string_view>
+
+namespace ordelin::platform {
+
+#ifdef _WIN32
+inline constexpr char PathSeparator = '\\';
+#else
+inline constexpr char PathSeparator = '/';
+#endif
+
+bool IsPathSeparator(char c);
+
+// Path up to and including its last separator ("dir/" for "dir/name"); empty when it names no folder.
+std::string FolderPartOf(std::string_view Path);
+
+// The folder that holds Path, in the form a system call takes: "." when Path names no folder, and
+// without the trailing separator unless the folder is a root ("/", "C:\", "C:").
+std::string ParentFolder(std::string_view Path);
+
+}  // namespace ordelin::platform
