@@ -1,7 +1,7 @@
 # `cmake --install`: the program's help, and on Linux its launcher, desktop file, metainfo and icons.
 # The desktop identifier comes from the same header that holds the site address.
-file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/MakerContacts.h ordelin_id_line REGEX "^#define ORDELIN_DESKTOP_ID ")
-string(REGEX REPLACE "^#define ORDELIN_DESKTOP_ID \"([^\"]+)\".*" "\\1" ORDELIN_DESKTOP_ID "${ordelin_id_line}")
+include(${PROJECT_SOURCE_DIR}/cmake/MakerContacts.cmake)
+ordelin_read_maker_contacts()
 set(ORDELIN_DESKTOP_ID ${ORDELIN_DESKTOP_ID} CACHE INTERNAL "Reverse-DNS name of the program")
 
 set(ordelin_linux ${PROJECT_SOURCE_DIR}/packaging/linux)
@@ -19,13 +19,35 @@ endif()
 
 if(NOT WIN32)
   # The program keeps its tasks and looks for its help in the folder it runs in; the launcher gives it
-  # one (~/Ordelin, or $ORDELIN_HOME) with the help beside the tasks, as the run script does.
-  file(RELATIVE_PATH ORDELIN_LAUNCHER_TO_PROGRAM /${CMAKE_INSTALL_BINDIR} /${ordelin_program_dir}/Ordelin)
-  file(RELATIVE_PATH ORDELIN_LAUNCHER_TO_HELP /${CMAKE_INSTALL_BINDIR} /${ordelin_help_dir}/Ordelin.chm)
-  configure_file(${ordelin_linux}/ordelin.in ${CMAKE_CURRENT_BINARY_DIR}/ordelin @ONLY)
-  install(PROGRAMS ${CMAKE_CURRENT_BINARY_DIR}/ordelin DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT desktop)
-  install(FILES ${ordelin_linux}/${ORDELIN_DESKTOP_ID}.desktop
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT desktop)
+  # one (~/Ordelin, or $ORDELIN_HOME) with the help beside the tasks, as the run script does. It is no
+  # command of its own (the command-line tool is called ordelin), so it stays off the PATH; the desktop
+  # file names it by its full path, which only the install knows.
+  set(ordelin_launcher_dir ${CMAKE_INSTALL_LIBEXECDIR}/ordelin)
+  file(RELATIVE_PATH ORDELIN_LAUNCHER_TO_PROGRAM /${ordelin_launcher_dir} /${ordelin_program_dir}/Ordelin)
+  file(RELATIVE_PATH ORDELIN_LAUNCHER_TO_HELP /${ordelin_launcher_dir} /${ordelin_help_dir})
+  configure_file(${ordelin_linux}/ordelin-start.in ${CMAKE_CURRENT_BINARY_DIR}/ordelin-start @ONLY)
+  install(PROGRAMS ${CMAKE_CURRENT_BINARY_DIR}/ordelin-start DESTINATION ${ordelin_launcher_dir} COMPONENT desktop)
+
+  include(${ordelin_linux}/DesktopFile.cmake)
+  set(ordelin_desktop_template ${ordelin_linux}/${ORDELIN_DESKTOP_ID}.desktop.in)
+  # The copy for the tests, with the prefix known now.
+  set(ORDELIN_DESKTOP_FILE ${CMAKE_CURRENT_BINARY_DIR}/${ORDELIN_DESKTOP_ID}.desktop CACHE INTERNAL "Desktop file to validate")
+  ordelin_configure_desktop_file(${ordelin_desktop_template} ${ORDELIN_DESKTOP_FILE}
+                                 ${CMAKE_INSTALL_FULL_LIBEXECDIR}/ordelin/ordelin-start)
+  # The installed copy, made with the prefix of this install, in a folder of that prefix's own so that two
+  # installs at once (a package build beside a test install) cannot swap their files.
+  install(CODE "
+    include(\"${ordelin_linux}/DesktopFile.cmake\")
+    cmake_path(ABSOLUTE_PATH CMAKE_INSTALL_PREFIX NORMALIZE OUTPUT_VARIABLE ordelin_prefix)
+    set(ordelin_launcher \"${ordelin_launcher_dir}/ordelin-start\")
+    cmake_path(ABSOLUTE_PATH ordelin_launcher BASE_DIRECTORY \"\${ordelin_prefix}\" NORMALIZE)
+    string(MD5 ordelin_key \"\$ENV{DESTDIR}|\${ordelin_prefix}\")
+    set(ordelin_desktop \"${CMAKE_CURRENT_BINARY_DIR}/desktop-entry/\${ordelin_key}/${ORDELIN_DESKTOP_ID}.desktop\")
+    ordelin_configure_desktop_file(\"${ordelin_desktop_template}\" \"\${ordelin_desktop}\" \"\${ordelin_launcher}\")
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\" TYPE FILE
+         FILES \"\${ordelin_desktop}\")
+    file(REMOVE_RECURSE \"${CMAKE_CURRENT_BINARY_DIR}/desktop-entry/\${ordelin_key}\")
+  " COMPONENT desktop)
   install(FILES ${ordelin_linux}/${ORDELIN_DESKTOP_ID}.metainfo.xml
           DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT desktop)
   foreach(size 16 32)

@@ -117,7 +117,7 @@ void TestProgramResources::scalableIconIsValid() {
 void TestProgramResources::desktopFilesNameTheProgram_data() {
     const QString id = QString::fromLatin1(kDesktopId);
     const QByteArray metainfo = ReadAll(kLinux + id + QStringLiteral(".metainfo.xml"));
-    const QByteArray desktop = ReadAll(kLinux + id + QStringLiteral(".desktop"));
+    const QByteArray desktop = ReadAll(kLinux + id + QStringLiteral(".desktop.in"));
 
     QTest::addColumn<QString>("actual");
     QTest::addColumn<QString>("expected");
@@ -132,8 +132,10 @@ void TestProgramResources::desktopFilesNameTheProgram_data() {
     QTest::newRow("screenshot on the site")
         << QUrl(MetainfoText(metainfo, QStringLiteral("image"))).host() << QString::fromLatin1(kMakerSiteHost);
     QTest::newRow("desktop icon") << DesktopValue(desktop, QStringLiteral("Icon")) << id;
+    // The menu starts the program through its launcher, which only the install places.
     QTest::newRow("desktop command") << DesktopValue(desktop, QStringLiteral("Exec"))
-                                     << MetainfoText(metainfo, QStringLiteral("binary"));
+                                     << QStringLiteral("@ORDELIN_LAUNCHER_EXEC@");
+    QTest::newRow("metainfo program") << MetainfoText(metainfo, QStringLiteral("binary")) << QStringLiteral("Ordelin");
 }
 
 void TestProgramResources::desktopFilesNameTheProgram() {
