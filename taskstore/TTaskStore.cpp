@@ -1,40 +1,22 @@
 // The database load and save of the task store.
 #include "taskstore/TTaskStore.h"
 
-#include <algorithm>
-#include <cstdint>
+#include <exception>
 
-#include "archive/TZLBArchive.h"
 #include "platform/Cp1251.h"
 #include "platform/CurrentDirectory.h"
-#include "platform/FileSystem.h"
-#include "taskstore/DamagedDatabase.h"
 #include "taskstore/ITaskView.h"
-#include "taskstore/TWorkFileReader.h"
+#include "taskstore/TTaskDatabase.h"
 #include "taskstore/TaskCaption.h"
 #include "taskstore/TaskFields.h"
 #include "taskstore/TaskMessages.h"
 #include "taskstore/TaskSlots.h"
-#include "taskstore/WorkFile.h"
 
 using namespace ordelin::platform;
 
-namespace {
-
-// The database's folder with its trailing separator, as the extraction takes it.
-std::string FolderOf(const std::string& path) {
-#ifdef _WIN32
-    const std::size_t last = path.find_last_of("\\/");
-#else
-    const std::size_t last = path.find_last_of(PathDelim);
-#endif
-    if (last == std::string::npos) return std::string(".") + PathDelim;
-    return path.substr(0, last + 1);
-}
-
-}  // namespace
-
 TTaskStore::TTaskStore(ITaskView& view, TZLBArchive& archive) : FView(view), FArchive(archive) {}
+
+TTaskStore::~TTaskStore() = default;
 
 std::string TTaskStore::DatabasePath() {
     std::string folder = CurrentDirectory();
@@ -58,121 +40,88 @@ void TTaskStore::AddLoadedProgramName(const std::string& name, std::unordered_se
     FView.AddToItem(name);
 }
 
-void TTaskStore::LoadDatabase(const std::string& path) {
-    // From here until the work file has been read to its end, the table is not the database.
-    FLoaded = false;
-    FListed.Clear();
-    TaskSlots.EmptyAll();
-    const std::string workFile = WorkFilePath(path);
-    if (!OpenOrCreate(path, workFile)) return;
-    // A work file left by an earlier failure must not pass for what this archive holds.
-    TryRemoveFile(workFile);
-    FArchive.ExtractArchive(FolderOf(path));
-    FArchive.CloseArchive();
-    const bool read = ReadWorkFile(workFile);
-    FView.SetProgress(0);
-    FView.SetTaskColumnWidth(FView.TaskListWidth() - 25);
-    FLoaded = read;
-}
+// Fills the window's lists as the database's records come in.
+class TTaskStore::TWindowLoad : public ITaskDatabaseObserver {
+public:
+    explicit TWindowLoad(TTaskStore& store) : FStore(store), FView(store.FView) {}
 
-bool TTaskStore::OpenOrCreate(const std::string& path, const std::string& workFile) {
-    TOpenFailure failure;
-    try {
-        FArchive.OpenArchive(path);
-        return true;
-    } catch (const std::exception& error) {
-        failure = ClassifyOpenFailure(path, error);
-    }
-    FArchive.CloseArchive();
-    switch (failure) {
-    case TOpenFailure::Missing: break;
-    case TOpenFailure::Damaged: {
-        std::string keptAs;
-        try {
-            keptAs = SetDamagedDatabaseAside(path);
-        } catch (const std::exception&) {
-            FView.ShowMessage(TaskMessages::DamagedNotMoved(path));
-            return false;
-        }
-        FView.ShowMessage(TaskMessages::DamagedKept(keptAs));
-        break;
-    }
-    case TOpenFailure::Unreadable:
-        // Left exactly as it is: it may be whole and only out of reach for now.
-        FView.ShowMessage(DirectoryExists(path) ? TaskMessages::FolderInPlace(path) : TaskMessages::Unreadable(path));
-        return false;
-    }
-    CreateDatabase(path, workFile);
-    return true;
-}
-
-void TTaskStore::CreateDatabase(const std::string& path, const std::string& workFile) {
-    // One empty record: slot 0, which the load has just emptied.
-    FArchive.CreateArchive(path);
-    FArchive.SetCompressionLevel(fcMaximum);
-    FArchive.SetFastDeflate(true);
-    WriteSingleRecord(workFile, TaskSlots[0]);
-    FArchive.AddFile(workFile);
-    TryRemoveFile(workFile);
-}
-
-bool TTaskStore::ReadWorkFile(const std::string& workFile) {
-    try {
-        int count = 0;
+    void SetAside(const std::string& keptAs) override { FView.ShowMessage(TaskMessages::DamagedKept(keptAs)); }
+    void ReadStarting() override {
         FView.ClearNameItems();
         FView.ClearToItems();
-        std::unordered_set<std::string> listedNames;
-        TWorkFileReader reader(workFile);
-        FView.ClearTaskItems();
-        FListed.Clear();
-        const std::string name = FView.NameText();
-        const std::string name1251 = Utf8ToCp1251(name);
-        // The table has room for 1000; records behind them are left in the file unread.
-        const int records = static_cast<int>(std::min<std::int64_t>(reader.RecordCount(), TTaskSlots::Count));
-        for (int i = 0; i < records; ++i) {
-            FView.SetProgress(i);
-            TTaskRecord& slot = TaskSlots[i];
-            reader.ReadNext(slot);
-            AddLoadedProgramName(ProgramNameOf(slot), listedNames);
-            if (slot.ProgramName.View() == name1251) {
-                FView.AddTaskItem(TaskCaption(slot), slot.Status);
-                FListed.Add(i);
-                ++count;
-            }
-        }
-        FView.SetStatusText(TaskMessages::StatusCount(name, count));
-        reader.Close();
-        TryRemoveFile(workFile);
-        return true;
-    } catch (const std::exception&) {
-        FView.ShowMessage(TaskMessages::CannotOpenDatabase);
-        return false;
+        FListedNames.clear();
     }
+    void ReadOpened(int) override {
+        FView.ClearTaskItems();
+        FStore.FListed.Clear();
+        FName = FView.NameText();
+        FName1251 = Utf8ToCp1251(FName);
+    }
+    void ReadingRecord(int index) override { FView.SetProgress(index); }
+    void RecordRead(int index, const TTaskRecord& slot) override {
+        FStore.AddLoadedProgramName(ProgramNameOf(slot), FListedNames);
+        if (slot.ProgramName.View() == FName1251) {
+            FView.AddTaskItem(TaskCaption(slot), slot.Status);
+            FStore.FListed.Add(index);
+            ++FCount;
+        }
+    }
+    void ReadFinished(int) override { FView.SetStatusText(TaskMessages::StatusCount(FName, FCount)); }
+
+private:
+    TTaskStore& FStore;
+    ITaskView& FView;
+    std::unordered_set<std::string> FListedNames;
+    std::string FName;
+    std::string FName1251;
+    int FCount = 0;
+};
+
+TTaskDatabase& TTaskStore::DatabaseAt(const std::string& path) {
+    if (!FDatabase || FDatabase->Path() != path) FDatabase = std::make_unique<TTaskDatabase>(path, FArchive);
+    FDatabase->OnBeforeReplace = OnBeforeReplace;
+    return *FDatabase;
+}
+
+bool TTaskStore::Loaded() const { return FDatabase && FDatabase->Loaded(); }
+
+void TTaskStore::LoadDatabase(const std::string& path) {
+    FListed.Clear();
+    TWindowLoad window(*this);
+    const TLoadResult result = DatabaseAt(path).Load(TaskSlots, &window);
+    switch (result.Kind) {
+    case TLoadKind::Loaded:
+    case TLoadKind::Created:
+    case TLoadKind::DamagedReplaced: break;
+    case TLoadKind::DamagedNotMoved: FView.ShowMessage(TaskMessages::DamagedNotMoved(path)); return;
+    case TLoadKind::FolderInPlace: FView.ShowMessage(TaskMessages::FolderInPlace(path)); return;
+    case TLoadKind::Unreadable: FView.ShowMessage(TaskMessages::Unreadable(path)); return;
+    case TLoadKind::Busy:
+    case TLoadKind::DiskFull:
+    case TLoadKind::Failed: std::rethrow_exception(result.Error);
+    case TLoadKind::ReadFailed: FView.ShowMessage(TaskMessages::CannotOpenDatabase); break;
+    }
+    FView.SetProgress(0);
+    FView.SetTaskColumnWidth(FView.TaskListWidth() - 25);
 }
 
 void TTaskStore::SaveDatabase(const std::string& path) { Save(path); }
 
 bool TTaskStore::Save(const std::string& path) {
-    if (!CheckLoaded()) return false;
-    const std::string workFile = WorkFilePath(path);
-    try {
-        WriteLiveSlots(workFile, TaskSlots);
-        FArchive.OpenArchive(path);
-        FArchive.SetCompressionLevel(fcMaximum);
-        // The work file is at most 368,000 bytes: small enough to compress whole with the faster deflate.
-        FArchive.SetFastDeflate(true);
-        FArchive.ReplaceFile(workFile, 0);
-        FArchive.CloseArchive();
-        TryRemoveFile(workFile);
-        return true;
-    } catch (const std::exception&) {
-        FView.ShowMessage(TaskMessages::CannotOpenFile);
-        return false;
+    const TSaveResult result = DatabaseAt(path).Save(TaskSlots);
+    switch (result.Kind) {
+    case TSaveKind::Saved: return true;
+    case TSaveKind::NotLoaded: FView.ShowMessage(TaskMessages::NotLoaded); return false;
+    case TSaveKind::Failed:
+    case TSaveKind::ChangedOutside:
+    case TSaveKind::Busy:
+    case TSaveKind::ReadOnly: FView.ShowMessage(TaskMessages::CannotOpenFile); return false;
     }
+    return false;
 }
 
 bool TTaskStore::CheckLoaded() {
-    if (FLoaded) return true;
+    if (Loaded()) return true;
     FView.ShowMessage(TaskMessages::NotLoaded);
     return false;
 }

@@ -1,17 +1,21 @@
 #pragma once
 // The task store seen from the main window: the five task handlers and the database load and save.
 // The window forwards its events here; everything the store shows goes through ITaskView.
+#include <functional>
+#include <memory>
 #include <string>
 #include <unordered_set>
 
 #include "taskstore/TListedSlots.h"
 
 class ITaskView;
+class TTaskDatabase;
 class TZLBArchive;
 
 class TTaskStore {
 public:
     TTaskStore(ITaskView& view, TZLBArchive& archive);
+    ~TTaskStore();
 
     void cmdConnectClick();
     void cmdAddClick();
@@ -28,15 +32,16 @@ public:
     static std::string DatabasePath();
 
     // Whether the table holds the whole database: only after a load that read it to the end.
-    bool Loaded() const { return FLoaded; }
+    bool Loaded() const;
+
+    // Passed on to the database: called just before a save replaces the file (see TTaskDatabase).
+    std::function<void(const std::string& path)> OnBeforeReplace;
 
 private:
-    // Opens the archive at path, or makes a new one in its place. False when the load must stop
-    // (the user has been told).
-    bool OpenOrCreate(const std::string& path, const std::string& workFile);
-    void CreateDatabase(const std::string& path, const std::string& workFile);
-    // Reads the work file into the slots and the lists; false (and the user told) on any failure.
-    bool ReadWorkFile(const std::string& workFile);
+    class TWindowLoad;
+
+    // The database at path, made anew when the path differs from the last one used.
+    TTaskDatabase& DatabaseAt(const std::string& path);
     // AddProgramName for a load, which has just emptied both lists: the names listed since then are
     // looked up in listed rather than in the window, so a load stays linear in the number of programs.
     void AddLoadedProgramName(const std::string& name, std::unordered_set<std::string>& listed);
@@ -50,5 +55,5 @@ private:
     ITaskView& FView;
     TZLBArchive& FArchive;
     TListedSlots FListed;
-    bool FLoaded = false;
+    std::unique_ptr<TTaskDatabase> FDatabase;
 };

@@ -1,0 +1,114 @@
+#pragma once
+// The database file on its own, with no window: it opens the archive or makes a new one, reads the work
+// file into a slot table, and writes a table back. Every outcome comes back as a kind with its details;
+// nothing is shown from here, so the window, the command-line tools and the tests share one load and one save.
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <string>
+
+#include "taskstore/TaskSlots.h"
+
+class TZLBArchive;
+
+enum class TLoadKind {
+    Loaded,           // the table holds the database (at most its first 1000 records)
+    Created,          // nothing stood at the path: a new, empty database was made and loaded
+    DamagedReplaced,  // a damaged file was set aside as KeptAs; a new, empty database was made and loaded
+    DamagedNotMoved,  // a damaged file could not be set aside: nothing loaded, nothing made
+    FolderInPlace,    // a folder stands at the path: left as it is
+    Unreadable,       // no access, or an error of the system: the file is left as it is
+    Busy,             // another program held the database for too long: nothing read
+    DiskFull,         // the disk filled while the work file was written: the partial file is gone
+    ReadFailed,       // the work file could not be read to its end: the table holds what was read
+    Failed,           // making the database or extracting its work file failed: Error says how
+};
+
+struct TLoadResult {
+    TLoadKind Kind = TLoadKind::Loaded;
+    std::string KeptAs;              // DamagedReplaced: where the damaged file went
+    std::exception_ptr Error;        // ReadFailed, Failed, DiskFull: the failure itself
+    std::int64_t RecordsInFile = 0;  // whole records in the work file, also those past the 1000 read
+    bool ReadOnly = false;           // the folder may not be written: the table can be read, not saved
+
+    // Whether the table now holds the database.
+    bool Ok() const {
+        return Kind == TLoadKind::Loaded || Kind == TLoadKind::Created || Kind == TLoadKind::DamagedReplaced;
+    }
+};
+
+enum class TSaveKind {
+    Saved,
+    NotLoaded,       // no load of this database has succeeded: a save would write a table that is not it
+    Failed,          // Error says how; the file keeps its old contents unless Replaced
+    ChangedOutside,  // the file is no longer the one the last load read: nothing was written
+    Busy,            // another program held the database for too long: nothing was written
+    ReadOnly,        // the folder may not be written: nothing was tried
+};
+
+struct TSaveResult {
+    TSaveKind Kind = TSaveKind::Saved;
+    std::exception_ptr Error;  // Failed
+    // Failed after the new file had taken the old one's place (a later step such as the folder's flush
+    // failed): the file holds the saved table.
+    bool Replaced = false;
+    std::string KeptAs;  // the whole file was kept here first, since the table held only part of it
+
+    bool Ok() const { return Kind == TSaveKind::Saved; }
+};
+
+// What a load reports while it runs, so a window can fill its lists as the records come. Every call is
+// optional. An exception thrown from one ends the reading as a read failure.
+class ITaskDatabaseObserver {
+public:
+    virtual ~ITaskDatabaseObserver() = default;
+    // A damaged database has just been renamed aside; a new one is made next.
+    virtual void SetAside(const std::string& keptAs) { (void)keptAs; }
+    // The work file is about to be opened for reading.
+    virtual void ReadStarting() {}
+    // It is open; this many records will be read.
+    virtual void ReadOpened(int records) { (void)records; }
+    // Record index is read next: the place for a progress bar.
+    virtual void ReadingRecord(int index) { (void)index; }
+    virtual void RecordRead(int index, const TTaskRecord& slot) {
+        (void)index;
+        (void)slot;
+    }
+    // Every record is read; the work file is closed and removed next.
+    virtual void ReadFinished(int records) { (void)records; }
+};
+
+class TTaskDatabase {
+public:
+    // path: the database file; its work file is path + ".unp". The archive component is borrowed and
+    // open only inside one load or save.
+    TTaskDatabase(std::string path, TZLBArchive& archive);
+    ~TTaskDatabase();
+    TTaskDatabase(const TTaskDatabase&) = delete;
+    TTaskDatabase& operator=(const TTaskDatabase&) = delete;
+
+    const std::string& Path() const { return FPath; }
+    const std::string& WorkFile() const { return FWorkFile; }
+
+    // Empties the table, then fills it from the database, making a new database where none stands.
+    TLoadResult Load(TTaskSlots& slots, ITaskDatabaseObserver* observer = nullptr);
+    // Writes the live slots of the table as the database's new contents. The table is not changed.
+    TSaveResult Save(const TTaskSlots& slots);
+
+    // Whether the last load of this database succeeded, so that a save writes the whole database.
+    bool Loaded() const { return FLoaded; }
+
+    // Called with the path just before a save puts its new file in the database's place, after every
+    // check has passed: the last moment the old file is there to copy. An exception stops the save
+    // before anything is written.
+    std::function<void(const std::string& path)> OnBeforeReplace;
+
+private:
+    void CreateDatabase(TTaskSlots& slots);
+    TLoadResult ReadWorkFile(TTaskSlots& slots, ITaskDatabaseObserver& observer, TLoadResult result);
+
+    std::string FPath;
+    std::string FWorkFile;
+    TZLBArchive& FArchive;
+    bool FLoaded = false;
+};
