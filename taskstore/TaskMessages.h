@@ -88,6 +88,9 @@ inline std::string ImportWillAdd(int count) { return "Будет добавле�
 inline std::string ImportWillSkip(int count) { return "Пропущено (уже есть в базе данных): " + std::to_string(count); }
 inline std::string ImportCannotAdd(int count) { return "Нельзя добавить: " + std::to_string(count); }
 inline std::string ImportMore(int count) { return "и еще " + std::to_string(count); }
+inline constexpr const char* ChangedOutside =
+    "Файл базы данных изменен другой программой после загрузки, изменения не сохранены";
+inline constexpr const char* DatabaseBusy = "База данных занята другой программой, изменения не сохранены";
 inline std::string CannotAdd(const std::string& reason) { return "Задание не добавлено: " + reason; }
 inline std::string Exported(int count, const std::string& path) {
     return "Заданий записано: " + std::to_string(count) + ", файл \"" + path + "\"";

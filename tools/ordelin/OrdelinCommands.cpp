@@ -1,6 +1,7 @@
 #include "OrdelinCommands.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "OrdelinHelp.h"
 #include "TToolDatabase.h"
@@ -141,13 +142,17 @@ int Add(TToolDatabase& db, const TOrdelinOptions& o, std::ostream& out, std::ost
     item.Program = o.Program;
     item.Text = text;
     item.Line = 1;
-    if (!db.Load(true)) return 1;
     item.Date = TodayDayCount();
+    // What does not fit is refused before the database is touched (or made).
+    const auto empty = std::make_unique<TTaskSlots>();
+    for (const auto& refused : PlanImport(*empty, {item}, *item.Date).Refused) {
+        err << TaskMessages::CannotAdd(RefusedReason(refused)) << '\n';
+        return 1;
+    }
+    if (!db.Load(true)) return 1;
     const TImportPlan plan = PlanImport(db.Slots(), {item}, *item.Date);
-    for (const auto& refused : plan.Refused) {
-        err << (refused.Fault == ifNoRoom ? std::string(TaskMessages::DatabaseFull)
-                                          : TaskMessages::CannotAdd(RefusedReason(refused)))
-            << '\n';
+    if (!plan.Refused.empty()) {
+        err << TaskMessages::DatabaseFull << '\n';  // it fits an empty table, so only the room is short
         return 1;
     }
     // An equal task is no reason to refuse an add: the window adds it too.

@@ -17,6 +17,35 @@ private:
     std::ostream& FErr;
 };
 
+std::string ErrorText(const std::exception_ptr& error) {
+    if (!error) return {};
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return std::string(": ") + e.what();
+    } catch (...) {
+        return {};
+    }
+}
+
+std::string LoadFailure(const TLoadResult& result, const std::string& path) {
+    switch (result.Kind) {
+    case TLoadKind::DamagedNotMoved: return TaskMessages::DamagedNotMoved(path);
+    case TLoadKind::FolderInPlace: return TaskMessages::FolderInPlace(path);
+    case TLoadKind::Unreadable: return TaskMessages::Unreadable(path);
+    default: return TaskMessages::CannotOpenDatabase + ErrorText(result.Error);
+    }
+}
+
+std::string SaveFailure(const TSaveResult& result) {
+    switch (result.Kind) {
+    case TSaveKind::NotLoaded: return TaskMessages::NotLoaded;
+    case TSaveKind::ChangedOutside: return TaskMessages::ChangedOutside;
+    case TSaveKind::Busy: return TaskMessages::DatabaseBusy;
+    default: return TaskMessages::CannotOpenFile + ErrorText(result.Error);
+    }
+}
+
 }  // namespace
 
 TToolDatabase::TToolDatabase(std::string path, std::ostream& err)
@@ -30,13 +59,13 @@ bool TToolDatabase::Load(bool create) {
     TSetAsideTeller teller(FErr);
     const TLoadResult result = FDatabase.Load(*FSlots, &teller);
     if (result.Ok()) return true;
-    FErr << TaskMessages::LoadFailure(result, FPath) << '\n';
+    FErr << LoadFailure(result, FPath) << '\n';
     return false;
 }
 
 bool TToolDatabase::Save() {
     const TSaveResult result = FDatabase.Save(*FSlots);
     if (result.Ok()) return true;
-    FErr << TaskMessages::SaveFailure(result) << '\n';
+    FErr << SaveFailure(result) << '\n';
     return false;
 }

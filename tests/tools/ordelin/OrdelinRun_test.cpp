@@ -255,7 +255,7 @@ TEST_F(OrdelinRun, ExportAndImportThroughFilesAndStandardStreams) {
         ASSERT_EQ(e.Code, 0) << e.Err;
         EXPECT_EQ(e.Out, "Заданий записано: 2, файл \"" + std::string(name) + "\"\n");
         fs::create_directories(root / "copy");
-        const TRun i = Tool({"import", std::string("../") + name, "--database", "copy/" + std::string(name) + ".dat"});
+        const TRun i = Tool({"import", name, "--database", "copy/" + std::string(name) + ".dat"});
         ASSERT_EQ(i.Code, 0) << i.Err;
         EXPECT_EQ(i.Out, "Добавлено заданий: 2, пропущено: 0, не добавлено: 0\n");
     }
