@@ -91,6 +91,12 @@ inline std::string ImportMore(int count) { return "и еще " + std::to_string(
 inline constexpr const char* ChangedOutside =
     "Файл базы данных изменен другой программой после загрузки, изменения не сохранены";
 inline constexpr const char* DatabaseBusy = "База данных занята другой программой, изменения не сохранены";
+inline std::string CannotWrite(const std::string& path, const std::string& reason) {
+    return "Невозможно записать файл \"" + path + "\": " + reason;
+}
+inline std::string CannotRead(const std::string& path, const std::string& reason) {
+    return "Невозможно открыть файл \"" + path + "\": " + reason;
+}
 inline std::string CannotAdd(const std::string& reason) { return "Задание не добавлено: " + reason; }
 inline std::string Exported(int count, const std::string& path) {
     return "Заданий записано: " + std::to_string(count) + ", файл \"" + path + "\"";

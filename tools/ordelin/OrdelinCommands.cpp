@@ -14,6 +14,7 @@
 #include "taskstore/TaskFields.h"
 #include "taskstore/TaskMessages.h"
 #include "taskstore/formats/TaskExport.h"
+#include "taskstore/formats/TaskFiles.h"
 #include "taskstore/formats/TaskImport.h"
 #include "taskstore/formats/Utf8Text.h"
 
@@ -49,33 +50,6 @@ std::string WithoutLastLineBreak(std::string text) {
     else if (text.ends_with('\n'))
         text.pop_back();
     return text;
-}
-
-std::string ReadWholeFile(const std::string& path) {
-    File file(path, FileOpen::Read, FileShare::DenyWrite);
-    const std::int64_t size = file.Size();
-    if (size > static_cast<std::int64_t>(ImportFileLimit)) throw std::runtime_error(TaskMessages::ImportTooLarge);
-    std::string data(static_cast<std::size_t>(size), '\0');
-    data.resize(file.Read(data.data(), data.size()));
-    file.Close();
-    return data;
-}
-
-// Writes the file beside its place and puts it there in one step, so a reader never sees half of it.
-void WriteWholeFile(const std::string& path, const std::string& data) {
-    const std::size_t slash = path.find_last_of("/\\");
-    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
-    const std::string temporary = CreateTempFile(folder, "ordelin-export");
-    try {
-        File file(temporary, FileOpen::ReadWrite, FileShare::DenyAll);
-        file.Write(data.data(), data.size());
-        file.Flush();
-        file.Close();
-        AtomicReplace(temporary, path);
-    } catch (...) {
-        TryRemoveFile(temporary);
-        throw;
-    }
 }
 
 std::vector<TTaskItem> ItemsOf(TTaskSlots& slots, const TOrdelinOptions& o) {
@@ -214,13 +188,13 @@ int Export(TToolDatabase& db, const TOrdelinOptions& o, std::ostream& out, std::
         out << result.Data;
         return 0;
     }
-    WriteWholeFile(o.File, result.Data);
+    WriteExportFile(o.File, result.Data);
     out << TaskMessages::Exported(result.Count, o.File) << '\n';
     return 0;
 }
 
 int Import(TToolDatabase& db, const TOrdelinOptions& o, std::ostream& out, std::ostream& err) {
-    const std::string data = o.File == "-" ? ReadStdIn() : ReadWholeFile(o.File);
+    const std::string data = o.File == "-" ? ReadStdIn() : ReadImportFile(o.File);
     if (data.size() > ImportFileLimit) {
         err << TaskMessages::ImportTooLarge << '\n';
         return 1;
