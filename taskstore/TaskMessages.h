@@ -83,6 +83,8 @@ inline std::string ImportJsonSyntax(int line, const std::string& expected) {
 inline std::string ImportCalendarSyntax(int line, const std::string& found) {
     return "Строка " + std::to_string(line) + ": ошибка в календаре: \"" + found + "\"";
 }
+inline constexpr const char* UnknownFileType =
+    "Неизвестный тип файла: выберите файл .csv, .json, .txt (todo.txt) или .ics";
 inline constexpr const char* ImportAsk = "Добавить задания в базу данных?";
 inline std::string ImportWillAdd(int count) { return "Будет добавлено заданий: " + std::to_string(count); }
 inline std::string ImportWillSkip(int count) { return "Пропущено (уже есть в базе данных): " + std::to_string(count); }
