@@ -28,10 +28,14 @@ void TTaskTransfer::Export(const std::string& path, TTaskFormat format) {
         return;
     }
     std::string text = TaskMessages::Exported(result.Count, path);
-    for (std::size_t i = 0; i < result.Notes.size() && i < ImportSummaryLines; ++i)
-        text += "\n" + ExportNoteText(result.Notes[i]);
-    if (result.Notes.size() > ImportSummaryLines)
-        text += "\n" + TaskMessages::ImportMore(static_cast<int>(result.Notes.size() - ImportSummaryLines));
+    for (std::size_t i = 0; i < result.Notes.size() && i < ImportSummaryLines; ++i) {
+        text += '\n';
+        text += ExportNoteText(result.Notes[i]);
+    }
+    if (result.Notes.size() > ImportSummaryLines) {
+        text += '\n';
+        text += TaskMessages::ImportMore(static_cast<int>(result.Notes.size() - ImportSummaryLines));
+    }
     FView.ShowMessage(text);
 }
 
