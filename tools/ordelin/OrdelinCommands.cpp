@@ -155,7 +155,8 @@ int Add(TToolDatabase& db, const TOrdelinOptions& o, std::ostream& out, std::ost
 
 // mark and delete: every ID must still name the task list printed, or nothing changes.
 int Change(TToolDatabase& db, const TOrdelinOptions& o, std::ostream& out, std::ostream& err) {
-    if (!db.Load(true)) return 1;
+    // A missing database holds no task an ID could name: nothing is made for a refusal.
+    if (!db.Load(false)) return 1;
     bool allFound = true;
     for (const TTaskId& id : o.Ids) {
         if (TaskIdMatches(id, db.Slots())) continue;
