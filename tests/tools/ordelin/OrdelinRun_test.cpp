@@ -125,8 +125,12 @@ TEST_F(OrdelinRun, ReadingAMissingDatabaseShowsNothingAndMakesNoFile) {
     }
     EXPECT_EQ(Tool({"export", "-", "--format", "json"}).Out, "[]\n");
     EXPECT_EQ(Tool({"list", "Склад"}).Out, "ID  Дата  Состояние  Текст\nДля программы \"Склад\" 0 заданий\n");
-    EXPECT_FALSE(fs::exists(P("Ordelin.dat")));
     EXPECT_EQ(Tool({"show", "0"}).Code, 1);
+    const TRun mark = Tool({"delete", "0-000000"});
+    EXPECT_EQ(mark.Code, 1);
+    EXPECT_EQ(mark.Err, std::string(TaskMessages::TaskNotFound) + ": 0-000000\n");
+    EXPECT_EQ(Tool({"import", "-", "--format", "csv", "--dry-run"}, "text\r\nновое\r\n").Code, 0);
+    EXPECT_FALSE(fs::exists(P("Ordelin.dat")));
 }
 
 TEST_F(OrdelinRun, AddListProgramsShow) {
