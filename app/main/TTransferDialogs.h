@@ -18,8 +18,7 @@ public:
 
     // Picks a file: save for an export, open for an import; filter is the dialog's list of file types and
     // selectedFilter the type chosen. An empty path is a cancelled dialog. Tests answer in its place.
-    using TChooser =
-        std::function<QString(QWidget* owner, bool save, const QString& filter, QString* selectedFilter)>;
+    using TChooser = std::function<QString(QWidget* owner, bool save, const QString& filter, QString* selectedFilter)>;
     static void SetChooser(TChooser chooser);
 
     // The dialog's file types, one a format, in the order csv, json, todo.txt, ics.

@@ -111,11 +111,18 @@ void TestTransfer::exportWritesTheChosenFileType_data() {
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("written");
     QTest::addColumn<QByteArray>("start");
-    QTest::newRow("extension decides") << "задачи.ics" << "CSV (*.csv)" << "задачи.ics" << QByteArray("BEGIN:VCALENDAR\r\n");
-    QTest::newRow("type decides and adds its extension")
-        << "задачи" << "JSON (*.json)" << "задачи.json" << QByteArray("[\n  {\"slot\": 0,");
-    QTest::newRow("todo.txt") << "задачи" << "todo.txt (*.txt)" << "задачи.txt" << QByteArray("20");
-    QTest::newRow("csv") << "задачи.CSV" << "" << "задачи.CSV" << QByteArray("\xEF\xBB\xBFprogram,status,date,text\r\n");
+    QTest::newRow("extension decides") << "задачи.ics"
+                                       << "CSV (*.csv)"
+                                       << "задачи.ics" << QByteArray("BEGIN:VCALENDAR\r\n");
+    QTest::newRow("type decides and adds its extension") << "задачи"
+                                                         << "JSON (*.json)"
+                                                         << "задачи.json" << QByteArray("[\n  {\"slot\": 0,");
+    QTest::newRow("todo.txt") << "задачи"
+                              << "todo.txt (*.txt)"
+                              << "задачи.txt" << QByteArray("20");
+    QTest::newRow("csv") << "задачи.CSV"
+                         << ""
+                         << "задачи.CSV" << QByteArray("\xEF\xBB\xBFprogram,status,date,text\r\n");
 }
 
 void TestTransfer::exportWritesTheChosenFileType() {
@@ -148,8 +155,8 @@ void TestTransfer::importShowsWhatItWillDoAndAsks() {
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     QFile in(FSandbox->Folder() + QStringLiteral("/входящие.txt"));
     QVERIFY(in.open(QIODevice::WriteOnly));
-    in.write((today + QStringLiteral(" есть +Склад\n(A) 2024-03-01 новое\\nдве строки +Склад\nсмайл 😀 +Склад\n"))
-                 .toUtf8());
+    in.write(
+        (today + QStringLiteral(" есть +Склад\n(A) 2024-03-01 новое\\nдве строки +Склад\nсмайл 😀 +Склад\n")).toUtf8());
     in.close();
     const QByteArray before = [&] {
         QFile db(FSandbox->DatabaseFile());
@@ -197,8 +204,8 @@ void TestTransfer::aCancelledDialogDoesNothing() {
 void TestTransfer::anUnknownFileTypeIsNamed() {
     Answer(FSandbox->Folder() + QStringLiteral("/задачи.xml"));
     Trigger(QStringLiteral("Импорт…"));
-    QCOMPARE(FBoxes->Texts(), QStringList{QStringLiteral(
-                                  "Неизвестный тип файла: выберите файл .csv, .json, .txt (todo.txt) или .ics")});
+    QCOMPARE(FBoxes->Texts(),
+             QStringList{QStringLiteral("Неизвестный тип файла: выберите файл .csv, .json, .txt (todo.txt) или .ics")});
 }
 
 QTEST_MAIN(TestTransfer)
