@@ -33,6 +33,9 @@ public:
 
     // Whether the table holds the whole database: only after a load that read it to the end.
     bool Loaded() const;
+    // Saves the table as it stands to the database of the current directory, for changes made beside the
+    // five handlers (an import); false, after telling the user, when it failed or was refused.
+    bool SaveTable() { return Save(DatabasePath()); }
 
     // Passed on to the database: called just before a save replaces the file (see TTaskDatabase).
     std::function<void(const std::string& path)> OnBeforeReplace;

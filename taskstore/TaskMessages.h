@@ -54,6 +54,9 @@ inline constexpr const char* ImportNotUtf8 = "Файл не в кодировк�
 inline constexpr const char* ImportNoTextColumn = "В первой строке файла нет столбца \"text\"";
 inline constexpr const char* ImportJsonNotArray = "Файл JSON должен содержать массив заданий";
 inline constexpr const char* ImportNoCalendar = "В файле нет календаря (BEGIN:VCALENDAR)";
+inline constexpr const char* ImportTooLarge = "Файл слишком велик для списка заданий (больше 16 МБ)";
+inline constexpr const char* ImportNothingAdded =
+    "Ничего не добавлено: исправьте эти задания в файле или добавьте остальные (--partial)";
 
 inline std::string ImportBadStatus(const std::string& word) { return "неизвестное состояние \"" + word + "\""; }
 inline std::string ImportBadDate(const std::string& text) { return "неверная дата \"" + text + "\""; }
@@ -79,6 +82,34 @@ inline std::string ImportJsonSyntax(int line, const std::string& expected) {
 }
 inline std::string ImportCalendarSyntax(int line, const std::string& found) {
     return "Строка " + std::to_string(line) + ": ошибка в календаре: \"" + found + "\"";
+}
+inline constexpr const char* UnknownFileType =
+    "Неизвестный тип файла: выберите файл .csv, .json, .txt (todo.txt) или .ics";
+inline constexpr const char* ImportAsk = "Добавить задания в базу данных?";
+inline std::string ImportWillAdd(int count) { return "Будет добавлено заданий: " + std::to_string(count); }
+inline std::string ImportWillSkip(int count) { return "Пропущено (уже есть в базе данных): " + std::to_string(count); }
+inline std::string ImportCannotAdd(int count) { return "Нельзя добавить: " + std::to_string(count); }
+inline std::string ImportMore(int count) { return "и еще " + std::to_string(count); }
+inline constexpr const char* ChangedOutside =
+    "Файл базы данных изменен другой программой после загрузки, изменения не сохранены";
+inline constexpr const char* DatabaseBusy = "База данных занята другой программой, изменения не сохранены";
+inline std::string CannotWrite(const std::string& path, const std::string& reason) {
+    return "Невозможно записать файл \"" + path + "\": " + reason;
+}
+inline std::string CannotRead(const std::string& path, const std::string& reason) {
+    return "Невозможно открыть файл \"" + path + "\": " + reason;
+}
+inline std::string CannotAdd(const std::string& reason) { return "Задание не добавлено: " + reason; }
+inline std::string Exported(int count, const std::string& path) {
+    return "Заданий записано: " + std::to_string(count) + ", файл \"" + path + "\"";
+}
+inline std::string ImportWouldAdd(int added, int skipped, int refused) {
+    return "Будет добавлено заданий: " + std::to_string(added) + ", пропущено: " + std::to_string(skipped) +
+           ", нельзя добавить: " + std::to_string(refused);
+}
+inline std::string ImportAdded(int added, int skipped, int refused) {
+    return "Добавлено заданий: " + std::to_string(added) + ", пропущено: " + std::to_string(skipped) +
+           ", не добавлено: " + std::to_string(refused);
 }
 inline std::string ExportedWithoutDate(int slot, const std::string& excerpt) {
     return "Задание " + std::to_string(slot) + " (\"" + excerpt + "\"): дата не календарная, записано без даты";

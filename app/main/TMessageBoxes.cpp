@@ -7,6 +7,10 @@ TMessageBoxes::THook& Hook() {
     static TMessageBoxes::THook hook;
     return hook;
 }
+TMessageBoxes::TAnswerHook& AnswerHook() {
+    static TMessageBoxes::TAnswerHook hook;
+    return hook;
+}
 }  // namespace
 
 QString TMessageBoxes::Title() { return QStringLiteral("Ordelin"); }
@@ -25,6 +29,20 @@ QString TMessageBoxes::ErrorText(const QString& message) {
 }
 
 void TMessageBoxes::SetHook(THook hook) { Hook() = std::move(hook); }
+
+void TMessageBoxes::SetAnswerHook(TAnswerHook hook) { AnswerHook() = std::move(hook); }
+
+bool TMessageBoxes::Ask(QWidget* owner, const QString& text) {
+    const TMessageRecord record{Title(), text, QMessageBox::Question};
+    if (Hook() || AnswerHook()) {
+        if (Hook()) Hook()(record);
+        return AnswerHook() && AnswerHook()(record);
+    }
+    QMessageBox box(record.Icon, record.Caption, record.Text, QMessageBox::Yes | QMessageBox::No, owner);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
 
 void TMessageBoxes::Show(QWidget* owner, const TMessageRecord& record) {
     if (Hook()) {

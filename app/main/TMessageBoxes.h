@@ -25,10 +25,17 @@ public:
     // appended unless it ends with one, caption "Ordelin", error icon, one OK button. Modal.
     static void ShowError(QWidget* owner, const QString& message);
     static QString ErrorText(const QString& message);
+    // A question before a change: caption "Ordelin", the text, the question icon, buttons Yes and No
+    // (No is the default, so a stray Enter changes nothing). True for Yes.
+    static bool Ask(QWidget* owner, const QString& text);
 
     // While a hook is set, boxes are handed to it instead of being shown. An empty hook restores them.
     using THook = std::function<void(const TMessageRecord&)>;
     static void SetHook(THook hook);
+    // While set, a question is answered by it (the message hook sees the question first); while only
+    // the message hook is set, every question is answered No.
+    using TAnswerHook = std::function<bool(const TMessageRecord&)>;
+    static void SetAnswerHook(TAnswerHook hook);
 
 private:
     static void Show(QWidget* owner, const TMessageRecord& record);

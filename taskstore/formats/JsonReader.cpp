@@ -6,7 +6,7 @@ namespace taskformats {
 
 const TJsonValue* TJsonValue::Member(std::string_view name) const {
     for (auto it = Members.rbegin(); it != Members.rend(); ++it)
-        if (it->first == name) return &it->second;
+        if (it->Name == name) return &it->Value;
     return nullptr;
 }
 
@@ -108,8 +108,8 @@ private:
             if (FPos >= FText.size() || FText[FPos] != ':') return Fail("«:»");
             ++FPos;
             SkipBlanks();
-            v.Members.emplace_back(std::move(name), TJsonValue());
-            if (!Value(v.Members.back().second, depth + 1)) return false;
+            v.Members.push_back({std::move(name), TJsonValue()});
+            if (!Value(v.Members.back().Value, depth + 1)) return false;
             SkipBlanks();
             if (FPos >= FText.size()) return Fail("«,» или «}»");
             const char c = FText[FPos++];

@@ -9,17 +9,24 @@
 
 namespace taskformats {
 
+struct TJsonMember;
+
 struct TJsonValue {
     enum TKind { jkNull, jkBool, jkNumber, jkString, jkArray, jkObject };
     TKind Kind = jkNull;
     bool Bool = false;
     std::string Text;  // a string's value, or a number as written
     std::vector<TJsonValue> Items;
-    std::vector<std::pair<std::string, TJsonValue>> Members;
+    std::vector<TJsonMember> Members;
     int Line = 0;  // where the value begins
 
     // The last member of that name, or null.
     const TJsonValue* Member(std::string_view name) const;
+};
+
+struct TJsonMember {
+    std::string Name;
+    TJsonValue Value;
 };
 
 struct TJsonResult {

@@ -28,6 +28,13 @@ std::string TaskIdOf(int slot, const TTaskRecord& record) {
     return buffer;
 }
 
+std::string TaskIdText(const TTaskId& id) {
+    if (!id.HasCheck) return std::to_string(id.Slot);
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, "%d-%06x", id.Slot, static_cast<unsigned>(id.Check));
+    return buffer;
+}
+
 std::optional<TTaskId> ParseTaskId(std::string_view text, bool bareAllowed) {
     TTaskId id;
     const std::size_t dash = text.find('-');

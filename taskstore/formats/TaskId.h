@@ -20,6 +20,8 @@ struct TTaskId {
 std::uint64_t Fnv1a64(std::string_view bytes);
 
 std::string TaskIdOf(int slot, const TTaskRecord& record);
+// The ID as it was typed: "17-3fa9c2", or "17" for a bare slot number.
+std::string TaskIdText(const TTaskId& id);
 // "17-3fa9c2", or "17" when bareAllowed; nothing for anything else or a slot outside the table.
 std::optional<TTaskId> ParseTaskId(std::string_view text, bool bareAllowed);
 // Whether the slot of the ID holds a live task whose program and text the check matches.

@@ -100,6 +100,10 @@ void ApplyImportPlan(TTaskSlots& slots, const TImportPlan& plan) {
 }
 
 std::string RefusedText(const TImportPlan::TRefused& r) {
+    return TaskMessages::ImportTaskLine(r.Line, r.Excerpt, RefusedReason(r));
+}
+
+std::string RefusedReason(const TImportPlan::TRefused& r) {
     std::string reason;
     switch (r.Fault) {
     case ifNone: break;
@@ -112,7 +116,7 @@ std::string RefusedText(const TImportPlan::TRefused& r) {
     case ifProgramTooLong: reason = TaskMessages::ImportProgramTooLong(r.Detail); break;
     case ifNoRoom: reason = TaskMessages::DatabaseFull; break;
     }
-    return TaskMessages::ImportTaskLine(r.Line, r.Excerpt, reason);
+    return reason;
 }
 
 std::string SkippedText(const TImportPlan::TSkipped& s) {

@@ -50,5 +50,7 @@ void ApplyImportPlan(TTaskSlots& slots, const TImportPlan& plan);
 
 // The user's words for a task that cannot be added, one that is skipped, and a file that cannot be read.
 std::string RefusedText(const TImportPlan::TRefused& refused);
+// The reason alone, without the line and the excerpt.
+std::string RefusedReason(const TImportPlan::TRefused& refused);
 std::string SkippedText(const TImportPlan::TSkipped& skipped);
 std::string FileErrorText(const TTaskFile& file);

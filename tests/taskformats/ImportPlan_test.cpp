@@ -6,6 +6,7 @@
 
 #include "taskstore/TaskFields.h"
 #include "taskstore/TaskMessages.h"
+#include "taskstore/formats/ImportSummary.h"
 #include "taskstore/formats/TaskImport.h"
 
 namespace {
@@ -166,6 +167,33 @@ TEST(ImportReports, NameTheLineTheTaskAndTheReason) {
     file.ErrorLine = 4;
     file.ErrorDetail = "значение";
     EXPECT_EQ(FileErrorText(file), "Строка 4: ошибка JSON, ожидалось: значение");
+}
+
+}  // namespace
+
+namespace {
+
+// What the window shows before it writes: every kind of outcome with its lines, long lists cut short.
+TEST(ImportSummaryText, ListsWhatWillBeAddedSkippedAndRefusedThenAsks) {
+    auto slots = std::make_unique<TTaskSlots>();
+    Put(*slots, 0, "Склад", "есть");
+    std::vector<TTaskItem> items = {Item("Склад", "есть", 45000, 1), Item("Склад", "новое\r\nвторая строка", 45000, 2),
+                                    Item("Склад", "😀", 45000, 3)};
+    for (int i = 0; i < ImportSummaryLines + 2; ++i)
+        items.push_back(Item("П", "много " + std::to_string(i), 45000, 4 + i));
+    const std::string text = ImportSummary(PlanImport(*slots, items, Today));
+    EXPECT_EQ(text.rfind("Будет добавлено заданий: 18\n  Склад: новое…\n  П: много 0\n", 0), 0u) << text;
+    EXPECT_NE(text.find("  П: много 13\n  и еще 3\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Пропущено (уже есть в базе данных): 1\n  Строка 1 (\"есть\"): такое задание уже есть"),
+              std::string::npos);
+    EXPECT_NE(text.find("Нельзя добавить: 1\n  Строка 3 (\"😀\"): символ \"😀\" не входит в кодовую страницу 1251\n"),
+              std::string::npos);
+    EXPECT_TRUE(text.ends_with("\nДобавить задания в базу данных?")) << text;
+
+    const std::string nothing = ImportSummary(PlanImport(*slots, {Item("Склад", "есть")}, Today));
+    EXPECT_EQ(nothing,
+              "Будет добавлено заданий: 0\nПропущено (уже есть в базе данных): 1\n  Строка 1 (\"есть\"): такое "
+              "задание уже есть в базе данных, пропущено");
 }
 
 }  // namespace

@@ -1,31 +1,29 @@
 // ordelin-archive: look into, check and repair an Ordelin database archive from the command line.
-#include <cstdio>
 #include <exception>
-#include <iostream>
+#include <ostream>
 #include <string>
 #include <vector>
-
-#ifdef _WIN32
-#include <io.h>
-#define ORDELIN_ISATTY(fd) _isatty(fd)
-#else
-#include <unistd.h>
-#define ORDELIN_ISATTY(fd) isatty(fd)
-#endif
 
 #include "ProgressBar.h"
 #include "ToolCommands.h"
 #include "ToolOptions.h"
 #include "archive/TZLBArchive.h"
+#include "platform/Console.h"
+
+using namespace ordelin::platform;
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    // UTF-8 arguments and output on every system (on Windows from the wide command line, and to a console
+    // as its characters), so names outside the ANSI code page reach the archive whole.
+    ConsoleBuf outBuf(StdStream::Out), errBuf(StdStream::Err);
+    std::ostream out(&outBuf), err(&errBuf);
+    const std::vector<std::string> args = CommandLineArguments(argc, argv);
     const auto options = ParseToolOptions(args);
     if (!options) {
-        std::cerr << ToolUsage;
+        err << ToolUsage << std::flush;
         return 2;
     }
-    ProgressBar bar(std::cerr, ORDELIN_ISATTY(2) != 0);
+    ProgressBar bar(err, IsConsole(StdStream::Err));
     TZLBArchive archive;
     archive.OnProgress = [&bar, &archive](const std::string& msg, int pct) {
         // The idle reports (the archive's name, or nothing, with 0) end an operation.
@@ -35,13 +33,15 @@ int main(int argc, char** argv) {
             bar.Show(msg, pct);
     };
     try {
-        RunToolCommand(*options, archive, std::cout);
+        RunToolCommand(*options, archive, out);
     } catch (const std::exception& e) {
         bar.Clear();
-        std::cout.flush();
-        std::cerr << e.what() << '\n';
+        out.flush();
+        err << e.what() << '\n' << std::flush;
         return 1;
     }
     bar.Clear();
+    out.flush();
+    err.flush();
     return 0;
 }

@@ -15,6 +15,7 @@ set(failures "")
 foreach(path
     bin/Ordelin
     bin/ordelin-archive
+    bin/ordelin
     libexec/ordelin/ordelin-start
     share/applications/${ID}.desktop
     share/metainfo/${ID}.metainfo.xml

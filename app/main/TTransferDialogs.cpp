@@ -1,0 +1,81 @@
+#include "app/main/TTransferDialogs.h"
+
+#include <QFileDialog>
+#include <QStringList>
+
+#include "app/main/TMessageBoxes.h"
+#include "taskstore/TaskMessages.h"
+#include "taskstore/formats/ImportSummary.h"
+#include "taskstore/formats/TTaskTransfer.h"
+#include "taskstore/formats/TaskFormat.h"
+
+namespace {
+
+struct TFileType {
+    TTaskFormat Format;
+    const char* Filter;
+};
+
+constexpr TFileType FileTypes[] = {
+    {tfCsv, "CSV (*.csv)"},
+    {tfJson, "JSON (*.json)"},
+    {tfTodoTxt, "todo.txt (*.txt)"},
+    {tfICalendar, "iCalendar (*.ics)"},
+};
+
+QString SystemChooser(QWidget* owner, bool save, const QString& filter, QString* selectedFilter) {
+    if (save)
+        return QFileDialog::getSaveFileName(owner, QStringLiteral("Экспорт заданий"), QString(), filter,
+                                            selectedFilter);
+    return QFileDialog::getOpenFileName(owner, QStringLiteral("Импорт заданий"), QString(), filter, selectedFilter);
+}
+
+TTransferDialogs::TChooser& Chooser() {
+    static TTransferDialogs::TChooser chooser = SystemChooser;
+    return chooser;
+}
+
+}  // namespace
+
+void TTransferDialogs::SetChooser(TChooser chooser) { Chooser() = chooser ? std::move(chooser) : SystemChooser; }
+
+QString TTransferDialogs::Filter(bool withAll) {
+    QStringList filters;
+    if (withAll) filters << QStringLiteral("Все списки заданий (*.csv *.json *.txt *.ics)");
+    for (const TFileType& type : FileTypes) filters << QString::fromUtf8(type.Filter);
+    return filters.join(QStringLiteral(";;"));
+}
+
+void TTransferDialogs::Export() {
+    QString selected = QString::fromUtf8(FileTypes[0].Filter);
+    QString path = Chooser()(FOwner, true, Filter(false), &selected);
+    if (path.isEmpty()) return;
+    std::optional<TTaskFormat> format = TaskFormatFromPath(path.toStdString());
+    if (!format) {
+        // No known extension: the chosen file type decides, and the file gets its extension.
+        format = tfCsv;
+        for (const TFileType& type : FileTypes)
+            if (selected == QString::fromUtf8(type.Filter)) format = type.Format;
+        path += QString::fromUtf8(TaskFormatExtension(*format));
+    }
+    FTransfer.Export(path.toStdString(), *format);
+}
+
+void TTransferDialogs::Import() {
+    QString selected;
+    const QString path = Chooser()(FOwner, false, Filter(true), &selected);
+    if (path.isEmpty()) return;
+    const std::optional<TTaskFormat> format = TaskFormatFromPath(path.toStdString());
+    if (!format) {
+        TMessageBoxes::ShowMessage(FOwner, QString::fromUtf8(TaskMessages::UnknownFileType));
+        return;
+    }
+    const std::optional<TImportPlan> plan = FTransfer.Plan(path.toStdString(), *format);
+    if (!plan) return;
+    const QString summary = QString::fromStdString(ImportSummary(*plan));
+    if (plan->Added.empty()) {
+        TMessageBoxes::ShowMessage(FOwner, summary);
+        return;
+    }
+    if (TMessageBoxes::Ask(FOwner, summary)) FTransfer.Import(*plan);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The file dialogs of "Экспорт…" and "Импорт…": the system's own dialog picks the file, its type picks
+// the format, and an import shows what it will add and what it cannot before it asks to write. The
+// work itself is the task store's (TTaskTransfer).
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+class TTaskTransfer;
+
+class TTransferDialogs {
+public:
+    TTransferDialogs(QWidget* owner, TTaskTransfer& transfer) : FOwner(owner), FTransfer(transfer) {}
+
+    void Export();
+    void Import();
+
+    // Picks a file: save for an export, open for an import; filter is the dialog's list of file types and
+    // selectedFilter the type chosen. An empty path is a cancelled dialog. Tests answer in its place.
+    using TChooser = std::function<QString(QWidget* owner, bool save, const QString& filter, QString* selectedFilter)>;
+    static void SetChooser(TChooser chooser);
+
+    // The dialog's file types, one a format, in the order csv, json, todo.txt, ics.
+    static QString Filter(bool withAll);
+
+private:
+    QWidget* FOwner;
+    TTaskTransfer& FTransfer;
+};

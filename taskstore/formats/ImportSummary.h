@@ -1,0 +1,12 @@
+#pragma once
+// What the window shows before an import writes: the tasks it will add, those it skips and those it
+// cannot add, each with its reason, and the question. Long lists are cut to their first lines, so the
+// box stays on the screen.
+#include <string>
+
+#include "taskstore/formats/TaskImport.h"
+
+inline constexpr int ImportSummaryLines = 15;
+
+// The text of the box; ends with the question when there is anything to add.
+std::string ImportSummary(const TImportPlan& plan);

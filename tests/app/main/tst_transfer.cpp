@@ -1,0 +1,212 @@
+// "Экспорт…" and "Импорт…" of the "Подключение" menu, driven through the real window against a real
+// database in a folder of the test's own; the file dialog and the question are answered by the test.
+#include "app/main/TfrmMain.h"
+#include "app/main/TTransferDialogs.h"
+#include "TMessageRecorder.h"
+#include "TestSandbox.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <memory>
+
+class TestTransfer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void theItemsStandBeforeExit();
+    void exportWritesTheChosenFileType_data();
+    void exportWritesTheChosenFileType();
+    void importShowsWhatItWillDoAndAsks_data();
+    void importShowsWhatItWillDoAndAsks();
+    void aCancelledDialogDoesNothing();
+    void anUnknownFileTypeIsNamed();
+
+private:
+    QMenu* ConnectionMenu() const;
+    void Trigger(const QString& caption);
+    void Add(const QString& program, const QString& text);
+    // The dialog's answer: this path (empty: cancelled) and this file type.
+    void Answer(const QString& path, const QString& type = QString());
+
+    std::unique_ptr<TestSandbox> FSandbox;
+    std::unique_ptr<TMessageRecorder> FBoxes;
+    std::unique_ptr<TfrmMain> FWindow;
+    QStringList FAsked;  // what each dialog was asked for: "save" or "open", then its file types
+};
+
+void TestTransfer::init() {
+    FSandbox = std::make_unique<TestSandbox>();
+    QVERIFY(FSandbox->IsValid());
+    FBoxes = std::make_unique<TMessageRecorder>();
+    FWindow = std::make_unique<TfrmMain>();
+    FWindow->RunGuarded(&TfrmMain::FormCreate);
+    FWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
+    FBoxes->Clear();
+    FAsked.clear();
+}
+
+void TestTransfer::cleanup() {
+    TTransferDialogs::SetChooser(nullptr);
+    TMessageBoxes::SetAnswerHook(nullptr);
+    FWindow.reset();
+    FBoxes.reset();
+    FSandbox.reset();
+}
+
+QMenu* TestTransfer::ConnectionMenu() const {
+    for (QAction* top : FWindow->menuBar()->actions())
+        if (top->text() == QStringLiteral("Подключение")) return top->menu();
+    return nullptr;
+}
+
+void TestTransfer::Trigger(const QString& caption) {
+    QMenu* menu = ConnectionMenu();
+    QVERIFY(menu);
+    for (QAction* action : menu->actions())
+        if (action->text() == caption) {
+            action->trigger();
+            return;
+        }
+    QFAIL(qPrintable(QStringLiteral("no menu item ") + caption));
+}
+
+void TestTransfer::Add(const QString& program, const QString& text) {
+    FWindow->findChild<QComboBox*>(QStringLiteral("txtTo"))->setEditText(program);
+    FWindow->findChild<QPlainTextEdit*>(QStringLiteral("txtText"))->setPlainText(text);
+    FWindow->findChild<QPushButton*>(QStringLiteral("cmdAdd"))->click();
+}
+
+void TestTransfer::Answer(const QString& path, const QString& type) {
+    TTransferDialogs::SetChooser([this, path, type](QWidget*, bool save, const QString& filter, QString* selected) {
+        FAsked << (save ? QStringLiteral("save") : QStringLiteral("open")) << filter;
+        if (!type.isEmpty()) *selected = type;
+        return path;
+    });
+}
+
+void TestTransfer::theItemsStandBeforeExit() {
+    QMenu* menu = ConnectionMenu();
+    QVERIFY(menu);
+    QStringList captions;
+    for (QAction* action : menu->actions()) captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    QCOMPARE(captions.first(), QStringLiteral("Подключиться"));
+    QCOMPARE(captions.mid(captions.size() - 2), (QStringList{QStringLiteral("-"), QStringLiteral("Выход")}));
+    QVERIFY(captions.contains(QStringLiteral("Экспорт…")));
+    QVERIFY(captions.indexOf(QStringLiteral("Импорт…")) == captions.indexOf(QStringLiteral("Экспорт…")) + 1);
+}
+
+void TestTransfer::exportWritesTheChosenFileType_data() {
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("start");
+    QTest::newRow("extension decides") << "задачи.ics"
+                                       << "CSV (*.csv)"
+                                       << "задачи.ics" << QByteArray("BEGIN:VCALENDAR\r\n");
+    QTest::newRow("type decides and adds its extension") << "задачи"
+                                                         << "JSON (*.json)"
+                                                         << "задачи.json" << QByteArray("[\n  {\"slot\": 0,");
+    QTest::newRow("todo.txt") << "задачи"
+                              << "todo.txt (*.txt)"
+                              << "задачи.txt" << QByteArray("20");
+    QTest::newRow("csv") << "задачи.CSV"
+                         << ""
+                         << "задачи.CSV" << QByteArray("\xEF\xBB\xBFprogram,status,date,text\r\n");
+}
+
+void TestTransfer::exportWritesTheChosenFileType() {
+    QFETCH(QString, chosen);
+    QFETCH(QString, type);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, start);
+    Add(QStringLiteral("Склад"), QStringLiteral("Заказать картриджи"));
+    FBoxes->Clear();
+    Answer(FSandbox->Folder() + QLatin1Char('/') + chosen, type);
+    Trigger(QStringLiteral("Экспорт…"));
+    QCOMPARE(FAsked.value(0), QStringLiteral("save"));
+    QCOMPARE(FAsked.value(1), TTransferDialogs::Filter(false));
+    QFile file(FSandbox->Folder() + QLatin1Char('/') + written);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY2(file.readAll().startsWith(start), qPrintable(written));
+    QCOMPARE(FBoxes->Texts(), QStringList{QStringLiteral("Заданий записано: 1, файл \"") + FSandbox->Folder() +
+                                          QLatin1Char('/') + written + QLatin1Char('"')});
+}
+
+void TestTransfer::importShowsWhatItWillDoAndAsks_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("yes adds") << true;
+    QTest::newRow("no changes nothing") << false;
+}
+
+void TestTransfer::importShowsWhatItWillDoAndAsks() {
+    QFETCH(bool, yes);
+    Add(QStringLiteral("Склад"), QStringLiteral("есть"));
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    QFile in(FSandbox->Folder() + QStringLiteral("/входящие.txt"));
+    QVERIFY(in.open(QIODevice::WriteOnly));
+    in.write(
+        (today + QStringLiteral(" есть +Склад\n(A) 2024-03-01 новое\\nдве строки +Склад\nсмайл 😀 +Склад\n")).toUtf8());
+    in.close();
+    const QByteArray before = [&] {
+        QFile db(FSandbox->DatabaseFile());
+        return db.open(QIODevice::ReadOnly) ? db.readAll() : QByteArray();
+    }();
+    FBoxes->Clear();
+    QStringList questions;
+    TMessageBoxes::SetAnswerHook([&](const TMessageRecord& record) {
+        questions << record.Text;
+        return yes;
+    });
+    Answer(in.fileName());
+    Trigger(QStringLiteral("Импорт…"));
+    QCOMPARE(FAsked.value(0), QStringLiteral("open"));
+    QCOMPARE(questions.size(), 1);
+    QCOMPARE(questions[0], QStringLiteral("Будет добавлено заданий: 1\n  Склад: новое…\n"
+                                          "Пропущено (уже есть в базе данных): 1\n"
+                                          "  Строка 1 (\"есть\"): такое задание уже есть в базе данных, пропущено\n"
+                                          "Нельзя добавить: 1\n"
+                                          "  Строка 3 (\"смайл 😀\"): символ \"😀\" не входит в кодовую страницу 1251\n"
+                                          "Добавить задания в базу данных?"));
+    QCOMPARE(FBoxes->Records().first().Icon, QMessageBox::Question);
+    QTreeWidget* list = FWindow->findChild<QTreeWidget*>(QStringLiteral("lstText"));
+    QFile db(FSandbox->DatabaseFile());
+    QVERIFY(db.open(QIODevice::ReadOnly));
+    if (yes) {
+        QCOMPARE(FBoxes->Texts().last(), QStringLiteral("Добавлено заданий: 1, пропущено: 1, не добавлено: 1"));
+        QCOMPARE(list->topLevelItemCount(), 2);
+        QCOMPARE(list->topLevelItem(1)->text(0), QStringLiteral("01.03.2024: новое\r\nдве строки"));
+    } else {
+        QCOMPARE(FBoxes->Records().size(), 1);
+        QCOMPARE(db.readAll(), before);
+        QCOMPARE(list->topLevelItemCount(), 1);
+    }
+}
+
+void TestTransfer::aCancelledDialogDoesNothing() {
+    Answer(QString());
+    Trigger(QStringLiteral("Экспорт…"));
+    Trigger(QStringLiteral("Импорт…"));
+    QCOMPARE(FAsked.size(), 4);
+    QVERIFY(FBoxes->Records().isEmpty());
+}
+
+void TestTransfer::anUnknownFileTypeIsNamed() {
+    Answer(FSandbox->Folder() + QStringLiteral("/задачи.xml"));
+    Trigger(QStringLiteral("Импорт…"));
+    QCOMPARE(FBoxes->Texts(),
+             QStringList{QStringLiteral("Неизвестный тип файла: выберите файл .csv, .json, .txt (todo.txt) или .ics")});
+}
+
+QTEST_MAIN(TestTransfer)
+#include "tst_transfer.moc"

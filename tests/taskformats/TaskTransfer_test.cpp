@@ -1,0 +1,85 @@
+// The window's export and import beside the task store: what is written and read, what the user is
+// told, and that a failed save leaves the table as it was.
+#include <gtest/gtest.h>
+
+#include "taskstore/formats/TTaskTransfer.h"
+#include "tests/taskstore/StoreFixture.h"
+
+namespace {
+
+class TaskTransfer : public StoreFixture {
+protected:
+    TTaskTransfer Transfer{View, Store};
+};
+
+TEST_F(TaskTransfer, ExportWritesEveryProgramsTasksAndSaysHowMany) {
+    WriteDatabase({Task("Склад", "первое"), Task("Сайт", "одинокий\nперевод")});
+    Open("Склад");
+    Transfer.Export(Folder.File("все.ics"), tfICalendar);
+    ASSERT_EQ(View.Messages.size(), 1u);
+    EXPECT_EQ(View.Messages[0].rfind("Заданий записано: 2, файл \"" + Folder.File("все.ics") + "\"\nЗадание 1 (", 0),
+              0u)
+        << View.Messages[0];
+    const std::string ics = FileBytes(Folder.File("все.ics"));
+    EXPECT_NE(ics.find("DESCRIPTION:первое\r\n"), std::string::npos);
+    EXPECT_NE(ics.find("CATEGORIES:Сайт\r\n"), std::string::npos);
+
+    View.Messages.clear();
+    Transfer.Export(Folder.File("нет такой папки/все.csv"), tfCsv);
+    ASSERT_EQ(View.Messages.size(), 1u);
+    EXPECT_EQ(View.Messages[0].rfind("Невозможно записать файл \"", 0), 0u) << View.Messages[0];
+}
+
+TEST_F(TaskTransfer, NothingMovesWhileTheTableIsNotTheDatabase) {
+    Transfer.Export(Folder.File("a.csv"), tfCsv);
+    EXPECT_FALSE(Transfer.Plan(Folder.File("a.csv"), tfCsv));
+    EXPECT_EQ(View.Messages, (std::vector<std::string>{TaskMessages::NotLoaded, TaskMessages::NotLoaded}));
+    EXPECT_FALSE(std::filesystem::exists(Folder.File("a.csv")));
+}
+
+TEST_F(TaskTransfer, PlanTellsWhyAFileCannotBeRead) {
+    WriteDatabase({Task("Склад", "первое")});
+    Open("Склад");
+    EXPECT_FALSE(Transfer.Plan(Folder.File("нет.json"), tfJson));
+    Folder.Write("плохой.json", "[{\"text\": 1,}]");
+    EXPECT_FALSE(Transfer.Plan(Folder.File("плохой.json"), tfJson));
+    ASSERT_EQ(View.Messages.size(), 2u);
+    EXPECT_EQ(View.Messages[0].rfind("Невозможно открыть файл \"" + Folder.File("нет.json") + "\": ", 0), 0u);
+    EXPECT_EQ(View.Messages[1], "Строка 1: ошибка JSON, ожидалось: имя поля в кавычках");
+}
+
+TEST_F(TaskTransfer, ImportAddsWithOneSaveAndReloadsTheList) {
+    WriteDatabase({Task("Склад", "первое")});
+    Open("Склад");
+    Folder.Write("in.txt", "2024-03-01 первое +Склад\n2024-03-01 второе +Склад\n(A) 2024-03-02 чужое +Сайт\n");
+    const auto plan = Transfer.Plan(Folder.File("in.txt"), tfTodoTxt);
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan->Added.size(), 2u);
+    EXPECT_EQ(plan->Skipped.size(), 1u) << "the first is there already";
+    Transfer.Import(*plan);
+    EXPECT_EQ(View.Messages, (std::vector<std::string>{"Добавлено заданий: 2, пропущено: 1, не добавлено: 0"}));
+    const std::vector<TTaskRecord> records = DatabaseRecords();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(Describe(records[2]), Describe(Task("Сайт", "чужое", tsImportant, 45353)));
+    ASSERT_EQ(View.Items.size(), 2u) << "the list shows the current program again";
+    EXPECT_EQ(View.NameItems, (std::vector<std::string>{"Склад", "Сайт"}));
+}
+
+// The save fails (here a folder took the database's place): the tasks the user was told were not saved
+// are not left in the table for a later save to write.
+TEST_F(TaskTransfer, AFailedSaveLeavesTheTableAsItWas) {
+    WriteDatabase({Task("Склад", "первое")});
+    Open("Склад");
+    Folder.Write("in.csv", "program,text\r\nСклад,новое\r\n");
+    const auto plan = Transfer.Plan(Folder.File("in.csv"), tfCsv);
+    ASSERT_TRUE(plan);
+    std::filesystem::remove(Db());
+    std::filesystem::create_directories(Db());
+    Transfer.Import(*plan);
+    ASSERT_EQ(View.Messages.size(), 1u);
+    EXPECT_EQ(View.Messages[0], TaskMessages::CannotOpenFile);
+    EXPECT_TRUE(IsLiveSlot(TaskSlots[0]));
+    EXPECT_FALSE(IsLiveSlot(TaskSlots[1]));
+}
+
+}  // namespace

@@ -1,0 +1,260 @@
+#include "OrdelinCommands.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "OrdelinHelp.h"
+#include "TToolDatabase.h"
+#include "TaskListing.h"
+#include "platform/Console.h"
+#include "platform/CurrentDirectory.h"
+#include "platform/File.h"
+#include "platform/FileSystem.h"
+#include "platform/LocalDate.h"
+#include "taskstore/TaskFields.h"
+#include "taskstore/TaskMessages.h"
+#include "taskstore/formats/TaskExport.h"
+#include "taskstore/formats/TaskFiles.h"
+#include "taskstore/formats/TaskImport.h"
+#include "taskstore/formats/Utf8Text.h"
+
+using namespace ordelin::platform;
+
+namespace {
+
+std::string DatabasePathOf(const TOrdelinOptions& o) {
+    if (!o.Database.empty()) return o.Database;
+    std::string folder = CurrentDirectory();
+    if (folder.empty() || folder.back() != PathSeparator) folder += PathSeparator;
+    return folder + "Ordelin.dat";
+}
+
+// Every line break a terminal or a script may bring becomes the window's "\r\n".
+std::string WindowLineBreaks(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            out += "\r\n";
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// A text piped in ends with the line break of its last line; that one is not part of the task.
+std::string WithoutLastLineBreak(std::string text) {
+    if (text.ends_with("\r\n"))
+        text.resize(text.size() - 2);
+    else if (text.ends_with('\n'))
+        text.pop_back();
+    return text;
+}
+
+std::vector<TTaskItem> ItemsOf(TTaskSlots& slots, const TOrdelinOptions& o) {
+    std::vector<TTaskItem> items = LiveTaskItems(slots, o.HasProgram ? std::optional(o.Program) : std::nullopt);
+    if (!o.Statuses.empty())
+        std::erase_if(items, [&o](const TTaskItem& item) {
+            return std::find(o.Statuses.begin(), o.Statuses.end(), item.Status) == o.Statuses.end();
+        });
+    return items;
+}
+
+int Programs(TToolDatabase& db, std::ostream& out) {
+    if (!db.Load(false)) return 1;
+    out << ProgramTable(db.Slots());
+    return 0;
+}
+
+int List(TToolDatabase& db, const TOrdelinOptions& o, std::ostream& out, std::ostream& err) {
+    if (!db.Load(false)) return 1;
+    const std::vector<TTaskItem> items = ItemsOf(db.Slots(), o);
+    if (o.Format) {
+        TExportOptions options;
+        options.Format = *o.Format;
+        options.Separator = o.Separator;
+        options.Today = TodayDayCount();
+        std::vector<TExportNote> notes;
+        out << WriteTaskItems(items, options, &notes);
+        for (const TExportNote& note : notes) err << ExportNoteText(note) << '\n';
+        return 0;
+    }
+    out << TaskTable(items, !o.HasProgram);
+    if (o.HasProgram) out << TaskMessages::StatusCount(o.Program, static_cast<int>(items.size())) << '\n';
+    return 0;
+}
+
+int Show(TToolDatabase& db, const TOrdelinOptions& o, std::ostream& out, std::ostream& err) {
+    if (!db.Load(false)) return 1;
+    if (!TaskIdMatches(o.Ids[0], db.Slots())) {
+        err << TaskMessages::TaskNotFound << '\n';
+        return 1;
+    }
+    std::string text = TextOf(db.Slots()[o.Ids[0].Slot]);
+    std::string lines;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lines += text[i];
+    out << lines << '\n';
+    return 0;
+}
+
+int Add(TToolDatabase& db, const TOrdelinOptions& o, std::ostream& out, std::ostream& err) {
+    const std::string text = WindowLineBreaks(o.Text == "-" ? WithoutLastLineBreak(ReadStdIn()) : o.Text);
+    // The window's refusals first, then what the tool refuses instead of cutting or replacing: a
+    // script learns that its text did not fit rather than finding another text stored.
+    if (text.empty()) {
+        err << TaskMessages::EnterTaskText << '\n';
+        return 1;
+    }
+    if (o.Program.empty()) {
+        // A task without a program is overwritten by the next add.
+        err << TaskMessages::EnterProgramName << '\n';
+        return 1;
+    }
+    TTaskItem item;
+    item.Program = o.Program;
+    item.Text = text;
+    item.Line = 1;
+    item.Date = TodayDayCount();
+    // What does not fit is refused before the database is touched (or made).
+    const auto empty = std::make_unique<TTaskSlots>();
+    for (const auto& refused : PlanImport(*empty, {item}, *item.Date).Refused) {
+        err << TaskMessages::CannotAdd(RefusedReason(refused)) << '\n';
+        return 1;
+    }
+    if (!db.Load(true)) return 1;
+    const TImportPlan plan = PlanImport(db.Slots(), {item}, *item.Date);
+    if (!plan.Refused.empty()) {
+        err << TaskMessages::DatabaseFull << '\n';  // it fits an empty table, so only the room is short
+        return 1;
+    }
+    // An equal task is no reason to refuse an add: the window adds it too.
+    int slot = -1;
+    if (!plan.Added.empty()) {
+        slot = plan.Added[0].Slot;
+        ApplyImportPlan(db.Slots(), plan);
+    } else {
+        for (int i = 0; i < TTaskSlots::Count && slot < 0; ++i)
+            if (IsFreeSlot(db.Slots()[i]) && !IsLiveSlot(db.Slots()[i])) slot = i;
+        if (slot < 0) {
+            err << TaskMessages::DatabaseFull << '\n';
+            return 1;
+        }
+        TTaskRecord& record = db.Slots()[slot];
+        record = TTaskRecord{};
+        StoreProgramName(record, item.Program);
+        StoreText(record, item.Text);
+        record.Status = tsActive;
+        record.Date = *item.Date;
+    }
+    if (!db.Save()) return 1;
+    out << TaskMessages::Added(o.Program) << '\n' << TaskIdOf(slot, db.Slots()[slot]) << '\n';
+    return 0;
+}
+
+// mark and delete: every ID must still name the task list printed, or nothing changes.
+int Change(TToolDatabase& db, const TOrdelinOptions& o, std::ostream& out, std::ostream& err) {
+    // A missing database holds no task an ID could name: nothing is made for a refusal.
+    if (!db.Load(false)) return 1;
+    bool allFound = true;
+    for (const TTaskId& id : o.Ids) {
+        if (TaskIdMatches(id, db.Slots())) continue;
+        err << TaskMessages::TaskNotFound << ": " << TaskIdText(id) << '\n';
+        allFound = false;
+    }
+    if (!allFound) return 1;
+    for (const TTaskId& id : o.Ids) {
+        TTaskRecord& record = db.Slots()[id.Slot];
+        if (o.Verb == TOrdelinVerb::Delete)
+            EmptySlot(record);
+        else
+            record.Status = o.Statuses[0];
+    }
+    if (!db.Save()) return 1;
+    out << (o.Verb == TOrdelinVerb::Delete ? TaskMessages::Deleted : TaskMessages::Marked) << '\n';
+    return 0;
+}
+
+int Export(TToolDatabase& db, const TOrdelinOptions& o, std::ostream& out, std::ostream& err) {
+    if (!db.Load(false)) return 1;
+    TExportOptions options;
+    options.Format = *o.Format;
+    options.Separator = o.Separator;
+    options.Today = TodayDayCount();
+    if (o.HasProgram) options.Program = o.Program;
+    const TExportResult result = ExportTasks(db.Slots(), options);
+    for (const TExportNote& note : result.Notes) err << ExportNoteText(note) << '\n';
+    if (o.File == "-") {
+        out << result.Data;
+        return 0;
+    }
+    WriteExportFile(o.File, result.Data);
+    out << TaskMessages::Exported(result.Count, o.File) << '\n';
+    return 0;
+}
+
+int Import(TToolDatabase& db, const TOrdelinOptions& o, std::ostream& out, std::ostream& err) {
+    const std::string data = o.File == "-" ? ReadStdIn() : ReadImportFile(o.File);
+    if (data.size() > ImportFileLimit) {
+        err << TaskMessages::ImportTooLarge << '\n';
+        return 1;
+    }
+    const TTaskFile file = ReadTaskFile(data, *o.Format);
+    if (file.Error != feNone) {
+        err << FileErrorText(file) << '\n';
+        return 1;
+    }
+    if (!db.Load(!o.DryRun)) return 1;
+    const TImportPlan plan = PlanImport(db.Slots(), file.Items, TodayDayCount());
+    for (const auto& refused : plan.Refused) err << RefusedText(refused) << '\n';
+    for (const auto& skipped : plan.Skipped) out << SkippedText(skipped) << '\n';
+    const bool refuse = !plan.Refused.empty() && !o.Partial;
+    if (o.DryRun) {
+        std::vector<TTaskItem> added;
+        for (const auto& a : plan.Added) added.push_back(TaskItemOf(a.Slot, a.Record));
+        if (!added.empty()) out << TaskTable(added, true);
+        out << TaskMessages::ImportWouldAdd(static_cast<int>(plan.Added.size()), static_cast<int>(plan.Skipped.size()),
+                                            static_cast<int>(plan.Refused.size()))
+            << '\n';
+        if (refuse) err << TaskMessages::ImportNothingAdded << '\n';
+        return refuse ? 1 : 0;
+    }
+    if (refuse) {
+        err << TaskMessages::ImportNothingAdded << '\n';
+        return 1;
+    }
+    if (!plan.Added.empty()) {
+        ApplyImportPlan(db.Slots(), plan);
+        if (!db.Save()) return 1;
+    }
+    out << TaskMessages::ImportAdded(static_cast<int>(plan.Added.size()), static_cast<int>(plan.Skipped.size()),
+                                     static_cast<int>(plan.Refused.size()))
+        << '\n';
+    return 0;
+}
+
+}  // namespace
+
+int RunOrdelinCommand(const TOrdelinOptions& o, std::ostream& out, std::ostream& err) {
+    if (o.Verb == TOrdelinVerb::Help) {
+        out << OrdelinHelp(o.HelpFor);
+        return 0;
+    }
+    TToolDatabase db(DatabasePathOf(o), err);
+    switch (o.Verb) {
+    case TOrdelinVerb::Help: break;
+    case TOrdelinVerb::Programs: return Programs(db, out);
+    case TOrdelinVerb::List: return List(db, o, out, err);
+    case TOrdelinVerb::Show: return Show(db, o, out, err);
+    case TOrdelinVerb::Add: return Add(db, o, out, err);
+    case TOrdelinVerb::Mark:
+    case TOrdelinVerb::Delete: return Change(db, o, out, err);
+    case TOrdelinVerb::Export: return Export(db, o, out, err);
+    case TOrdelinVerb::Import: return Import(db, o, out, err);
+    case TOrdelinVerb::Versions:
+    case TOrdelinVerb::Restore: break;
+    }
+    err << "Команда пока не поддерживается\n";
+    return 1;
+}

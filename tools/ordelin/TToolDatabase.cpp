@@ -1,0 +1,71 @@
+#include "TToolDatabase.h"
+
+#include "platform/FileSystem.h"
+#include "taskstore/TaskMessages.h"
+
+using namespace ordelin::platform;
+
+namespace {
+
+// A damaged database set aside is news, not a failure: the load goes on with the new, empty one.
+class TSetAsideTeller : public ITaskDatabaseObserver {
+public:
+    explicit TSetAsideTeller(std::ostream& err) : FErr(err) {}
+    void SetAside(const std::string& keptAs) override { FErr << TaskMessages::DamagedKept(keptAs) << '\n'; }
+
+private:
+    std::ostream& FErr;
+};
+
+std::string ErrorText(const std::exception_ptr& error) {
+    if (!error) return {};
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return std::string(": ") + e.what();
+    } catch (...) {
+        return {};
+    }
+}
+
+std::string LoadFailure(const TLoadResult& result, const std::string& path) {
+    switch (result.Kind) {
+    case TLoadKind::DamagedNotMoved: return TaskMessages::DamagedNotMoved(path);
+    case TLoadKind::FolderInPlace: return TaskMessages::FolderInPlace(path);
+    case TLoadKind::Unreadable: return TaskMessages::Unreadable(path);
+    default: return TaskMessages::CannotOpenDatabase + ErrorText(result.Error);
+    }
+}
+
+std::string SaveFailure(const TSaveResult& result) {
+    switch (result.Kind) {
+    case TSaveKind::NotLoaded: return TaskMessages::NotLoaded;
+    case TSaveKind::ChangedOutside: return TaskMessages::ChangedOutside;
+    case TSaveKind::Busy: return TaskMessages::DatabaseBusy;
+    default: return TaskMessages::CannotOpenFile + ErrorText(result.Error);
+    }
+}
+
+}  // namespace
+
+TToolDatabase::TToolDatabase(std::string path, std::ostream& err)
+    : FPath(std::move(path)), FErr(err), FDatabase(FPath, FArchive), FSlots(std::make_unique<TTaskSlots>()) {}
+
+bool TToolDatabase::Load(bool create) {
+    if (!create && !FileExists(FPath) && !DirectoryExists(FPath)) {
+        FSlots->Reset();  // no database yet: nothing to read, and nothing is made for a look
+        return true;
+    }
+    TSetAsideTeller teller(FErr);
+    const TLoadResult result = FDatabase.Load(*FSlots, &teller);
+    if (result.Ok()) return true;
+    FErr << LoadFailure(result, FPath) << '\n';
+    return false;
+}
+
+bool TToolDatabase::Save() {
+    const TSaveResult result = FDatabase.Save(*FSlots);
+    if (result.Ok()) return true;
+    FErr << SaveFailure(result) << '\n';
+    return false;
+}

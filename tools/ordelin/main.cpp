@@ -1,0 +1,35 @@
+// ordelin: the tasks of an Ordelin database from the command line.
+#include <exception>
+#include <ostream>
+
+#include "OrdelinCommands.h"
+#include "OrdelinHelp.h"
+#include "OrdelinOptions.h"
+#include "platform/Console.h"
+#include "platform/FileError.h"
+#include "taskstore/TaskMessages.h"
+
+using namespace ordelin::platform;
+
+int main(int argc, char** argv) {
+    ConsoleBuf outBuf(StdStream::Out), errBuf(StdStream::Err);
+    std::ostream out(&outBuf), err(&errBuf);
+    try {
+        const TOrdelinParse parse = ParseOrdelinOptions(CommandLineArguments(argc, argv));
+        if (!parse.Options) {
+            err << parse.Error << "\n\n" << OrdelinUsage() << std::flush;
+            return 2;
+        }
+        const int code = RunOrdelinCommand(*parse.Options, out, err);
+        out.flush();
+        err.flush();
+        return code;
+    } catch (const FileError& e) {
+        out.flush();
+        err << TaskMessages::CannotOpenFile << ": " << e.what() << '\n' << std::flush;
+    } catch (const std::exception& e) {
+        out.flush();
+        err << e.what() << '\n' << std::flush;
+    }
+    return 1;
+}
