@@ -285,8 +285,9 @@ void TestMainWindow::menuItemsCaptionsAndPictures_data() {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QStringList>("items");  // "-" is a separator
     QTest::addColumn<QList<int>>("images");  // -1: none
-    QTest::newRow("Подключение") << 0 << "Подключение" << QStringList{"Подключиться", "-", "Выход"}
-                                 << QList<int>{0, -1, 1};
+    QTest::newRow("Подключение") << 0 << "Подключение"
+                                 << QStringList{"Подключиться", "Экспорт…", "Импорт…", "-", "Выход"}
+                                 << QList<int>{0, -1, -1, -1, 1};
     QTest::newRow("Стиль") << 1 << "Стиль" << QStringList{"Обычный", "Office XP"} << QList<int>{-1, -1};
     QTest::newRow("Справка") << 2 << "Справка" << QStringList{"Справка", "Сайт программы", "-", "О программе"}
                              << QList<int>{3, 4, -1, 2};
@@ -316,7 +317,8 @@ void TestMainWindow::menuItemsCaptionsAndPictures() {
             QCOMPARE(Picture(actions[i]->icon()), Picture(w.ImageList1.Icon(images[i])));
     }
     // The named items are the ones in the menus.
-    const QList<QAction*> named = {w.mnuConnect, w.N3, w.mnuExit, w.XP1, w.OfficeXP1, w.N6, w.N7, w.N4, w.mnuAbout};
+    const QList<QAction*> named = {w.mnuConnect, w.mnuExport, w.mnuImport, w.N3, w.mnuExit, w.XP1,
+                                   w.OfficeXP1,  w.N6,        w.N7,        w.N4, w.mnuAbout};
     for (QAction* action : actions) QVERIFY(named.contains(action));
 }
 
