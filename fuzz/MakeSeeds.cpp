@@ -1,5 +1,5 @@
-// Writes the seed corpus of the fuzz targets into a folder: archive/, database/ and workfile/ hold
-// small sound inputs made by the archive component and the task store themselves.
+// Writes the seed corpus of the fuzz targets into a folder: archive/, database/, workfile/ and formats/
+// hold small sound inputs made by the archive component, the task store and the exports themselves.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +13,7 @@
 #include "archive/TZLBArchive.h"
 #include "taskstore/TTaskStore.h"
 #include "taskstore/TaskSlots.h"
+#include "taskstore/formats/TaskExport.h"
 
 using namespace reliability;
 using namespace testsupport;
@@ -114,6 +115,14 @@ void DatabaseAndWorkFileSeeds() {
         store.SaveDatabase(path);
         Seed("database", "saved-" + std::to_string(n), ReadFileBytes(path));
         Seed("workfile", "records-" + std::to_string(n), RecordsImage(table));
+        // The formats target reads its format from the first byte, the file from the rest.
+        for (const TTaskFormat format : {tfCsv, tfJson, tfTodoTxt, tfICalendar}) {
+            TExportOptions options;
+            options.Format = format;
+            options.Today = 45500;
+            Seed("formats", std::string(TaskFormatName(format)) + "-" + std::to_string(n),
+                 std::string(1, static_cast<char>(format)) + ExportTasks(TaskSlots, options).Data);
+        }
         ++n;
     }
     Seed("workfile", "empty", "");
@@ -128,7 +137,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     g_out = argv[1];
-    for (const char* kind : {"archive", "database", "workfile"}) fs::create_directories(g_out + "/" + kind);
+    for (const char* kind : {"archive", "database", "workfile", "formats"}) fs::create_directories(g_out + "/" + kind);
     ScratchFolder work;
     g_work = work.Path();
     ArchiveSeeds();

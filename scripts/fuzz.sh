@@ -3,7 +3,7 @@
 # out-of-memory or broken property. First every kept regression input is run once.
 # Usage: scripts/fuzz.sh [seconds-per-target] [target ...]
 #   seconds-per-target  default 60; give more for a longer hunt, e.g. scripts/fuzz.sh 3600
-#   targets             archive, database, workfile (default: all three)
+#   targets             archive, database, workfile, formats (default: all four)
 # Findings land in build/fuzz/findings/<target>/; the growing corpus is kept in build/fuzz/corpus/<target>/.
 # ORDELIN_FUZZ_BUILD names another build folder.
 set -euo pipefail
@@ -11,7 +11,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-60}"
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(archive database workfile)
+((${#targets[@]})) || targets=(archive database workfile formats)
 build="${ORDELIN_FUZZ_BUILD:-$root/build/fuzz}"
 
 mkdir -p "$build"
