@@ -25,11 +25,13 @@ TRestoreDialog::TRestoreDialog(QWidget* owner, const std::vector<TVersionInfo>& 
     setWindowTitle(QStringLiteral("Восстановить версию"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(321, 233);
+    // A window takes no font from its owner by itself: the dialog speaks in the main window's face.
+    if (owner) setFont(owner->font());
 
     lblVersions = new QLabel(this);
     lblVersions->setGeometry(8, 8, 305, 13);
     lblVersions->setText(versions.empty() ? QString::fromUtf8(TaskMessages::NoVersions)
-                                          : QStringLiteral("Сохраненные версии базы данных, новые сверху:"));
+                                          : QStringLiteral("Сохраненные версии, новые сверху:"));
 
     lstVersions = new QTreeWidget(this);
     lstVersions->setGeometry(8, 28, 305, 161);
@@ -40,8 +42,8 @@ TRestoreDialog::TRestoreDialog(QWidget* owner, const std::vector<TVersionInfo>& 
     lstVersions->setUniformRowHeights(true);
     lstVersions->setSelectionMode(QAbstractItemView::SingleSelection);
     lstVersions->header()->setSectionsMovable(false);
-    lstVersions->setColumnWidth(0, 100);
-    lstVersions->setColumnWidth(1, 90);
+    lstVersions->setColumnWidth(0, 95);
+    lstVersions->setColumnWidth(1, 80);
     lstVersions->setAccessibleName(QStringLiteral("Сохраненные версии"));
     for (const TVersionInfo& version : versions) {
         auto* item = new QTreeWidgetItem(lstVersions);

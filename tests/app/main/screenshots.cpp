@@ -111,6 +111,8 @@ int main(int argc, char* argv[]) {
     w.lstDo->setCurrentIndex(4);
     w.cmdDelete->click();
     w.lstDo->setCurrentIndex(0);
+    w.txtName->setEditText(QStringLiteral("Ordelin"));
+    w.cmdConnect->click();
     const auto versions = TVersionStore(TTaskStore::DatabasePath()).List();
     for (const bool officeXP : {false, true}) {
         (officeXP ? w.OfficeXP1 : w.XP1)->trigger();
