@@ -50,9 +50,10 @@ bool FolderIsSafe(const std::string& storedPath) {
 }
 
 // Runs of separators shrink to one and a trailing one goes, keeping a root and, on Windows,
-// the two that open a network path.
+// the two that open a network path. The caller's folder is a path of this system: on POSIX a backslash
+// in it is part of a name.
 std::string TidyFolder(const std::string& text) {
-    const std::string in = ZLBPath::ToPlatformSeparators(text);
+    const std::string in = fsys::WithPlatformSeparators(text);
     const char sep = fsys::PathSeparator;
     std::string out;
     std::size_t i = 0;
@@ -110,11 +111,27 @@ void TZLBArchive::ExtractMember(fsys::File& Archive, int Index, const std::strin
         throw EZLBError(TZLBErrorKind::CorruptData, corrupt);
 
     const std::string name = fsys::Cp1251ToUtf8(rawName);
-    std::string folderText = Folder;
-    if (FExtractWithPath) folderText += fsys::Cp1251ToUtf8(rawPath);
-    const std::string folder = TidyFolder(folderText);
-    fsys::CreateDirectories(folder);
-    if (!fsys::DirectoryExists(folder)) throw EZLBError(TZLBErrorKind::FileLayer, "Unable to create destination path");
+    const std::string base = TidyFolder(Folder);
+    // Only the stored folder is turned from the archive's separators into this system's; each of its
+    // steps is made below the caller's folder and never through a link standing there.
+    std::vector<std::string> steps;
+    if (FExtractWithPath) {
+        const std::string stored = ZLBPath::ToPlatformSeparators(fsys::Cp1251ToUtf8(rawPath));
+        std::size_t start = 0;
+        while (start <= stored.size()) {
+            std::size_t end = stored.find(fsys::PathSeparator, start);
+            if (end == std::string::npos) end = stored.size();
+            if (end > start) steps.push_back(stored.substr(start, end - start));
+            start = end + 1;
+        }
+    }
+    if (!base.empty()) fsys::CreateDirectories(base);
+    if (base.empty() || !fsys::DirectoryExists(base) || !fsys::CreateFoldersBelow(base, steps))
+        throw EZLBError(TZLBErrorKind::FileLayer, "Unable to create destination path");
+    std::string folder = base;
+    for (const std::string& step : steps)
+        folder +=
+            (folder.size() == 1 && folder[0] == fsys::PathSeparator ? "" : std::string(1, fsys::PathSeparator)) + step;
 
     const std::string target =
         (folder.size() == 1 && folder[0] == fsys::PathSeparator ? folder : folder + fsys::PathSeparator) + name;
@@ -134,7 +151,8 @@ void TZLBArchive::ExtractMember(fsys::File& Archive, int Index, const std::strin
     if (std::filesystem::equivalent(target, FArchiveName, same))
         fsys::ThrowFileError("Cannot create file", target, EBUSY);
 #endif
-    fsys::File out(target, fsys::FileOpen::CreateTruncate, fsys::FileShare::DenyAll);
+    // Removed and made anew, exclusively: a link standing at the name is never written through.
+    fsys::File out = fsys::CreateFileAfresh(target);
     bool extracted = false;
     try {
         std::optional<TZLBDecompressor> inflater;
