@@ -111,27 +111,36 @@ void TZLBArchive::ExtractMember(fsys::File& Archive, int Index, const std::strin
         throw EZLBError(TZLBErrorKind::CorruptData, corrupt);
 
     const std::string name = fsys::Cp1251ToUtf8(rawName);
-    const std::string base = TidyFolder(Folder);
-    // Only the stored folder is turned from the archive's separators into this system's; each of its
-    // steps is made below the caller's folder and never through a link standing there.
-    std::vector<std::string> steps;
-    if (FExtractWithPath) {
-        const std::string stored = ZLBPath::ToPlatformSeparators(fsys::Cp1251ToUtf8(rawPath));
-        std::size_t start = 0;
-        while (start <= stored.size()) {
-            std::size_t end = stored.find(fsys::PathSeparator, start);
-            if (end == std::string::npos) end = stored.size();
-            if (end > start) steps.push_back(stored.substr(start, end - start));
-            start = end + 1;
+    // The caller's folder is a path of this system, used as given; only the stored folder is turned from
+    // the archive's separators into this system's. It is joined on as text, as ever.
+    const std::string given = TidyFolder(Folder);
+    const std::string folder =
+        FExtractWithPath ? TidyFolder(Folder + ZLBPath::ToPlatformSeparators(fsys::Cp1251ToUtf8(rawPath))) : given;
+    if (given.empty()) throw EZLBError(TZLBErrorKind::FileLayer, "Unable to create destination path");
+    // What lies below the caller's folder is made step by step, never through a link standing there.
+    // When the stored folder was joined onto the last name of the caller's folder, that name is a step too.
+    const char sep = fsys::PathSeparator;
+    std::string base = given;
+    std::string rest;
+    if (folder.size() > given.size()) {
+        if (folder.compare(0, given.size(), given) == 0 && (given.back() == sep || folder[given.size()] == sep)) {
+            rest = folder.substr(given.size() + (given.back() == sep ? 0 : 1));
+        } else {
+            const std::size_t cut = given.find_last_of(sep);
+            base = cut == std::string::npos ? "." : cut == 0 ? std::string(1, sep) : given.substr(0, cut);
+            rest = folder.substr(cut == std::string::npos ? 0 : cut + 1);
         }
     }
-    if (!base.empty()) fsys::CreateDirectories(base);
-    if (base.empty() || !fsys::DirectoryExists(base) || !fsys::CreateFoldersBelow(base, steps))
+    std::vector<std::string> steps;
+    for (std::size_t start = 0; start < rest.size();) {
+        std::size_t end = rest.find(sep, start);
+        if (end == std::string::npos) end = rest.size();
+        if (end > start) steps.push_back(rest.substr(start, end - start));
+        start = end + 1;
+    }
+    fsys::CreateDirectories(base);
+    if (!fsys::DirectoryExists(base) || !fsys::CreateFoldersBelow(base, steps))
         throw EZLBError(TZLBErrorKind::FileLayer, "Unable to create destination path");
-    std::string folder = base;
-    for (const std::string& step : steps)
-        folder +=
-            (folder.size() == 1 && folder[0] == fsys::PathSeparator ? "" : std::string(1, fsys::PathSeparator)) + step;
 
     const std::string target =
         (folder.size() == 1 && folder[0] == fsys::PathSeparator ? folder : folder + fsys::PathSeparator) + name;

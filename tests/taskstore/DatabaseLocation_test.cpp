@@ -30,6 +30,12 @@ protected:
         StoreFixture::TearDown();
     }
     std::string F(const std::string& rel) const { return Folder.File(rel); }
+    // Program and text of each record of the database: an added task carries today's date.
+    std::vector<std::string> Tasks() {
+        std::vector<std::string> out;
+        for (const TTaskRecord& r : DatabaseRecords()) out.push_back(ProgramNameOf(r) + "|" + TextOf(r));
+        return out;
+    }
     // Adds a task through the window's add button: a load, a save and a reload.
     void AddTask(const std::string& program, const std::string& text) {
         View.To = program;
@@ -51,7 +57,7 @@ TEST_F(DatabaseLocation, ASaveWritesThroughTheLinkAndTheLinkStays) {
 
     EXPECT_EQ(View.Messages, std::vector<std::string>{TaskMessages::Added("P")});
     EXPECT_TRUE(fs::is_symlink(Db()));
-    EXPECT_EQ(Describe(DatabaseRecords()), Describe(std::vector<TTaskRecord>{Task("P", "first"), Task("P", "second")}));
+    EXPECT_EQ(Tasks(), (std::vector<std::string>{"P|first", "P|second"}));
     EXPECT_EQ(fs::status(F("share/Ordelin.dat")).permissions(), static_cast<fs::perms>(0664));
     if (attributes) {
         char value[8] = {};
@@ -144,7 +150,7 @@ TEST_F(DatabaseLocation, ADataFolderWithABackslashInItsNameWorks) {
     Open("P");
     AddTask("P", "one");
     EXPECT_EQ(View.Messages, std::vector<std::string>{TaskMessages::Added("P")});
-    EXPECT_EQ(Describe(DatabaseRecords()), Describe(std::vector<TTaskRecord>{Task("P", "one")}));
+    EXPECT_EQ(Tasks(), std::vector<std::string>{"P|one"});
     EXPECT_EQ(View.Status, TaskMessages::StatusCount("P", 1));
     EXPECT_FALSE(fs::exists(F("my")));
     fs::current_path(Folder.Path());
@@ -170,7 +176,7 @@ TEST_F(DatabaseLocation, ALinkPlantedAsTheWorkFileIsNeverWrittenThrough) {
         EXPECT_EQ(Folder.Read("outside.txt"), "precious");
         EXPECT_FALSE(fs::exists(WorkFile()));
     }
-    EXPECT_EQ(Describe(DatabaseRecords()), Describe(std::vector<TTaskRecord>{Task("P", "first"), Task("P", "second")}));
+    EXPECT_EQ(Tasks(), (std::vector<std::string>{"P|first", "P|second"}));
 }
 
 }  // namespace
