@@ -104,6 +104,8 @@ void TTaskStore::LoadDatabase(const std::string& path) {
     case TLoadKind::DamagedNotMoved: FView.ShowMessage(TaskMessages::DamagedNotMoved(path)); return;
     case TLoadKind::FolderInPlace: FView.ShowMessage(TaskMessages::FolderInPlace(path)); return;
     case TLoadKind::Unreadable: FView.ShowMessage(TaskMessages::Unreadable(path)); return;
+    case TLoadKind::DanglingLink: FView.ShowMessage(TaskMessages::DanglingLink(path)); return;
+    case TLoadKind::NotAFile: FView.ShowMessage(TaskMessages::NotAFile(path)); return;
     case TLoadKind::Busy:
     case TLoadKind::DiskFull:
     case TLoadKind::Failed: std::rethrow_exception(result.Error);
@@ -124,6 +126,7 @@ bool TTaskStore::Save(const std::string& path) {
     switch (result.Kind) {
     case TSaveKind::Saved: return true;
     case TSaveKind::NotLoaded: FView.ShowMessage(TaskMessages::NotLoaded); return false;
+    case TSaveKind::FileReadOnly: FView.ShowMessage(TaskMessages::FileReadOnly(path)); return false;
     case TSaveKind::Failed:
     case TSaveKind::ChangedOutside:
     case TSaveKind::Busy:

@@ -7,9 +7,11 @@
 #include "app/main/THandlerGuard.h"
 #include "app/main/TMessageBoxes.h"
 #include "app/main/TProgramBox.h"
+#include "app/main/TRestoreDialog.h"
 #include "app/main/TTaskListDelegate.h"
 #include "app/main/TTransferDialogs.h"
 #include "app/main/TXPMenu.h"
+#include "taskstore/TaskMessages.h"
 #include "platform/SettingsRegistry.h"
 
 #include <QAction>
@@ -18,6 +20,7 @@
 #include <QCompleter>
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -97,6 +100,8 @@ TfrmMain::TfrmMain(QWidget* parent)
     auto* client = new QWidget(this);
     client->setFixedSize(ClientWidth, ClientHeight);
     setCentralWidget(client);
+    // Every save keeps the database it replaces in Ordelin.versions beside it.
+    FStore.OnBeforeReplace = TVersionStore::KeepBeforeReplace();
     CreatePages();
     ProgressBar1 = new QProgressBar(client);
     ProgressBar1->setGeometry(8, 264, 449, 17);
@@ -237,6 +242,15 @@ void TfrmMain::CreateMainMenu() {
     mnuImport = N1->addAction(QStringLiteral("Импорт…"));
     N3 = N1->addSeparator();
     mnuExit = N1->addAction(ImageList1.Icon(TImageList::iiCross), QStringLiteral("Выход"));
+    mnuRestoreVersion = new QAction(QStringLiteral("Восстановить версию…"), N1);
+    N1->insertAction(N3, mnuRestoreVersion);
+
+    mnuEdit = MainMenu1->addMenu(QStringLiteral("Правка"));
+    mnuUndo = mnuEdit->addAction(QString::fromUtf8(TaskMessages::Undo));
+    mnuUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    mnuRedo = mnuEdit->addAction(QString::fromUtf8(TaskMessages::Redo));
+    mnuRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    for (QAction* item : {mnuUndo, mnuRedo}) item->setEnabled(false);
 
     N2 = MainMenu1->addMenu(QStringLiteral("Стиль"));
     XP1 = N2->addAction(QStringLiteral("Обычный"));
@@ -276,13 +290,36 @@ void TfrmMain::ConnectEvents() {
     connect(cmdConnect, &QPushButton::clicked, this, guarded(&TfrmMain::cmdConnectClick));
     connect(cmdAdd, &QPushButton::clicked, this, guarded(&TfrmMain::cmdAddClick));
     connect(cmdDelete, &QPushButton::clicked, this, guarded(&TfrmMain::cmdDeleteClick));
+    connect(mnuUndo, &QAction::triggered, this, guarded(&TfrmMain::mnuUndoClick));
+    connect(mnuRedo, &QAction::triggered, this, guarded(&TfrmMain::mnuRedoClick));
+    connect(mnuRestoreVersion, &QAction::triggered, this, guarded(&TfrmMain::mnuRestoreVersionClick));
+    FStore.OnHistoryChanged = [this] { UpdateHistoryItems(); };
+    // The text fields have an undo of their own for typing (still in their context menus); the
+    // window's keys undo the database's changes on every page.
+    // An editable combo box hands the key to its line edit itself, so the box is watched as well.
+    for (QWidget* field :
+         {static_cast<QWidget*>(txtName), static_cast<QWidget*>(txtName->lineEdit()), static_cast<QWidget*>(txtTo),
+          static_cast<QWidget*>(txtTo->lineEdit()), static_cast<QWidget*>(txtText), static_cast<QWidget*>(txtPass)})
+        field->installEventFilter(this);
 }
 
 bool TfrmMain::RunGuarded(void (TfrmMain::*handler)()) {
     return THandlerGuard::Run(this, [this, handler] { (this->*handler)(); });
 }
 
+bool TfrmMain::IsHistoryKey(const QKeyEvent& key) const {
+    const QKeySequence pressed(key.keyCombination());
+    for (const QAction* item : {mnuUndo, mnuRedo})
+        for (const QKeySequence& shortcut : item->shortcuts())
+            if (shortcut == pressed) return true;
+    return false;
+}
+
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    // Left unaccepted, the key goes on to the window's shortcut instead of the field's own undo.
+    if (event->type() == QEvent::ShortcutOverride && watched != lstText->viewport() &&
+        IsHistoryKey(*static_cast<QKeyEvent*>(event)))
+        return true;
     // A double click anywhere in the task list, on an item or not, is the list's double click.
     if (watched == lstText->viewport() && event->type() == QEvent::MouseButtonDblClick)
         RunGuarded(&TfrmMain::lstTextDblClick);
@@ -331,6 +368,24 @@ bool TfrmMain::EditTaskCaption(int row, std::string& caption) {
     QTreeWidgetItem* item = lstText->topLevelItem(row);
     if (!item) return false;
     return THandlerGuard::Run(this, [&] { lstTextEdited(item, caption); });
+}
+
+void TfrmMain::mnuUndoClick() { FStore.Undo(); }
+
+void TfrmMain::mnuRedoClick() { FStore.Redo(); }
+
+void TfrmMain::mnuRestoreVersionClick() {
+    const auto versions = FStore.KeptVersions();
+    if (!versions) return;
+    const std::string name = TRestoreDialog::Choose(this, *versions, FOfficeXPMarked);
+    if (!name.empty()) FStore.RestoreVersion(name);
+}
+
+void TfrmMain::UpdateHistoryItems() {
+    mnuUndo->setText(Q(FStore.UndoCaption()));
+    mnuRedo->setText(Q(FStore.RedoCaption()));
+    mnuUndo->setEnabled(FStore.CanUndo());
+    mnuRedo->setEnabled(FStore.CanRedo());
 }
 
 void TfrmMain::XP1Click() { ApplyStyle(false); }

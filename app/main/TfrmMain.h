@@ -16,6 +16,7 @@
 
 class QAction;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -85,6 +86,12 @@ public:
     QAction* N7 = nullptr;
     QTreeWidget* lstText = nullptr;
     QComboBox* lstDo = nullptr;
+    // Beside the layout: the "Правка" menu after "Подключение", and "Восстановить версию…" in
+    // "Подключение".
+    QMenu* mnuEdit = nullptr;
+    QAction* mnuUndo = nullptr;
+    QAction* mnuRedo = nullptr;
+    QAction* mnuRestoreVersion = nullptr;
 
     // Event handlers, in declared order. Called directly they let failures through, as the
     // start-up relies on; the events reach them through the guard.
@@ -104,6 +111,9 @@ public:
     void N7Click();
     // Runs while Item still shows its old caption; S is the new caption (UTF-8, in-out).
     void lstTextEdited(QTreeWidgetItem* Item, std::string& S);
+    void mnuUndoClick();
+    void mnuRedoClick();
+    void mnuRestoreVersionClick();
 
     // ITaskView: what the task store reads and changes of the window.
     IProgramBox& NameBox() override;
@@ -143,6 +153,10 @@ private:
     // only a command that succeeded moves them.
     void RestoreStyleMarks();
     bool EditTaskCaption(int row, std::string& caption);
+    // The undo and redo items say what they would do, and are greyed when there is nothing.
+    void UpdateHistoryItems();
+    // Whether a key is one of the undo and redo keys, which the window takes before the text fields do.
+    bool IsHistoryKey(const QKeyEvent& key) const;
 
     std::unique_ptr<TProgramBox> FNameBox;  // txtName and txtTo as the task store sees them
     std::unique_ptr<TProgramBox> FToBox;

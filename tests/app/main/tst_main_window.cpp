@@ -285,11 +285,13 @@ void TestMainWindow::menuItemsCaptionsAndPictures_data() {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QStringList>("items");  // "-" is a separator
     QTest::addColumn<QList<int>>("images");  // -1: none
-    QTest::newRow("Подключение") << 0 << "Подключение"
-                                 << QStringList{"Подключиться", "Экспорт…", "Импорт…", "-", "Выход"}
-                                 << QList<int>{0, -1, -1, -1, 1};
-    QTest::newRow("Стиль") << 1 << "Стиль" << QStringList{"Обычный", "Office XP"} << QList<int>{-1, -1};
-    QTest::newRow("Справка") << 2 << "Справка" << QStringList{"Справка", "Сайт программы", "-", "О программе"}
+    // "Правка" (index 1) and "Восстановить версию…" stand beside the layout; tst_history checks them.
+    // "Экспорт…" and "Импорт…" stand beside it too; tst_transfer drives them.
+    QTest::newRow("Подключение") << 0 << "Подключение" << QStringList{"Подключиться",         "Экспорт…", "Импорт…",
+                                                                      "Восстановить версию…", "-",        "Выход"}
+                                 << QList<int>{0, -1, -1, -1, -1, 1};
+    QTest::newRow("Стиль") << 2 << "Стиль" << QStringList{"Обычный", "Office XP"} << QList<int>{-1, -1};
+    QTest::newRow("Справка") << 3 << "Справка" << QStringList{"Справка", "Сайт программы", "-", "О программе"}
                              << QList<int>{3, 4, -1, 2};
 }
 
@@ -301,8 +303,8 @@ void TestMainWindow::menuItemsCaptionsAndPictures() {
     TfrmMain& w = *FWindow;
     QCOMPARE(w.MainMenu1, w.menuBar());
     const QList<QAction*> bar = w.MainMenu1->actions();
-    QCOMPARE(bar.size(), 3);
-    QMenu* const menus[] = {w.N1, w.N2, w.N5};
+    QCOMPARE(bar.size(), 4);
+    QMenu* const menus[] = {w.N1, w.mnuEdit, w.N2, w.N5};
     QCOMPARE(bar[menu]->menu(), menus[menu]);
     QCOMPARE(menus[menu]->title(), title);
     const QList<QAction*> actions = menus[menu]->actions();
@@ -317,8 +319,9 @@ void TestMainWindow::menuItemsCaptionsAndPictures() {
             QCOMPARE(Picture(actions[i]->icon()), Picture(w.ImageList1.Icon(images[i])));
     }
     // The named items are the ones in the menus.
-    const QList<QAction*> named = {w.mnuConnect, w.mnuExport, w.mnuImport, w.N3, w.mnuExit, w.XP1,
-                                   w.OfficeXP1,  w.N6,        w.N7,        w.N4, w.mnuAbout};
+    const QList<QAction*> named = {w.mnuConnect, w.mnuExport, w.mnuImport, w.mnuRestoreVersion,
+                                   w.N3,         w.mnuExit,   w.XP1,       w.OfficeXP1,
+                                   w.N6,         w.N7,        w.N4,        w.mnuAbout};
     for (QAction* action : actions) QVERIFY(named.contains(action));
 }
 
