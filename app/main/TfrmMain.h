@@ -11,6 +11,7 @@
 #include "app/main/TImageList.h"
 #include "archive/TZLBArchive.h"
 #include "taskstore/ITaskView.h"
+#include "taskstore/TaskSearch.h"
 #include "taskstore/TTaskStore.h"
 
 class QAction;
@@ -26,6 +27,7 @@ class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TProgramBox;
+class TTaskListClicks;
 class TXPMenu;
 
 namespace ordelin::platform {
@@ -81,6 +83,9 @@ public:
     QAction* N7 = nullptr;
     QTreeWidget* lstText = nullptr;
     QComboBox* lstDo = nullptr;
+    // Added after the specified components: the "Правка" menu, right after "Подключение".
+    QMenu* mnuEdit = nullptr;
+    QAction* mnuFind = nullptr;
 
     // Event handlers, in declared order. Called directly they let failures through, as the
     // start-up relies on; the events reach them through the guard.
@@ -98,6 +103,9 @@ public:
     void N7Click();
     // Runs while Item still shows its old caption; S is the new caption (UTF-8, in-out).
     void lstTextEdited(QTreeWidgetItem* Item, std::string& S);
+    // Added: "Найти…" and what choosing a found task does (its program opened, its line selected).
+    void mnuFindClick();
+    void ShowFoundTask(const TFoundTask& task);
 
     // ITaskView: what the task store reads and changes of the window.
     IProgramBox& NameBox() override;
@@ -121,8 +129,8 @@ public:
     bool RunGuarded(void (TfrmMain::*handler)());
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreatePages();
@@ -130,6 +138,15 @@ private:
     void CreateTasksPage();
     void CreateAddPage();
     void CreateMainMenu();
+    void NameControls();
+    // The keys added to the layout: mnemonics' buddies, menu bar, pages, help, Enter and Ctrl+Enter.
+    void ConnectKeys();
+    void TurnPage(int step);
+    // Enter in the program box: its tasks, then the "ToDo" page.
+    void txtNameEnter();
+    // The task list's scroll position and selected line, kept over a reload.
+    void KeepListPlace();
+    void RestoreListPlace();
     void ConnectEvents();
     // The style commands: store the choice, then set the marks and the drawing.
     void ApplyStyle(bool officeXP);
@@ -144,5 +161,9 @@ private:
     std::unique_ptr<ordelin::platform::TSettingsRegistry> FRegistry;
     bool FOfficeXPMarked = false;
     bool FCentred = false;
+    TTaskListClicks* FListClicks = nullptr;  // owned by lstText
+    bool FKeptPlace = false;
+    int FKeptScroll = 0;
+    int FKeptRow = -1;
     QElapsedTimer FProgressDrawn;  // when the progress bar was last drawn during a load
 };
