@@ -176,7 +176,6 @@ void TfrmMain::NameControls() {
         {txtName, "Программа", "Название программы, задания которой открыть; Enter открывает её задания"},
         {txtPass, "Пароль", ""},
         {cmdConnect, "Открыть задания", "Загружает задания программы и показывает их на странице ToDo"},
-        {lblStatus, "Состояние", ""},
         {lstText, "Список заданий",
          "Стрелки выбирают задание, пробел отмечает его, F2 правит дату и текст, Enter показывает полный текст"},
         {lstDo, "Выделенные элементы", "Что сделать с отмеченными заданиями"},
@@ -187,6 +186,11 @@ void TfrmMain::NameControls() {
         {ProgressBar1, "Ход загрузки", ""},
         {MainMenu1, "Главное меню", "F10 или Alt открывает меню"},
     };
+    // A program box reads its label through its buddy; its edit line is named too, since the keyboard
+    // lands there. The status line reads its text, so it keeps that as its name.
+    txtName->lineEdit()->setAccessibleName(QStringLiteral("Программа"));
+    txtTo->lineEdit()->setAccessibleName(QStringLiteral("Программа"));
+    lblStatus->setAccessibleDescription(QStringLiteral("Строка состояния"));
     for (const auto& control : spoken) {
         control.Control->setAccessibleName(QString::fromUtf8(control.Name));
         if (*control.Description != '\0')
@@ -257,6 +261,7 @@ void TfrmMain::CreateTasksPage() {
     lstText->setItemDelegate(new TTaskListDelegate(
         [this](int row, std::string& caption) { return EditTaskCaption(row, caption); }, lstText));
     FListClicks = new TTaskListClicks(lstText, [this] { RunGuarded(&TfrmMain::lstTextDblClick); });
+    connect(lstText, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) { SpeakTaskLine(item); });
 
     Label1 = new QLabel(QStringLiteral("&Выделенные элементы:"), TabSheet2);
     PlaceLabel(Label1, 8, 184, 122, 13);
@@ -599,10 +604,8 @@ void TfrmMain::AddTaskItem(const std::string& caption, int imageIndex) {
     item->setText(0, Q(caption));
     item->setCheckState(0, Qt::Unchecked);
     item->setIcon(0, ImageList1.StatusIcon(imageIndex));
-    // The status in words for a screen reader, besides the picture.
-    const QString status = TImageList::StatusWord(imageIndex);
-    item->setData(0, Qt::AccessibleTextRole,
-                  status.isEmpty() ? item->text(0) : item->text(0) + QStringLiteral(", ") + status);
+    item->setData(0, Qt::UserRole, imageIndex);
+    SpeakTaskLine(item);
     // A caption of several lines, or wider than its column, shows whole over its line.
     const QString shown = item->text(0);
     const int room = lstText->columnWidth(0) - TImageList::Width - 32;  // less the check box and the picture
@@ -611,6 +614,16 @@ void TfrmMain::AddTaskItem(const std::string& caption, int imageIndex) {
         whole.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         item->setToolTip(0, whole);
     }
+}
+
+void TfrmMain::SpeakTaskLine(QTreeWidgetItem* item) {
+    // What a screen reader says of a line: its caption, its status in words besides the picture, and
+    // its tick, which the list does not report on its own.
+    QString spoken = item->text(0);
+    const QString status = TImageList::StatusWord(item->data(0, Qt::UserRole).toInt());
+    if (!status.isEmpty()) spoken += QStringLiteral(", ") + status;
+    if (item->checkState(0) == Qt::Checked) spoken += QStringLiteral(", отмечено");
+    if (item->data(0, Qt::AccessibleTextRole).toString() != spoken) item->setData(0, Qt::AccessibleTextRole, spoken);
 }
 
 int TfrmMain::TaskListWidth() const { return lstText->width(); }

@@ -445,6 +445,13 @@ void TestKeyboard::taskLinesTellTheirStatusInWords() {
         QVERIFY2(spoken.endsWith(QStringLiteral(", ") + words[i]), qPrintable(spoken));
         QVERIFY(spoken.startsWith(w.lstText->topLevelItem(i)->text(0)));
     }
+    // A tick is said too, and goes again with the tick.
+    QTreeWidgetItem* first = w.lstText->topLevelItem(0);
+    first->setCheckState(0, Qt::Checked);
+    QCOMPARE(first->data(0, Qt::AccessibleTextRole).toString(),
+             first->text(0) + QStringLiteral(", активное, отмечено"));
+    first->setCheckState(0, Qt::Unchecked);
+    QCOMPARE(first->data(0, Qt::AccessibleTextRole).toString(), first->text(0) + QStringLiteral(", активное"));
     // And through the accessibility interface a screen reader reads.
     w.PagePanel1->setCurrentWidget(w.TabSheet2);
     w.lstText->doItemsLayout();

@@ -79,6 +79,16 @@ def press(node):
     action.doAction(0)
 
 
+def labels_of(node):
+    """The names of the labels a control is labelled by."""
+    names = []
+    for relation in node.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+            for i in range(relation.getNTargets()):
+                names.append(shown_name(relation.getTarget(i).name))
+    return names
+
+
 def find(root, role, name=None):
     for node, _ in walk(root):
         if node.getRole() == role and (name is None or node.name == name):
@@ -119,28 +129,32 @@ def check_message_box(app, window):
         w.getRole() in (pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT) and showing(w) for w in top_windows(app)), 10.0)
 
 
-# Every control of the main window: role, name, whether it must show a description.
+# Every control of the main window: role, name, whether it must show a description. A combo box is
+# named by its value here (Qt on Linux), so it is found by the label it is labelled by.
 CONTROLS = [
-    (pyatspi.ROLE_PAGE_TAB_LIST, "Страницы окна", True),
+    (pyatspi.ROLE_FILLER, "Страницы окна", True),
     (pyatspi.ROLE_PAGE_TAB, "Подключение", False),
     (pyatspi.ROLE_PAGE_TAB, "ToDo", False),
     (pyatspi.ROLE_PAGE_TAB, "Добавить", False),
-    (pyatspi.ROLE_COMBO_BOX, "Программа", True),
+    (pyatspi.ROLE_COMBO_BOX, "Программа:", True),
     (pyatspi.ROLE_PUSH_BUTTON, "Открыть задания", True),
     (pyatspi.ROLE_PROGRESS_BAR, "Ход загрузки", False),
-    (pyatspi.ROLE_MENU_BAR, "Главное меню", False),
-    (pyatspi.ROLE_MENU, "Подключение", False),
-    (pyatspi.ROLE_MENU, "Правка", False),
-    (pyatspi.ROLE_MENU, "Стиль", False),
-    (pyatspi.ROLE_MENU, "Справка", False),
+    (pyatspi.ROLE_MENU_BAR, "Главное меню", True),
+    (pyatspi.ROLE_MENU_ITEM, "Подключение", False),
+    (pyatspi.ROLE_MENU_ITEM, "Правка", False),
+    (pyatspi.ROLE_MENU_ITEM, "Стиль", False),
+    (pyatspi.ROLE_MENU_ITEM, "Справка", False),
+    (pyatspi.ROLE_MENU_ITEM, "Найти…", False),
+    (pyatspi.ROLE_PUSH_BUTTON, "Применить", True),
+    (pyatspi.ROLE_COMBO_BOX, "Выделенные элементы:", True),
+    (pyatspi.ROLE_PUSH_BUTTON, "Добавить в базу", True),
+    (pyatspi.ROLE_TEXT, "Что сделать", True),
 ]
 
-# Controls on the pages behind the first: present in the tree with their names.
+# Controls on the pages behind the first: they show once their page is in front.
 PAGE_CONTROLS = [
     ("ToDo", pyatspi.ROLE_PUSH_BUTTON, "Применить"),
-    ("ToDo", pyatspi.ROLE_COMBO_BOX, "Выделенные элементы"),
     ("Добавить", pyatspi.ROLE_PUSH_BUTTON, "Добавить в базу"),
-    ("Добавить", pyatspi.ROLE_COMBO_BOX, "Программа"),
     ("Добавить", pyatspi.ROLE_TEXT, "Что сделать"),
 ]
 
@@ -159,13 +173,27 @@ def check_main_window(app):
     if window is None:
         return None
     nodes = [n for n, _ in walk(window)]
+    # The tree as found, for the log.
+    for node, depth in walk(window):
+        print("%s%s %r %r" % ("  " * depth, node.getRoleName(), node.name, node.description), flush=True)
     for role, name, described in CONTROLS:
-        matches = [n for n in nodes if n.getRole() == role and shown_name(n.name) == name]
+        if role == pyatspi.ROLE_COMBO_BOX:
+            matches = [n for n in nodes if n.getRole() == role and name in labels_of(n)]
+        else:
+            matches = [n for n in nodes if n.getRole() == role and shown_name(n.name) == name]
         if not matches:
-            fault("no %s named %r" % (pyatspi.Accessibility.ROLE_NAMES.get(role, role) if hasattr(pyatspi, "Accessibility") else role, name))
+            fault("no %s named %r" % (role, name))
             continue
         if described and not matches[0].description:
             fault("%r has no description" % name)
+    # States: the buttons can be used; the hidden password line does not show.
+    for node in nodes:
+        s = states(node)
+        if node.getRole() == pyatspi.ROLE_PUSH_BUTTON and showing(node) and not (
+                s.contains(pyatspi.STATE_ENABLED) and s.contains(pyatspi.STATE_FOCUSABLE)):
+            fault("button %r cannot be used" % node.name)
+        if node.getRole() == pyatspi.ROLE_PASSWORD_TEXT and showing(node):
+            fault("the hidden password line shows")
     # Every focusable control that shows has a name.
     for node in nodes:
         s = states(node)
@@ -174,6 +202,16 @@ def check_main_window(app):
                 continue
             fault("a focusable %s without a name" % node.getRoleName())
     return window
+
+
+def show_page(tab):
+    """Presses a page tab; the page is in front once its panel shows."""
+    press(tab)
+    tab_list = tab.parent
+    pages = tab_list.parent if tab_list is not None else None
+    name = shown_name(tab.name)
+    wait_for("page %r in front" % name, lambda: pages is not None and any(
+        n.getRole() == pyatspi.ROLE_FILLER and n.name == name and showing(n) for n, _ in walk(pages)), 5.0)
 
 
 def check_pages(window):
@@ -185,9 +223,7 @@ def check_pages(window):
         if tab is None or tab_list is None:
             fault("no page %r" % page)
             continue
-        index = tabs.index(tab)
-        tab_list.querySelection().selectChild(index)
-        wait_for("page %r in front" % page, lambda: states(tab).contains(pyatspi.STATE_SELECTED), 5.0)
+        show_page(tab)
         if wait_for("%r on page %r" % (name, page), lambda: next(
                 (n for n, _ in walk(window) if n.getRole() == role and n.name == name and showing(n)), None), 5.0) is None:
             continue
@@ -195,8 +231,7 @@ def check_pages(window):
 
 
 def check_task_lines(window, tabs, tab_list, by_name):
-    tab_list.querySelection().selectChild(tabs.index(by_name["ToDo"]))
-    time.sleep(0.5)
+    show_page(by_name["ToDo"])
     table = next((n for n, _ in walk(window) if n.getRole() in LIST_ROLES and n.name == "Список заданий"), None)
     if table is None:
         fault("no task list named 'Список заданий'")
@@ -216,8 +251,8 @@ def check_task_lines(window, tabs, tab_list, by_name):
             fault("no line for %r" % text)
         elif not line.name.endswith(", " + word):
             fault("line %r does not say %r" % (line.name, word))
-        elif not states(line).contains(pyatspi.STATE_CHECKABLE) and line.getRole() != pyatspi.ROLE_TABLE_CELL:
-            fault("line %r cannot be ticked" % line.name)
+        elif states(line).contains(pyatspi.STATE_CHECKED) or "отмечено" in line.name:
+            fault("line %r is ticked at start" % line.name)
 
 
 def focused(window):
@@ -227,28 +262,45 @@ def focused(window):
     return None
 
 
+TAB_ORDER = {
+    "Подключение": ["Программа:", "Открыть задания"],
+    "ToDo": ["Применить", "Список заданий", "Выделенные элементы:"],
+    "Добавить": ["Программа:", "Что сделать", "Добавить в базу"],
+}
+
+
+def spoken(node):
+    """What identifies a control: a combo box by its label (its name is its value), others by name."""
+    if node is None:
+        return ""
+    if node.getRole() == pyatspi.ROLE_COMBO_BOX and labels_of(node):
+        return labels_of(node)[0]
+    return shown_name(node.name)
+
+
 def check_tab_order(window, tabs, tab_list, by_name):
-    """Tab from the page tabs visits the first page's controls in their order and comes back."""
-    tab_list.querySelection().selectChild(tabs.index(by_name["Подключение"]))
-    time.sleep(0.3)
-    tab_list.queryComponent().grabFocus()
-    wait_for("focus on the page tabs", lambda: focused(window) is not None, 5.0)
-    expected = ["Программа", "Открыть задания"]
-    seen = []
-    start = focused(window)
-    start_name = shown_name(start.name) if start is not None else ""
-    for _ in range(len(expected) + 1):
-        pyatspi.Registry.generateKeyboardEvent(0xFF09, None, pyatspi.KEY_SYM)
-        time.sleep(0.4)
-        node = focused(window)
-        seen.append(shown_name(node.name) if node is not None else "")
-    print("Tab visits:", [start_name] + seen, flush=True)
-    # The edit field inside the program box may take the focus under the box's name or its own.
-    for position, name in enumerate(expected):
-        if position >= len(seen) or name not in seen[position]:
-            fault("Tab stop %d is %r, not %r" % (position + 1, seen[position] if position < len(seen) else None, name))
-    if seen[-1] not in (start_name, "Подключение"):
-        fault("Tab after the last control goes to %r, not back to the page tabs" % seen[-1])
+    """From the page tabs, Tab visits each page's controls in their order and comes back."""
+    # With no window manager, a click makes the window the one that gets the keys: on the progress bar,
+    # where a click does nothing else.
+    bar = find(window, pyatspi.ROLE_PROGRESS_BAR)
+    x, y, width, height = bar.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    pyatspi.Registry.generateMouseEvent(x + width // 2, y + height // 2, pyatspi.MOUSE_B1C)
+    time.sleep(0.5)
+    for page, expected in TAB_ORDER.items():
+        show_page(by_name[page])
+        tab_list.queryComponent().grabFocus()
+        wait_for("focus on the page tabs", lambda: focused(window) is not None, 5.0)
+        start = spoken(focused(window))
+        seen = []
+        for _ in range(len(expected) + 1):
+            pyatspi.Registry.generateKeyboardEvent(0xFF09, None, pyatspi.KEY_SYM)  # Tab
+            time.sleep(0.4)
+            seen.append(spoken(focused(window)))
+        print("Tab on page %r visits:" % page, [start] + seen, flush=True)
+        if seen[:len(expected)] != expected:
+            fault("Tab on page %r visits %r, not %r" % (page, seen[:len(expected)], expected))
+        if seen[-1] != start:
+            fault("Tab after the last control of page %r goes to %r, not back to %r" % (page, seen[-1], start))
 
 
 def main():
