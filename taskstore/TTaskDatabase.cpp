@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "archive/EZLBError.h"
 #include "archive/TZLBArchive.h"
 #include "platform/CurrentDirectory.h"
 #include "platform/FileSystem.h"
@@ -66,6 +67,8 @@ TLoadResult TTaskDatabase::Load(TTaskSlots& slots, ITaskDatabaseObserver* observ
             // Left exactly as it is: it may be whole and only out of reach for now.
             result.Kind = DirectoryExists(FPath) ? TLoadKind::FolderInPlace : TLoadKind::Unreadable;
             return result;
+        case TOpenFailure::DanglingLink: result.Kind = TLoadKind::DanglingLink; return result;
+        case TOpenFailure::NotAFile: result.Kind = TLoadKind::NotAFile; return result;
         }
         try {
             CreateDatabase(slots);
@@ -140,6 +143,9 @@ TSaveResult TTaskDatabase::Save(const TTaskSlots& slots) {
         FArchive.ReplaceFile(FWorkFile, 0);
         FArchive.CloseArchive();
         TryRemoveFile(FWorkFile);
+    } catch (const EZLBError& error) {
+        result.Kind = error.Kind() == TZLBErrorKind::ReadOnly ? TSaveKind::FileReadOnly : TSaveKind::Failed;
+        result.Error = std::current_exception();
     } catch (const std::exception&) {
         result.Kind = TSaveKind::Failed;
         result.Error = std::current_exception();

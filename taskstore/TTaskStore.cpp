@@ -79,7 +79,13 @@ private:
 };
 
 TTaskDatabase& TTaskStore::DatabaseAt(const std::string& path) {
-    if (!FDatabase || FDatabase->Path() != path) FDatabase = std::make_unique<TTaskDatabase>(path, FArchive);
+    if (!FDatabase || FDatabase->Path() != path) {
+        FDatabase = std::make_unique<TTaskDatabase>(path, FArchive);
+        // The steps belong to the database they were saved to.
+        FHistory.Clear();
+        FDiskImage.reset();
+        HistoryChanged();
+    }
     FDatabase->OnBeforeReplace = OnBeforeReplace;
     return *FDatabase;
 }
@@ -88,6 +94,7 @@ bool TTaskStore::Loaded() const { return FDatabase && FDatabase->Loaded(); }
 
 void TTaskStore::LoadDatabase(const std::string& path) {
     FListed.Clear();
+    FDiskImage.reset();  // until this load has read the database to its end
     TWindowLoad window(*this);
     const TLoadResult result = DatabaseAt(path).Load(TaskSlots, &window);
     switch (result.Kind) {
@@ -97,22 +104,29 @@ void TTaskStore::LoadDatabase(const std::string& path) {
     case TLoadKind::DamagedNotMoved: FView.ShowMessage(TaskMessages::DamagedNotMoved(path)); return;
     case TLoadKind::FolderInPlace: FView.ShowMessage(TaskMessages::FolderInPlace(path)); return;
     case TLoadKind::Unreadable: FView.ShowMessage(TaskMessages::Unreadable(path)); return;
+    case TLoadKind::DanglingLink: FView.ShowMessage(TaskMessages::DanglingLink(path)); return;
+    case TLoadKind::NotAFile: FView.ShowMessage(TaskMessages::NotAFile(path)); return;
     case TLoadKind::Busy:
     case TLoadKind::DiskFull:
     case TLoadKind::Failed: std::rethrow_exception(result.Error);
     case TLoadKind::ReadFailed: FView.ShowMessage(TaskMessages::CannotOpenDatabase); break;
     }
+    if (Loaded())
+        FDiskImage = std::make_shared<const TTableImage>(ImageOfTable(TaskSlots));
+    else
+        FDiskImage.reset();
     FView.SetProgress(0);
     FView.SetTaskColumnWidth(FView.TaskListWidth() - 25);
 }
 
-void TTaskStore::SaveDatabase(const std::string& path) { Save(path); }
+void TTaskStore::SaveDatabase(const std::string& path) { SaveChange(path, {}); }
 
 bool TTaskStore::Save(const std::string& path) {
     const TSaveResult result = DatabaseAt(path).Save(TaskSlots);
     switch (result.Kind) {
     case TSaveKind::Saved: return true;
     case TSaveKind::NotLoaded: FView.ShowMessage(TaskMessages::NotLoaded); return false;
+    case TSaveKind::FileReadOnly: FView.ShowMessage(TaskMessages::FileReadOnly(path)); return false;
     case TSaveKind::Failed:
     case TSaveKind::ChangedOutside:
     case TSaveKind::Busy:
@@ -120,6 +134,17 @@ bool TTaskStore::Save(const std::string& path) {
     }
     return false;
 }
+
+bool TTaskStore::SaveChange(const std::string& path, const std::string& change) {
+    if (!Save(path)) return false;
+    auto saved = std::make_shared<const TTableImage>(ImageOfTable(TaskSlots));
+    if (!change.empty()) FHistory.Record(change, FDiskImage, saved);
+    FDiskImage = std::move(saved);
+    HistoryChanged();
+    return true;
+}
+
+bool TTaskStore::SaveTable() { return SaveChange(DatabasePath(), TaskMessages::ChangeImport); }
 
 bool TTaskStore::CheckLoaded() {
     if (Loaded()) return true;

@@ -10,9 +10,11 @@
 #include "app/main/TMessageBoxes.h"
 #include "app/main/TProgramBox.h"
 #include "app/main/TTaskListClicks.h"
+#include "app/main/TRestoreDialog.h"
 #include "app/main/TTaskListDelegate.h"
 #include "app/main/TWindowFont.h"
 #include "app/main/TXPMenu.h"
+#include "taskstore/TaskMessages.h"
 #include "platform/SettingsRegistry.h"
 #include "taskstore/TaskSearch.h"
 #include "taskstore/TaskSlots.h"
@@ -101,6 +103,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), ZLBArchive1(nullptr),
     auto* client = new QWidget(this);
     client->setFixedSize(ClientWidth, ClientHeight);
     setCentralWidget(client);
+    // Every save keeps the database it replaces in Ordelin.versions beside it.
+    FStore.OnBeforeReplace = TVersionStore::KeepBeforeReplace();
     CreatePages();
     ProgressBar1 = new QProgressBar(client);
     ProgressBar1->setGeometry(8, 264, 449, 17);
@@ -313,9 +317,17 @@ void TfrmMain::CreateMainMenu() {
     mnuConnect = N1->addAction(ImageList1.Icon(TImageList::iiNotebook), QStringLiteral("&Подключиться"));
     N3 = N1->addSeparator();
     mnuExit = N1->addAction(ImageList1.Icon(TImageList::iiCross), QStringLiteral("&Выход"));
+    mnuRestoreVersion = new QAction(QStringLiteral("Вос&становить версию…"), N1);
+    N1->insertAction(N3, mnuRestoreVersion);
 
-    // Added beside the specified menus: finding a task.
     mnuEdit = MainMenu1->addMenu(QStringLiteral("П&равка"));
+    mnuUndo = mnuEdit->addAction(QString::fromUtf8(TaskMessages::Undo));
+    mnuUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    mnuRedo = mnuEdit->addAction(QString::fromUtf8(TaskMessages::Redo));
+    mnuRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    for (QAction* item : {mnuUndo, mnuRedo}) item->setEnabled(false);
+    // Finding a task, beside the history commands.
+    mnuEdit->addSeparator();
     mnuFind = mnuEdit->addAction(QStringLiteral("&Найти…"));
     mnuFind->setShortcut(QKeySequence::Find);
 
@@ -356,6 +368,17 @@ void TfrmMain::ConnectEvents() {
     connect(cmdConnect, &QPushButton::clicked, this, guarded(&TfrmMain::cmdConnectClick));
     connect(cmdAdd, &QPushButton::clicked, this, guarded(&TfrmMain::cmdAddClick));
     connect(cmdDelete, &QPushButton::clicked, this, guarded(&TfrmMain::cmdDeleteClick));
+    connect(mnuUndo, &QAction::triggered, this, guarded(&TfrmMain::mnuUndoClick));
+    connect(mnuRedo, &QAction::triggered, this, guarded(&TfrmMain::mnuRedoClick));
+    connect(mnuRestoreVersion, &QAction::triggered, this, guarded(&TfrmMain::mnuRestoreVersionClick));
+    FStore.OnHistoryChanged = [this] { UpdateHistoryItems(); };
+    // The text fields have an undo of their own for typing (still in their context menus); the
+    // window's keys undo the database's changes on every page.
+    // An editable combo box hands the key to its line edit itself, so the box is watched as well.
+    for (QWidget* field :
+         {static_cast<QWidget*>(txtName), static_cast<QWidget*>(txtName->lineEdit()), static_cast<QWidget*>(txtTo),
+          static_cast<QWidget*>(txtTo->lineEdit()), static_cast<QWidget*>(txtText), static_cast<QWidget*>(txtPass)})
+        field->installEventFilter(this);
 }
 
 void TfrmMain::ConnectKeys() {
@@ -373,9 +396,8 @@ void TfrmMain::ConnectKeys() {
     onKeys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), [this] { TurnPage(-1); });
     // The help key works from the whole window; the menu item itself shows no key.
     onKeys(QKeySequence::HelpContents, [this] { RunGuarded(&TfrmMain::N6Click); });
-    // Enter in the program box is taken before the box hands it to its edit line a second time.
-    txtName->lineEdit()->installEventFilter(this);
-    txtText->installEventFilter(this);
+    // Enter in the program box is taken (see eventFilter) before the box hands it to its edit line a
+    // second time; the fields are watched since ConnectEvents.
 }
 
 void TfrmMain::TurnPage(int step) {
@@ -397,7 +419,19 @@ void TfrmMain::txtNameEnter() {
     if (!FNameBox->Text().empty()) PagePanel1->setCurrentWidget(TabSheet2);
 }
 
+bool TfrmMain::IsHistoryKey(const QKeyEvent& key) const {
+    const QKeySequence pressed(key.keyCombination());
+    for (const QAction* item : {mnuUndo, mnuRedo})
+        for (const QKeySequence& shortcut : item->shortcuts())
+            if (shortcut == pressed) return true;
+    return false;
+}
+
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    // Left unaccepted, the key goes on to the window's shortcut instead of the field's own undo.
+    if (event->type() == QEvent::ShortcutOverride && watched != lstText->viewport() &&
+        IsHistoryKey(*static_cast<QKeyEvent*>(event)))
+        return true;
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
@@ -508,6 +542,24 @@ void TfrmMain::ShowFoundTask(const TFoundTask& task) {
     line->setSelected(true);
     lstText->scrollToItem(line);
     lstText->setFocus();
+}
+
+void TfrmMain::mnuUndoClick() { FStore.Undo(); }
+
+void TfrmMain::mnuRedoClick() { FStore.Redo(); }
+
+void TfrmMain::mnuRestoreVersionClick() {
+    const auto versions = FStore.KeptVersions();
+    if (!versions) return;
+    const std::string name = TRestoreDialog::Choose(this, *versions, FOfficeXPMarked);
+    if (!name.empty()) FStore.RestoreVersion(name);
+}
+
+void TfrmMain::UpdateHistoryItems() {
+    mnuUndo->setText(Q(FStore.UndoCaption()));
+    mnuRedo->setText(Q(FStore.RedoCaption()));
+    mnuUndo->setEnabled(FStore.CanUndo());
+    mnuRedo->setEnabled(FStore.CanRedo());
 }
 
 void TfrmMain::XP1Click() { ApplyStyle(false); }

@@ -16,6 +16,7 @@
 
 class QAction;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -83,9 +84,13 @@ public:
     QAction* N7 = nullptr;
     QTreeWidget* lstText = nullptr;
     QComboBox* lstDo = nullptr;
-    // Added after the specified components: the "Правка" menu, right after "Подключение".
+    // Beside the layout: the "Правка" menu after "Подключение", and "Восстановить версию…" in
+    // "Подключение".
     QMenu* mnuEdit = nullptr;
-    QAction* mnuFind = nullptr;
+    QAction* mnuUndo = nullptr;
+    QAction* mnuRedo = nullptr;
+    QAction* mnuRestoreVersion = nullptr;
+    QAction* mnuFind = nullptr;  // "Найти…" in "Правка"
 
     // Event handlers, in declared order. Called directly they let failures through, as the
     // start-up relies on; the events reach them through the guard.
@@ -106,6 +111,9 @@ public:
     // Added: "Найти…" and what choosing a found task does (its program opened, its line selected).
     void mnuFindClick();
     void ShowFoundTask(const TFoundTask& task);
+    void mnuUndoClick();
+    void mnuRedoClick();
+    void mnuRestoreVersionClick();
 
     // ITaskView: what the task store reads and changes of the window.
     IProgramBox& NameBox() override;
@@ -155,6 +163,10 @@ private:
     // only a command that succeeded moves them.
     void RestoreStyleMarks();
     bool EditTaskCaption(int row, std::string& caption);
+    // The undo and redo items say what they would do, and are greyed when there is nothing.
+    void UpdateHistoryItems();
+    // Whether a key is one of the undo and redo keys, which the window takes before the text fields do.
+    bool IsHistoryKey(const QKeyEvent& key) const;
 
     std::unique_ptr<TProgramBox> FNameBox;  // txtName and txtTo as the task store sees them
     std::unique_ptr<TProgramBox> FToBox;

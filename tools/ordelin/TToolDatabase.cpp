@@ -33,13 +33,16 @@ std::string LoadFailure(const TLoadResult& result, const std::string& path) {
     case TLoadKind::DamagedNotMoved: return TaskMessages::DamagedNotMoved(path);
     case TLoadKind::FolderInPlace: return TaskMessages::FolderInPlace(path);
     case TLoadKind::Unreadable: return TaskMessages::Unreadable(path);
+    case TLoadKind::DanglingLink: return TaskMessages::DanglingLink(path);
+    case TLoadKind::NotAFile: return TaskMessages::NotAFile(path);
     default: return TaskMessages::CannotOpenDatabase + ErrorText(result.Error);
     }
 }
 
-std::string SaveFailure(const TSaveResult& result) {
+std::string SaveFailure(const TSaveResult& result, const std::string& path) {
     switch (result.Kind) {
     case TSaveKind::NotLoaded: return TaskMessages::NotLoaded;
+    case TSaveKind::FileReadOnly: return TaskMessages::FileReadOnly(path);
     case TSaveKind::ChangedOutside: return TaskMessages::ChangedOutside;
     case TSaveKind::Busy: return TaskMessages::DatabaseBusy;
     default: return TaskMessages::CannotOpenFile + ErrorText(result.Error);
@@ -49,12 +52,24 @@ std::string SaveFailure(const TSaveResult& result) {
 }  // namespace
 
 TToolDatabase::TToolDatabase(std::string path, std::ostream& err)
-    : FPath(std::move(path)), FErr(err), FDatabase(FPath, FArchive), FSlots(std::make_unique<TTaskSlots>()) {}
+    : FPath(std::move(path)), FErr(err), FDatabase(FPath, FArchive), FSlots(std::make_unique<TTaskSlots>()) {
+    // Every save of the tool keeps the file it replaces, as the window's saves do.
+    FDatabase.OnBeforeReplace = TVersionStore::KeepBeforeReplace();
+}
 
 bool TToolDatabase::Load(bool create) {
-    if (!create && !FileExists(FPath) && !DirectoryExists(FPath)) {
-        FSlots->Reset();  // no database yet: nothing to read, and nothing is made for a look
-        return true;
+    if (!create) {
+        // Only what the system says is not there is no database yet; a dangling link or a failed query goes
+        // to the load, which reports it.
+        PathKind kind = PathKind::RegularFile;
+        try {
+            kind = QueryPath(FPath);
+        } catch (const std::exception&) {
+        }
+        if (kind == PathKind::Missing) {
+            FSlots->Reset();  // no database yet: nothing to read, and nothing is made for a look
+            return true;
+        }
     }
     TSetAsideTeller teller(FErr);
     const TLoadResult result = FDatabase.Load(*FSlots, &teller);
@@ -63,9 +78,10 @@ bool TToolDatabase::Load(bool create) {
     return false;
 }
 
-bool TToolDatabase::Save() {
-    const TSaveResult result = FDatabase.Save(*FSlots);
+bool TToolDatabase::Save() { return Report(FDatabase.Save(*FSlots)); }
+
+bool TToolDatabase::Report(const TSaveResult& result) {
     if (result.Ok()) return true;
-    FErr << SaveFailure(result) << '\n';
+    FErr << SaveFailure(result, FPath) << '\n';
     return false;
 }

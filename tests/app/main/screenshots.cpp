@@ -3,9 +3,12 @@
 // dialog. Run it under a virtual display:
 //   xvfb-run -a -s "-screen 0 1024x768x24" ordelin_screenshots <folder>
 #include "app/main/TQtTranslation.h"
+#include "app/main/TRestoreDialog.h"
 #include "app/main/TfrmMain.h"
 #include "TMessageRecorder.h"
 #include "TestSandbox.h"
+#include "taskstore/TTaskStore.h"
+#include "taskstore/TVersionStore.h"
 
 #include <QAction>
 #include <QApplication>
@@ -129,6 +132,35 @@ int main(int argc, char* argv[]) {
                                                 : "help"),
                    menu->frameGeometry());
         menu->hide();
+    }
+
+    // The "Правка" menu after a delete of three tasks, and the restore dialog, in each style.
+    AddTask(w, "Сайт", "Проверить ссылки");
+    AddTask(w, "Сайт", "Сжать картинки");
+    w.PagePanel1->setCurrentWidget(w.TabSheet2);
+    for (int row = 0; row < w.lstText->topLevelItemCount(); ++row)
+        w.lstText->topLevelItem(row)->setCheckState(0, Qt::Checked);
+    w.lstDo->setCurrentIndex(4);
+    w.cmdDelete->click();
+    w.lstDo->setCurrentIndex(0);
+    w.txtName->setEditText(QStringLiteral("Ordelin"));
+    w.cmdConnect->click();
+    const auto versions = TVersionStore(TTaskStore::DatabasePath()).List();
+    for (const bool officeXP : {false, true}) {
+        (officeXP ? w.OfficeXP1 : w.XP1)->trigger();
+        const QString style = officeXP ? QStringLiteral("officexp") : QStringLiteral("normal");
+        const QRect title = w.MainMenu1->actionGeometry(w.mnuEdit->menuAction());
+        w.mnuEdit->popup(w.MainMenu1->mapToGlobal(title.bottomLeft()));
+        Settle();
+        ok &= Save(w, folder, QStringLiteral("menu-edit-%1.png").arg(style), w.mnuEdit->frameGeometry());
+        w.mnuEdit->hide();
+
+        TRestoreDialog dialog(&w, versions, officeXP);
+        dialog.lstVersions->setCurrentItem(dialog.lstVersions->topLevelItem(0));
+        dialog.show();
+        QTest::qWaitForWindowExposed(&dialog);
+        ok &= Save(dialog, folder, QStringLiteral("restore-%1.png").arg(style));
+        dialog.hide();
     }
     return ok ? 0 : 1;
 }
