@@ -5,6 +5,7 @@
 #include "app/main/TXPMenu.h"
 #include "app/main/TfrmMain.h"
 #include "TMessageRecorder.h"
+#include "ShownText.h"
 #include "TestSandbox.h"
 #include "archive/TZLBArchive.h"
 #include "platform/FaultInjection.h"
@@ -372,17 +373,22 @@ void TestHistory::theEditMenuStandsAfterConnectionAndIsDrawnByTheMenuDrawing() {
     TfrmMain& w = *FWindow;
     const QList<QAction*> top = w.MainMenu1->actions();
     QCOMPARE(top.size(), 4);
-    QCOMPARE(top[0]->text(), QStringLiteral("Подключение"));
+    QCOMPARE(ShownText(top[0]->text()), QStringLiteral("Подключение"));
     QCOMPARE(top[1]->menu(), w.mnuEdit);
-    QCOMPARE(top[1]->text(), QStringLiteral("Правка"));
-    QCOMPARE(top[2]->text(), QStringLiteral("Стиль"));
-    QCOMPARE(w.mnuEdit->actions(), (QList<QAction*>{w.mnuUndo, w.mnuRedo}));
+    QCOMPARE(ShownText(top[1]->text()), QStringLiteral("Правка"));
+    QCOMPARE(ShownText(top[2]->text()), QStringLiteral("Стиль"));
+    // Undo and redo first; "Найти…" follows them after a separator.
+    const QList<QAction*> edit = w.mnuEdit->actions();
+    QCOMPARE(edit.mid(0, 2), (QList<QAction*>{w.mnuUndo, w.mnuRedo}));
+    QCOMPARE(edit.size(), 4);
+    QVERIFY(edit[2]->isSeparator());
+    QCOMPARE(edit[3], w.mnuFind);
     QCOMPARE(w.mnuUndo->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Z)});
     QCOMPARE(w.mnuRedo->shortcuts(),
              (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
     // "Подключение": the specified items keep their order, the restore sits before the separator.
     QCOMPARE(w.N1->actions(), (QList<QAction*>{w.mnuConnect, w.mnuRestoreVersion, w.N3, w.mnuExit}));
-    QCOMPARE(w.mnuRestoreVersion->text(), QStringLiteral("Восстановить версию…"));
+    QCOMPARE(ShownText(w.mnuRestoreVersion->text()), QStringLiteral("Восстановить версию…"));
     for (QAction* style : {w.OfficeXP1, w.XP1}) {
         style->trigger();
         QCOMPARE(w.mnuEdit->style(), w.XPMenu1->MenuStyle());
