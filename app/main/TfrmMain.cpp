@@ -9,6 +9,7 @@
 #include "app/main/TProgramBox.h"
 #include "app/main/TRestoreDialog.h"
 #include "app/main/TTaskListDelegate.h"
+#include "app/main/TTransferDialogs.h"
 #include "app/main/TXPMenu.h"
 #include "taskstore/TaskMessages.h"
 #include "platform/SettingsRegistry.h"
@@ -77,7 +78,12 @@ QPushButton* MakeButton(QWidget* parent, const QString& caption, TImageList::TBu
 }
 }  // namespace
 
-TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), ZLBArchive1(nullptr), FStore(*this, ZLBArchive1) {
+TfrmMain::TfrmMain(QWidget* parent)
+    : QMainWindow(parent),
+      ZLBArchive1(nullptr),
+      FStore(*this, ZLBArchive1),
+      FTransfer(*this, FStore),
+      FTransferDialogs(std::make_unique<TTransferDialogs>(this, FTransfer)) {
     setWindowTitle(QStringLiteral("Ordelin"));
     // Fixed single border with the system menu and minimise; no maximise, no resizing.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -232,6 +238,8 @@ void TfrmMain::CreateMainMenu() {
 
     N1 = MainMenu1->addMenu(QStringLiteral("Подключение"));
     mnuConnect = N1->addAction(ImageList1.Icon(TImageList::iiNotebook), QStringLiteral("Подключиться"));
+    mnuExport = N1->addAction(QStringLiteral("Экспорт…"));
+    mnuImport = N1->addAction(QStringLiteral("Импорт…"));
     N3 = N1->addSeparator();
     mnuExit = N1->addAction(ImageList1.Icon(TImageList::iiCross), QStringLiteral("Выход"));
     mnuRestoreVersion = new QAction(QStringLiteral("Восстановить версию…"), N1);
@@ -265,6 +273,8 @@ void TfrmMain::CreateMainMenu() {
 void TfrmMain::ConnectEvents() {
     const auto guarded = [this](void (TfrmMain::*handler)()) { return [this, handler] { RunGuarded(handler); }; };
     connect(mnuConnect, &QAction::triggered, this, guarded(&TfrmMain::mnuConnectClick));
+    connect(mnuExport, &QAction::triggered, this, guarded(&TfrmMain::mnuExportClick));
+    connect(mnuImport, &QAction::triggered, this, guarded(&TfrmMain::mnuImportClick));
     connect(mnuExit, &QAction::triggered, this, guarded(&TfrmMain::mnuExitClick));
     connect(XP1, &QAction::triggered, this, [this] {
         RestoreStyleMarks();
@@ -337,6 +347,10 @@ void TfrmMain::mnuAboutClick() {
 void TfrmMain::mnuExitClick() { close(); }
 
 void TfrmMain::mnuConnectClick() { PagePanel1->setCurrentWidget(TabSheet1); }
+
+void TfrmMain::mnuExportClick() { FTransferDialogs->Export(); }
+
+void TfrmMain::mnuImportClick() { FTransferDialogs->Import(); }
 
 void TfrmMain::cmdConnectClick() { FStore.cmdConnectClick(); }
 

@@ -12,6 +12,7 @@
 #include "archive/TZLBArchive.h"
 #include "taskstore/ITaskView.h"
 #include "taskstore/TTaskStore.h"
+#include "taskstore/formats/TTaskTransfer.h"
 
 class QAction;
 class QComboBox;
@@ -27,6 +28,7 @@ class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TProgramBox;
+class TTransferDialogs;
 class TXPMenu;
 
 namespace ordelin::platform {
@@ -49,6 +51,8 @@ public:
     QMenuBar* MainMenu1 = nullptr;
     QMenu* N1 = nullptr;
     QAction* mnuConnect = nullptr;
+    QAction* mnuExport = nullptr;  // beside the menu of old: tasks out to and in from open formats
+    QAction* mnuImport = nullptr;
     QAction* N3 = nullptr;
     QAction* mnuExit = nullptr;
     QMenu* N5 = nullptr;
@@ -94,6 +98,8 @@ public:
     void mnuAboutClick();
     void mnuExitClick();
     void mnuConnectClick();
+    void mnuExportClick();
+    void mnuImportClick();
     void cmdConnectClick();
     void cmdAddClick();
     void cmdDeleteClick();
@@ -155,6 +161,8 @@ private:
     std::unique_ptr<TProgramBox> FNameBox;  // txtName and txtTo as the task store sees them
     std::unique_ptr<TProgramBox> FToBox;
     TTaskStore FStore;
+    TTaskTransfer FTransfer;  // export and import over FStore's table
+    std::unique_ptr<TTransferDialogs> FTransferDialogs;
     std::unique_ptr<ordelin::platform::TSettingsRegistry> FRegistry;
     bool FOfficeXPMarked = false;
     bool FCentred = false;
