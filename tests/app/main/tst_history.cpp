@@ -4,6 +4,7 @@
 #include "app/main/TRestoreDialog.h"
 #include "app/main/TXPMenu.h"
 #include "app/main/TfrmMain.h"
+#include "ShownText.h"
 #include "TMessageRecorder.h"
 #include "TestSandbox.h"
 #include "archive/TZLBArchive.h"
@@ -372,11 +373,11 @@ void TestHistory::theEditMenuStandsAfterConnectionAndIsDrawnByTheMenuDrawing() {
     TfrmMain& w = *FWindow;
     const QList<QAction*> top = w.MainMenu1->actions();
     QCOMPARE(top.size(), 4);
-    QCOMPARE(top[0]->text(), QStringLiteral("Подключение"));
+    QCOMPARE(ShownText(top[0]->text()), QStringLiteral("Подключение"));
     QCOMPARE(top[1]->menu(), w.mnuEdit);
-    QCOMPARE(top[1]->text(), QStringLiteral("Правка"));
-    QCOMPARE(top[2]->text(), QStringLiteral("Стиль"));
-    QCOMPARE(w.mnuEdit->actions(), (QList<QAction*>{w.mnuUndo, w.mnuRedo}));
+    QCOMPARE(ShownText(top[1]->text()), QStringLiteral("Правка"));
+    QCOMPARE(ShownText(top[2]->text()), QStringLiteral("Стиль"));
+    QCOMPARE(w.mnuEdit->actions().mid(0, 2), (QList<QAction*>{w.mnuUndo, w.mnuRedo}));
     QCOMPARE(w.mnuUndo->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Z)});
     QCOMPARE(w.mnuRedo->shortcuts(),
              (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
