@@ -81,6 +81,7 @@ private:
 TTaskDatabase& TTaskStore::DatabaseAt(const std::string& path) {
     if (!FDatabase || FDatabase->Path() != path) FDatabase = std::make_unique<TTaskDatabase>(path, FArchive);
     FDatabase->OnBeforeReplace = OnBeforeReplace;
+    FDatabase->LockTimeoutMs = LockTimeoutMs;
     return *FDatabase;
 }
 
@@ -97,7 +98,7 @@ void TTaskStore::LoadDatabase(const std::string& path) {
     case TLoadKind::DamagedNotMoved: FView.ShowMessage(TaskMessages::DamagedNotMoved(path)); return;
     case TLoadKind::FolderInPlace: FView.ShowMessage(TaskMessages::FolderInPlace(path)); return;
     case TLoadKind::Unreadable: FView.ShowMessage(TaskMessages::Unreadable(path)); return;
-    case TLoadKind::Busy:
+    case TLoadKind::Busy: FView.ShowMessage(TaskMessages::DatabaseBusyNotLoaded); return;
     case TLoadKind::DiskFull:
     case TLoadKind::Failed: std::rethrow_exception(result.Error);
     case TLoadKind::ReadFailed: FView.ShowMessage(TaskMessages::CannotOpenDatabase); break;
@@ -106,17 +107,33 @@ void TTaskStore::LoadDatabase(const std::string& path) {
     FView.SetTaskColumnWidth(FView.TaskListWidth() - 25);
 }
 
-void TTaskStore::SaveDatabase(const std::string& path) { Save(path); }
+void TTaskStore::SaveDatabase(const std::string& path) { Save(path, {}); }
 
-bool TTaskStore::Save(const std::string& path) {
+bool TTaskStore::Save(const std::string& path, const std::function<void()>& rollBack) {
     const TSaveResult result = DatabaseAt(path).Save(TaskSlots);
+    if (result.Ok()) return true;
+    // The user is told the change failed: it must not stay in the table for a later save to write.
+    if (rollBack && !result.Replaced) rollBack();
     switch (result.Kind) {
-    case TSaveKind::Saved: return true;
-    case TSaveKind::NotLoaded: FView.ShowMessage(TaskMessages::NotLoaded); return false;
-    case TSaveKind::Failed:
+    case TSaveKind::Saved: break;
+    case TSaveKind::NotLoaded: FView.ShowMessage(TaskMessages::NotLoaded); break;
     case TSaveKind::ChangedOutside:
-    case TSaveKind::Busy:
-    case TSaveKind::ReadOnly: FView.ShowMessage(TaskMessages::CannotOpenFile); return false;
+        // Show what the file holds now, then say why the change is not among it.
+        try {
+            LoadDatabase(path);
+        } catch (...) {
+            FView.ShowMessage(TaskMessages::ChangedOutside);
+            throw;
+        }
+        FView.ShowMessage(TaskMessages::ChangedOutside);
+        break;
+    case TSaveKind::Busy: FView.ShowMessage(TaskMessages::DatabaseBusy); break;
+    case TSaveKind::Failed:
+        // The file changed all the same: show what it holds, so the table and the list agree with it.
+        if (result.Replaced) LoadDatabase(path);
+        FView.ShowMessage(TaskMessages::CannotOpenFile);
+        break;
+    case TSaveKind::ReadOnly: FView.ShowMessage(TaskMessages::CannotOpenFile); break;
     }
     return false;
 }

@@ -34,9 +34,13 @@ public:
     // Whether the table holds the whole database: only after a load that read it to the end.
     bool Loaded() const;
     // Saves the table as it stands to the database of the current directory, for changes made beside the
-    // five handlers (an import); false, after telling the user, when it failed or was refused.
-    bool SaveTable() { return Save(DatabasePath()); }
+    // five handlers (an import); false, after telling the user, when it failed or was refused. rollBack,
+    // when given, takes the change back out of the table before anything else happens (a reload of a file
+    // changed outside), so the table holds only what the disk holds.
+    bool SaveTable(const std::function<void()>& rollBack = {}) { return Save(DatabasePath(), rollBack); }
 
+    // Passed on to the database: how long a load or save waits for another program's (see TTaskDatabase).
+    int LockTimeoutMs = 10000;
     // Passed on to the database: called just before a save replaces the file (see TTaskDatabase).
     std::function<void(const std::string& path)> OnBeforeReplace;
 
@@ -48,8 +52,9 @@ private:
     // AddProgramName for a load, which has just emptied both lists: the names listed since then are
     // looked up in listed rather than in the window, so a load stays linear in the number of programs.
     void AddLoadedProgramName(const std::string& name, std::unordered_set<std::string>& listed);
-    // The save; false when it failed or was refused, after telling the user.
-    bool Save(const std::string& path);
+    // The save; false when it failed or was refused, after rolling the change back (rollBack) and
+    // telling the user. A file changed outside since the last load is loaded again and listed.
+    bool Save(const std::string& path, const std::function<void()>& rollBack);
     // Tells the user and returns false while the table does not hold the whole database.
     bool CheckLoaded();
     // The slot of list line itemIndex for the current program name, or -1.
