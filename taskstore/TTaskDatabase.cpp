@@ -204,9 +204,10 @@ TSaveResult TTaskDatabase::SaveLocked(const TTaskSlots& slots) {
         return result;
     };
     try {
-        // A file that is gone is not made again by a save: the archive's open below fails and says so.
+        // A file that is gone (or a folder in its place) is not made again by a save: the archive's open
+        // below fails and says so.
         const FileStamp current = TDiskStamp::Read(FPath);
-        if (current.Exists && !FStamp.Is(current)) return changedOutside();
+        if (current.Regular && !FStamp.Is(current)) return changedOutside();
         WriteLiveSlots(FWorkFile, slots);
         FArchive.OpenArchive(FPath);
         // The archive opened must be the file just compared, not one moved into its place since.
@@ -237,7 +238,7 @@ TSaveResult TTaskDatabase::SaveLocked(const TTaskSlots& slots) {
         bool replaced = false;
         try {
             const FileStamp now = TDiskStamp::Read(FPath);
-            replaced = now.Exists && !FStamp.Is(now);
+            replaced = now.Regular && !FStamp.Is(now);
         } catch (const std::exception&) {
             // Out of reach now: the next save looks again.
         }

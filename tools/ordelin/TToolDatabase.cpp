@@ -33,6 +33,7 @@ std::string LoadFailure(const TLoadResult& result, const std::string& path) {
     case TLoadKind::DamagedNotMoved: return TaskMessages::DamagedNotMoved(path);
     case TLoadKind::FolderInPlace: return TaskMessages::FolderInPlace(path);
     case TLoadKind::Unreadable: return TaskMessages::Unreadable(path);
+    case TLoadKind::Busy: return TaskMessages::DatabaseBusyNotLoaded;
     default: return TaskMessages::CannotOpenDatabase + ErrorText(result.Error);
     }
 }
