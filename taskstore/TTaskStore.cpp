@@ -79,7 +79,13 @@ private:
 };
 
 TTaskDatabase& TTaskStore::DatabaseAt(const std::string& path) {
-    if (!FDatabase || FDatabase->Path() != path) FDatabase = std::make_unique<TTaskDatabase>(path, FArchive);
+    if (!FDatabase || FDatabase->Path() != path) {
+        FDatabase = std::make_unique<TTaskDatabase>(path, FArchive);
+        // The steps belong to the database they were saved to.
+        FHistory.Clear();
+        FDiskImage.reset();
+        HistoryChanged();
+    }
     FDatabase->OnBeforeReplace = OnBeforeReplace;
     FDatabase->LockTimeoutMs = LockTimeoutMs;
     return *FDatabase;
@@ -89,6 +95,7 @@ bool TTaskStore::Loaded() const { return FDatabase && FDatabase->Loaded(); }
 
 void TTaskStore::LoadDatabase(const std::string& path) {
     FListed.Clear();
+    FDiskImage.reset();  // until this load has read the database to its end
     TWindowLoad window(*this);
     const TLoadResult result = DatabaseAt(path).Load(TaskSlots, &window);
     switch (result.Kind) {
@@ -103,11 +110,15 @@ void TTaskStore::LoadDatabase(const std::string& path) {
     case TLoadKind::Failed: std::rethrow_exception(result.Error);
     case TLoadKind::ReadFailed: FView.ShowMessage(TaskMessages::CannotOpenDatabase); break;
     }
+    if (Loaded())
+        FDiskImage = std::make_shared<const TTableImage>(ImageOfTable(TaskSlots));
+    else
+        FDiskImage.reset();
     FView.SetProgress(0);
     FView.SetTaskColumnWidth(FView.TaskListWidth() - 25);
 }
 
-void TTaskStore::SaveDatabase(const std::string& path) { Save(path, {}); }
+void TTaskStore::SaveDatabase(const std::string& path) { SaveChange(path, {}, {}); }
 
 bool TTaskStore::Save(const std::string& path, const std::function<void()>& rollBack) {
     const TSaveResult result = DatabaseAt(path).Save(TaskSlots);
@@ -136,6 +147,19 @@ bool TTaskStore::Save(const std::string& path, const std::function<void()>& roll
     case TSaveKind::ReadOnly: FView.ShowMessage(TaskMessages::CannotOpenFile); break;
     }
     return false;
+}
+
+bool TTaskStore::SaveChange(const std::string& path, const std::string& change, const std::function<void()>& rollBack) {
+    if (!Save(path, rollBack)) return false;
+    auto saved = std::make_shared<const TTableImage>(ImageOfTable(TaskSlots));
+    if (!change.empty()) FHistory.Record(change, FDiskImage, saved);
+    FDiskImage = std::move(saved);
+    HistoryChanged();
+    return true;
+}
+
+bool TTaskStore::SaveTable(const std::function<void()>& rollBack) {
+    return SaveChange(DatabasePath(), TaskMessages::ChangeImport, rollBack);
 }
 
 bool TTaskStore::CheckLoaded() {

@@ -57,7 +57,7 @@ void TTaskStore::cmdAddClick() {
     slot.Status = tsActive;
     slot.Date = TodayDayCount();
     // The task is not in the database when the save fails, so it must not ride along with a later save.
-    if (!Save(DatabasePath(), [&] { slot = before; })) return;
+    if (!SaveChange(DatabasePath(), TaskMessages::ChangeAdd, [&] { slot = before; })) return;
     FView.NameBox().SetText(program);
     cmdConnectClick();
     FView.ShowMessage(TaskMessages::Added(program));
@@ -70,11 +70,13 @@ void TTaskStore::cmdDeleteClick() {
     const std::string program1251 = Utf8ToCp1251(FView.NameBox().Text());
     // What the changed slots held, to take the change back when the save fails.
     std::vector<std::pair<int, TTaskRecord>> before;
+    int changed = 0;
     for (int i = 0; i < FView.TaskItemCount(); ++i) {
         if (!FView.TaskItemChecked(i)) continue;
         const int slot = SlotOfItem(i, program1251);
         if (slot < 0) continue;
         before.emplace_back(slot, TaskSlots[slot]);
+        ++changed;
         if (action == ActionDelete)
             EmptySlot(TaskSlots[slot]);
         else
@@ -85,7 +87,11 @@ void TTaskStore::cmdDeleteClick() {
         // Backwards: a slot changed twice gets what it held first.
         for (auto it = before.rbegin(); it != before.rend(); ++it) TaskSlots[it->first] = it->second;
     };
-    if (!Save(path, rollBack)) return;
+    if (!SaveChange(
+            path,
+            action == ActionDelete ? TaskMessages::ChangeDelete(changed) : TaskMessages::ChangeMark(changed, action),
+            rollBack))
+        return;
     LoadDatabase(path);
     FView.ShowMessage(action == ActionDelete ? TaskMessages::Deleted : TaskMessages::Marked);
 }
@@ -123,7 +129,7 @@ void TTaskStore::lstTextEdited(int itemIndex, std::string& s) {
     record.Text.Assign(typed.size() > CaptionPrefixLength ? std::string_view(typed).substr(CaptionPrefixLength)
                                                           : std::string_view());
     // A change that was not saved leaves the slot and the line as they were, like the file.
-    if (!Save(DatabasePath(), [&] {
+    if (!SaveChange(DatabasePath(), TaskMessages::ChangeEdit, [&] {
             record = before;
             s = oldCaption;
         }))
