@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/DatabaseLock.h"
+#include "taskstore/TDiskStamp.h"
 #include "taskstore/TaskSlots.h"
 
 class TZLBArchive;
@@ -101,12 +103,18 @@ public:
     // Whether the last load of this database succeeded, so that a save writes the whole database.
     bool Loaded() const { return FLoaded; }
 
+    // How long a load or save waits for another program's load or save of the same database before it
+    // gives up as Busy. One lasts milliseconds; the wait covers a slow disk.
+    int LockTimeoutMs = 10000;
+
     // Called with the path just before a save puts its new file in the database's place, after every
     // check has passed: the last moment the old file is there to copy. An exception stops the save
     // before anything is written.
     std::function<void(const std::string& path)> OnBeforeReplace;
 
 private:
+    TLoadResult LoadOnce(TTaskSlots& slots, ITaskDatabaseObserver& observer);
+    TSaveResult SaveLocked(const TTaskSlots& slots);
     void CreateDatabase(TTaskSlots& slots);
     TLoadResult ReadWorkFile(TTaskSlots& slots, ITaskDatabaseObserver& observer, TLoadResult result);
 
@@ -114,4 +122,10 @@ private:
     std::string FWorkFile;
     TZLBArchive& FArchive;
     bool FLoaded = false;
+    // Loads and saves of every program that writes this database take turns through it.
+    ordelin::platform::DatabaseLock FLock;
+    // The file the last load read or the last save wrote.
+    TDiskStamp FStamp;
+    // The trailer of the archive the running load extracts from.
+    TZLBArchiveInfo FExtractedTrailer{};
 };

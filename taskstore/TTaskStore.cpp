@@ -87,6 +87,7 @@ TTaskDatabase& TTaskStore::DatabaseAt(const std::string& path) {
         HistoryChanged();
     }
     FDatabase->OnBeforeReplace = OnBeforeReplace;
+    FDatabase->LockTimeoutMs = LockTimeoutMs;
     return *FDatabase;
 }
 
@@ -106,7 +107,7 @@ void TTaskStore::LoadDatabase(const std::string& path) {
     case TLoadKind::Unreadable: FView.ShowMessage(TaskMessages::Unreadable(path)); return;
     case TLoadKind::DanglingLink: FView.ShowMessage(TaskMessages::DanglingLink(path)); return;
     case TLoadKind::NotAFile: FView.ShowMessage(TaskMessages::NotAFile(path)); return;
-    case TLoadKind::Busy:
+    case TLoadKind::Busy: FView.ShowMessage(TaskMessages::DatabaseBusyNotLoaded); return;
     case TLoadKind::DiskFull:
     case TLoadKind::Failed: std::rethrow_exception(result.Error);
     case TLoadKind::ReadFailed: FView.ShowMessage(TaskMessages::CannotOpenDatabase); break;
@@ -119,24 +120,40 @@ void TTaskStore::LoadDatabase(const std::string& path) {
     FView.SetTaskColumnWidth(FView.TaskListWidth() - 25);
 }
 
-void TTaskStore::SaveDatabase(const std::string& path) { SaveChange(path, {}); }
+void TTaskStore::SaveDatabase(const std::string& path) { SaveChange(path, {}, {}); }
 
-bool TTaskStore::Save(const std::string& path) {
+bool TTaskStore::Save(const std::string& path, const std::function<void()>& rollBack) {
     const TSaveResult result = DatabaseAt(path).Save(TaskSlots);
+    if (result.Ok()) return true;
+    // The user is told the change failed: it must not stay in the table for a later save to write.
+    if (rollBack && !result.Replaced) rollBack();
     switch (result.Kind) {
-    case TSaveKind::Saved: return true;
-    case TSaveKind::NotLoaded: FView.ShowMessage(TaskMessages::NotLoaded); return false;
-    case TSaveKind::FileReadOnly: FView.ShowMessage(TaskMessages::FileReadOnly(path)); return false;
-    case TSaveKind::Failed:
+    case TSaveKind::Saved: break;
+    case TSaveKind::NotLoaded: FView.ShowMessage(TaskMessages::NotLoaded); break;
+    case TSaveKind::FileReadOnly: FView.ShowMessage(TaskMessages::FileReadOnly(path)); break;
     case TSaveKind::ChangedOutside:
-    case TSaveKind::Busy:
-    case TSaveKind::ReadOnly: FView.ShowMessage(TaskMessages::CannotOpenFile); return false;
+        // Show what the file holds now, then say why the change is not among it.
+        try {
+            LoadDatabase(path);
+        } catch (...) {
+            FView.ShowMessage(TaskMessages::ChangedOutside);
+            throw;
+        }
+        FView.ShowMessage(TaskMessages::ChangedOutside);
+        break;
+    case TSaveKind::Busy: FView.ShowMessage(TaskMessages::DatabaseBusy); break;
+    case TSaveKind::Failed:
+        // The file changed all the same: show what it holds, so the table and the list agree with it.
+        if (result.Replaced) LoadDatabase(path);
+        FView.ShowMessage(TaskMessages::CannotOpenFile);
+        break;
+    case TSaveKind::ReadOnly: FView.ShowMessage(TaskMessages::CannotOpenFile); break;
     }
     return false;
 }
 
-bool TTaskStore::SaveChange(const std::string& path, const std::string& change) {
-    if (!Save(path)) return false;
+bool TTaskStore::SaveChange(const std::string& path, const std::string& change, const std::function<void()>& rollBack) {
+    if (!Save(path, rollBack)) return false;
     auto saved = std::make_shared<const TTableImage>(ImageOfTable(TaskSlots));
     if (!change.empty()) FHistory.Record(change, FDiskImage, saved);
     FDiskImage = std::move(saved);
@@ -144,7 +161,9 @@ bool TTaskStore::SaveChange(const std::string& path, const std::string& change) 
     return true;
 }
 
-bool TTaskStore::SaveTable() { return SaveChange(DatabasePath(), TaskMessages::ChangeImport); }
+bool TTaskStore::SaveTable(const std::function<void()>& rollBack) {
+    return SaveChange(DatabasePath(), TaskMessages::ChangeImport, rollBack);
+}
 
 bool TTaskStore::CheckLoaded() {
     if (Loaded()) return true;

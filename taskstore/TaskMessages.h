@@ -16,6 +16,9 @@ inline constexpr const char* EnterTaskText = "Введите текст зада
 inline constexpr const char* DatabaseFull = "База данных заполнена: не более 1000 заданий";
 inline constexpr const char* NotLoaded = "База данных не загружена, изменения не сохранены";
 inline constexpr const char* TaskNotFound = "Задание не найдено в базе данных";
+inline constexpr const char* DatabaseBusyNotLoaded = "База данных занята другой программой. База данных не загружена";
+inline constexpr const char* AlreadyOpen =
+    "Ordelin уже открыт с этой базой данных. Закройте его или перейдите в его окно";
 
 inline std::string StatusCount(const std::string& program, int count) {
     return "Для программы \"" + program + "\" " + std::to_string(count) + " заданий";

@@ -9,9 +9,10 @@
 #include "app/main/TMenuBarKeys.h"
 #include "app/main/TMessageBoxes.h"
 #include "app/main/TProgramBox.h"
-#include "app/main/TTaskListClicks.h"
 #include "app/main/TRestoreDialog.h"
+#include "app/main/TTaskListClicks.h"
 #include "app/main/TTaskListDelegate.h"
+#include "app/main/TTransferDialogs.h"
 #include "app/main/TWindowFont.h"
 #include "app/main/TXPMenu.h"
 #include "taskstore/TaskMessages.h"
@@ -86,7 +87,12 @@ QPushButton* MakeButton(QWidget* parent, const QString& caption, TImageList::TBu
 }
 }  // namespace
 
-TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), ZLBArchive1(nullptr), FStore(*this, ZLBArchive1) {
+TfrmMain::TfrmMain(QWidget* parent)
+    : QMainWindow(parent),
+      ZLBArchive1(nullptr),
+      FStore(*this, ZLBArchive1),
+      FTransfer(*this, FStore),
+      FTransferDialogs(std::make_unique<TTransferDialogs>(this, FTransfer)) {
     setWindowTitle(QStringLiteral("Ordelin"));
     // Fixed single border with the system menu and minimise; no maximise, no resizing.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -315,18 +321,20 @@ void TfrmMain::CreateMainMenu() {
 
     N1 = MainMenu1->addMenu(QStringLiteral("&Подключение"));
     mnuConnect = N1->addAction(ImageList1.Icon(TImageList::iiNotebook), QStringLiteral("&Подключиться"));
+    mnuExport = N1->addAction(QStringLiteral("&Экспорт…"));
+    mnuImport = N1->addAction(QStringLiteral("&Импорт…"));
     N3 = N1->addSeparator();
     mnuExit = N1->addAction(ImageList1.Icon(TImageList::iiCross), QStringLiteral("&Выход"));
     mnuRestoreVersion = new QAction(QStringLiteral("Вос&становить версию…"), N1);
     N1->insertAction(N3, mnuRestoreVersion);
 
+    // Beside the layout's menus: undo and redo of the database's changes, and finding a task.
     mnuEdit = MainMenu1->addMenu(QStringLiteral("П&равка"));
     mnuUndo = mnuEdit->addAction(QString::fromUtf8(TaskMessages::Undo));
     mnuUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     mnuRedo = mnuEdit->addAction(QString::fromUtf8(TaskMessages::Redo));
     mnuRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     for (QAction* item : {mnuUndo, mnuRedo}) item->setEnabled(false);
-    // Finding a task, beside the history commands.
     mnuEdit->addSeparator();
     mnuFind = mnuEdit->addAction(QStringLiteral("&Найти…"));
     mnuFind->setShortcut(QKeySequence::Find);
@@ -352,6 +360,8 @@ void TfrmMain::CreateMainMenu() {
 void TfrmMain::ConnectEvents() {
     const auto guarded = [this](void (TfrmMain::*handler)()) { return [this, handler] { RunGuarded(handler); }; };
     connect(mnuConnect, &QAction::triggered, this, guarded(&TfrmMain::mnuConnectClick));
+    connect(mnuExport, &QAction::triggered, this, guarded(&TfrmMain::mnuExportClick));
+    connect(mnuImport, &QAction::triggered, this, guarded(&TfrmMain::mnuImportClick));
     connect(mnuExit, &QAction::triggered, this, guarded(&TfrmMain::mnuExitClick));
     connect(XP1, &QAction::triggered, this, [this] {
         RestoreStyleMarks();
@@ -494,6 +504,10 @@ void TfrmMain::mnuExitClick() { close(); }
 
 void TfrmMain::mnuConnectClick() { PagePanel1->setCurrentWidget(TabSheet1); }
 
+void TfrmMain::mnuExportClick() { FTransferDialogs->Export(); }
+
+void TfrmMain::mnuImportClick() { FTransferDialogs->Import(); }
+
 void TfrmMain::cmdConnectClick() { FStore.cmdConnectClick(); }
 
 void TfrmMain::cmdAddClick() { FStore.cmdAddClick(); }
@@ -520,6 +534,24 @@ bool TfrmMain::EditTaskCaption(int row, std::string& caption) {
     return THandlerGuard::Run(this, [&] { lstTextEdited(item, caption); });
 }
 
+void TfrmMain::mnuUndoClick() { FStore.Undo(); }
+
+void TfrmMain::mnuRedoClick() { FStore.Redo(); }
+
+void TfrmMain::mnuRestoreVersionClick() {
+    const auto versions = FStore.KeptVersions();
+    if (!versions) return;
+    const std::string name = TRestoreDialog::Choose(this, *versions, FOfficeXPMarked);
+    if (!name.empty()) FStore.RestoreVersion(name);
+}
+
+void TfrmMain::UpdateHistoryItems() {
+    mnuUndo->setText(Q(FStore.UndoCaption()));
+    mnuRedo->setText(Q(FStore.RedoCaption()));
+    mnuUndo->setEnabled(FStore.CanUndo());
+    mnuRedo->setEnabled(FStore.CanRedo());
+}
+
 void TfrmMain::mnuFindClick() {
     TFindDialog dialog([](const std::string& piece) { return FindTasks(TaskSlots, piece); }, this);
     if (dialog.exec() != QDialog::Accepted || !dialog.Chosen()) return;
@@ -542,24 +574,6 @@ void TfrmMain::ShowFoundTask(const TFoundTask& task) {
     line->setSelected(true);
     lstText->scrollToItem(line);
     lstText->setFocus();
-}
-
-void TfrmMain::mnuUndoClick() { FStore.Undo(); }
-
-void TfrmMain::mnuRedoClick() { FStore.Redo(); }
-
-void TfrmMain::mnuRestoreVersionClick() {
-    const auto versions = FStore.KeptVersions();
-    if (!versions) return;
-    const std::string name = TRestoreDialog::Choose(this, *versions, FOfficeXPMarked);
-    if (!name.empty()) FStore.RestoreVersion(name);
-}
-
-void TfrmMain::UpdateHistoryItems() {
-    mnuUndo->setText(Q(FStore.UndoCaption()));
-    mnuRedo->setText(Q(FStore.RedoCaption()));
-    mnuUndo->setEnabled(FStore.CanUndo());
-    mnuRedo->setEnabled(FStore.CanRedo());
 }
 
 void TfrmMain::XP1Click() { ApplyStyle(false); }

@@ -13,6 +13,7 @@
 #include "taskstore/ITaskView.h"
 #include "taskstore/TaskSearch.h"
 #include "taskstore/TTaskStore.h"
+#include "taskstore/formats/TTaskTransfer.h"
 
 class QAction;
 class QComboBox;
@@ -28,6 +29,7 @@ class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TProgramBox;
+class TTransferDialogs;
 class TTaskListClicks;
 class TXPMenu;
 
@@ -51,6 +53,8 @@ public:
     QMenuBar* MainMenu1 = nullptr;
     QMenu* N1 = nullptr;
     QAction* mnuConnect = nullptr;
+    QAction* mnuExport = nullptr;  // beside the menu of old: tasks out to and in from open formats
+    QAction* mnuImport = nullptr;
     QAction* N3 = nullptr;
     QAction* mnuExit = nullptr;
     QMenu* N5 = nullptr;
@@ -90,13 +94,15 @@ public:
     QAction* mnuUndo = nullptr;
     QAction* mnuRedo = nullptr;
     QAction* mnuRestoreVersion = nullptr;
-    QAction* mnuFind = nullptr;  // "Найти…" in "Правка"
+    QAction* mnuFind = nullptr;
 
     // Event handlers, in declared order. Called directly they let failures through, as the
     // start-up relies on; the events reach them through the guard.
     void mnuAboutClick();
     void mnuExitClick();
     void mnuConnectClick();
+    void mnuExportClick();
+    void mnuImportClick();
     void cmdConnectClick();
     void cmdAddClick();
     void cmdDeleteClick();
@@ -108,12 +114,12 @@ public:
     void N7Click();
     // Runs while Item still shows its old caption; S is the new caption (UTF-8, in-out).
     void lstTextEdited(QTreeWidgetItem* Item, std::string& S);
-    // Added: "Найти…" and what choosing a found task does (its program opened, its line selected).
-    void mnuFindClick();
-    void ShowFoundTask(const TFoundTask& task);
     void mnuUndoClick();
     void mnuRedoClick();
     void mnuRestoreVersionClick();
+    // Added: "Найти…" and what choosing a found task does (its program opened, its line selected).
+    void mnuFindClick();
+    void ShowFoundTask(const TFoundTask& task);
 
     // ITaskView: what the task store reads and changes of the window.
     IProgramBox& NameBox() override;
@@ -171,6 +177,8 @@ private:
     std::unique_ptr<TProgramBox> FNameBox;  // txtName and txtTo as the task store sees them
     std::unique_ptr<TProgramBox> FToBox;
     TTaskStore FStore;
+    TTaskTransfer FTransfer;  // export and import over FStore's table
+    std::unique_ptr<TTransferDialogs> FTransferDialogs;
     std::unique_ptr<ordelin::platform::TSettingsRegistry> FRegistry;
     bool FOfficeXPMarked = false;
     bool FCentred = false;

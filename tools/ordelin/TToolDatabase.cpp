@@ -35,6 +35,7 @@ std::string LoadFailure(const TLoadResult& result, const std::string& path) {
     case TLoadKind::Unreadable: return TaskMessages::Unreadable(path);
     case TLoadKind::DanglingLink: return TaskMessages::DanglingLink(path);
     case TLoadKind::NotAFile: return TaskMessages::NotAFile(path);
+    case TLoadKind::Busy: return TaskMessages::DatabaseBusyNotLoaded;
     default: return TaskMessages::CannotOpenDatabase + ErrorText(result.Error);
     }
 }

@@ -4,6 +4,7 @@
 #include "app/main/TRestoreDialog.h"
 #include "app/main/TXPMenu.h"
 #include "app/main/TfrmMain.h"
+#include "ShownText.h"
 #include "TMessageRecorder.h"
 #include "ShownText.h"
 #include "TestSandbox.h"
@@ -387,7 +388,8 @@ void TestHistory::theEditMenuStandsAfterConnectionAndIsDrawnByTheMenuDrawing() {
     QCOMPARE(w.mnuRedo->shortcuts(),
              (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
     // "Подключение": the specified items keep their order, the restore sits before the separator.
-    QCOMPARE(w.N1->actions(), (QList<QAction*>{w.mnuConnect, w.mnuRestoreVersion, w.N3, w.mnuExit}));
+    QCOMPARE(w.N1->actions(),
+             (QList<QAction*>{w.mnuConnect, w.mnuExport, w.mnuImport, w.mnuRestoreVersion, w.N3, w.mnuExit}));
     QCOMPARE(ShownText(w.mnuRestoreVersion->text()), QStringLiteral("Восстановить версию…"));
     for (QAction* style : {w.OfficeXP1, w.XP1}) {
         style->trigger();

@@ -287,10 +287,10 @@ void TestMainWindow::menuItemsCaptionsAndPictures_data() {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QStringList>("items");  // "-" is a separator
     QTest::addColumn<QList<int>>("images");  // -1: none
-    // "Правка" (index 1) and "Восстановить версию…" stand beside the layout; tst_history checks them.
-    QTest::newRow("Подключение") << 0 << "Подключение"
-                                 << QStringList{"Подключиться", "Восстановить версию…", "-", "Выход"}
-                                 << QList<int>{0, -1, -1, 1};
+    // "Восстановить версию…" stands beside the layout; tst_history checks it and the undo items.
+    QTest::newRow("Подключение") << 0 << "Подключение" << QStringList{"Подключиться",         "Экспорт…", "Импорт…",
+                                                                      "Восстановить версию…", "-",        "Выход"}
+                                 << QList<int>{0, -1, -1, -1, -1, 1};
     QTest::newRow("Стиль") << 2 << "Стиль" << QStringList{"Обычный", "Office XP"} << QList<int>{-1, -1};
     QTest::newRow("Справка") << 3 << "Справка" << QStringList{"Справка", "Сайт программы", "-", "О программе"}
                              << QList<int>{3, 4, -1, 2};
@@ -321,8 +321,9 @@ void TestMainWindow::menuItemsCaptionsAndPictures() {
             QCOMPARE(Picture(actions[i]->icon()), Picture(w.ImageList1.Icon(images[i])));
     }
     // The named items are the ones in the menus.
-    const QList<QAction*> named = {w.mnuConnect, w.mnuRestoreVersion, w.N3, w.mnuExit, w.XP1, w.OfficeXP1, w.N6, w.N7,
-                                   w.N4,         w.mnuAbout};
+    const QList<QAction*> named = {
+        w.mnuConnect, w.mnuExport, w.mnuImport, w.mnuRestoreVersion, w.N3,      w.mnuExit, w.XP1,    w.OfficeXP1,
+        w.N6,         w.N7,        w.N4,        w.mnuAbout,          w.mnuUndo, w.mnuRedo, w.mnuFind};
     for (QAction* action : actions) QVERIFY(named.contains(action));
 }
 

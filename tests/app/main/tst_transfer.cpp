@@ -83,9 +83,9 @@ void TestTransfer::Trigger(const QString& caption) {
 }
 
 void TestTransfer::Add(const QString& program, const QString& text) {
-    FWindow->findChild<QComboBox*>(QStringLiteral("txtTo"))->setEditText(program);
-    FWindow->findChild<QPlainTextEdit*>(QStringLiteral("txtText"))->setPlainText(text);
-    FWindow->findChild<QPushButton*>(QStringLiteral("cmdAdd"))->click();
+    FWindow->txtTo->setEditText(program);
+    FWindow->txtText->setPlainText(text);
+    FWindow->cmdAdd->click();
 }
 
 void TestTransfer::Answer(const QString& path, const QString& type) {
@@ -181,7 +181,7 @@ void TestTransfer::importShowsWhatItWillDoAndAsks() {
                                           "  Строка 3 (\"смайл 😀\"): символ \"😀\" не входит в кодовую страницу 1251\n"
                                           "Добавить задания в базу данных?"));
     QCOMPARE(FBoxes->Records().first().Icon, QMessageBox::Question);
-    QTreeWidget* list = FWindow->findChild<QTreeWidget*>(QStringLiteral("lstText"));
+    QTreeWidget* list = FWindow->lstText;
     QFile db(FSandbox->DatabaseFile());
     QVERIFY(db.open(QIODevice::ReadOnly));
     if (yes) {
