@@ -173,6 +173,14 @@ std::string CreateTempFile(const std::string& Folder, const std::string& Prefix)
     return FromWide(name);
 }
 
+bool TryRemoveDirectory(const std::string& Path) noexcept {
+    try {
+        return RemoveDirectoryW(ToWide(Path).c_str()) != 0;
+    } catch (...) {
+        return false;
+    }
+}
+
 std::string TempDirectory() {
     wchar_t buf[MAX_PATH + 2] = {};
     const DWORD n = GetTempPathW(MAX_PATH + 1, buf);
@@ -343,6 +351,8 @@ std::string CreateTempFile(const std::string& Folder, const std::string& Prefix)
     ::close(fd);
     return pattern;
 }
+
+bool TryRemoveDirectory(const std::string& Path) noexcept { return ::rmdir(Path.c_str()) == 0; }
 
 std::string TempDirectory() {
     const char* env = std::getenv("TMPDIR");

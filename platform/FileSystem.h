@@ -71,6 +71,8 @@ void AtomicReplace(const std::string& Source, const std::string& Target);
 
 // Creates the folder and every missing parent. Returns whether the folder exists afterwards.
 bool CreateDirectories(const std::string& Path) noexcept;
+// Removes an empty folder; reports success instead of throwing.
+bool TryRemoveDirectory(const std::string& Path) noexcept;
 // The entries of a folder in the order the system delivers them; throws when it cannot be read.
 std::vector<DirEntry> ListDirectory(const std::string& Folder);
 

@@ -79,7 +79,13 @@ private:
 };
 
 TTaskDatabase& TTaskStore::DatabaseAt(const std::string& path) {
-    if (!FDatabase || FDatabase->Path() != path) FDatabase = std::make_unique<TTaskDatabase>(path, FArchive);
+    if (!FDatabase || FDatabase->Path() != path) {
+        FDatabase = std::make_unique<TTaskDatabase>(path, FArchive);
+        // The steps belong to the database they were saved to.
+        FHistory.Clear();
+        FDiskImage.reset();
+        HistoryChanged();
+    }
     FDatabase->OnBeforeReplace = OnBeforeReplace;
     return *FDatabase;
 }
@@ -88,6 +94,7 @@ bool TTaskStore::Loaded() const { return FDatabase && FDatabase->Loaded(); }
 
 void TTaskStore::LoadDatabase(const std::string& path) {
     FListed.Clear();
+    FDiskImage.reset();  // until this load has read the database to its end
     TWindowLoad window(*this);
     const TLoadResult result = DatabaseAt(path).Load(TaskSlots, &window);
     switch (result.Kind) {
@@ -104,11 +111,15 @@ void TTaskStore::LoadDatabase(const std::string& path) {
     case TLoadKind::Failed: std::rethrow_exception(result.Error);
     case TLoadKind::ReadFailed: FView.ShowMessage(TaskMessages::CannotOpenDatabase); break;
     }
+    if (Loaded())
+        FDiskImage = std::make_shared<const TTableImage>(ImageOfTable(TaskSlots));
+    else
+        FDiskImage.reset();
     FView.SetProgress(0);
     FView.SetTaskColumnWidth(FView.TaskListWidth() - 25);
 }
 
-void TTaskStore::SaveDatabase(const std::string& path) { Save(path); }
+void TTaskStore::SaveDatabase(const std::string& path) { SaveChange(path, {}); }
 
 bool TTaskStore::Save(const std::string& path) {
     const TSaveResult result = DatabaseAt(path).Save(TaskSlots);
@@ -123,6 +134,17 @@ bool TTaskStore::Save(const std::string& path) {
     }
     return false;
 }
+
+bool TTaskStore::SaveChange(const std::string& path, const std::string& change) {
+    if (!Save(path)) return false;
+    auto saved = std::make_shared<const TTableImage>(ImageOfTable(TaskSlots));
+    if (!change.empty()) FHistory.Record(change, FDiskImage, saved);
+    FDiskImage = std::move(saved);
+    HistoryChanged();
+    return true;
+}
+
+bool TTaskStore::SaveTable() { return SaveChange(DatabasePath(), TaskMessages::ChangeImport); }
 
 bool TTaskStore::CheckLoaded() {
     if (Loaded()) return true;

@@ -54,7 +54,7 @@ void TTaskStore::cmdAddClick() {
     StoreText(slot, text);
     slot.Status = tsActive;
     slot.Date = TodayDayCount();
-    if (!Save(DatabasePath())) {
+    if (!SaveChange(DatabasePath(), TaskMessages::ChangeAdd)) {
         // The task is not in the database, so it must not ride along with a later save either.
         slot = before;
         return;
@@ -69,17 +69,21 @@ void TTaskStore::cmdDeleteClick() {
     if (action < 0 || action > ActionDelete) return;  // the action list always has an entry selected
     if (!CheckLoaded()) return;
     const std::string program1251 = Utf8ToCp1251(FView.NameBox().Text());
+    int changed = 0;
     for (int i = 0; i < FView.TaskItemCount(); ++i) {
         if (!FView.TaskItemChecked(i)) continue;
         const int slot = SlotOfItem(i, program1251);
         if (slot < 0) continue;
+        ++changed;
         if (action == ActionDelete)
             EmptySlot(TaskSlots[slot]);
         else
             TaskSlots[slot].Status = ActionStatus[action];
     }
     const std::string path = DatabasePath();
-    if (!Save(path)) return;
+    if (!SaveChange(path, action == ActionDelete ? TaskMessages::ChangeDelete(changed)
+                                                 : TaskMessages::ChangeMark(changed, action)))
+        return;
     LoadDatabase(path);
     FView.ShowMessage(action == ActionDelete ? TaskMessages::Deleted : TaskMessages::Marked);
 }
@@ -114,6 +118,6 @@ void TTaskStore::lstTextEdited(int itemIndex, std::string& s) {
     record.Date = *date;
     record.Text.Assign(typed.size() > CaptionPrefixLength ? std::string_view(typed).substr(CaptionPrefixLength)
                                                           : std::string_view());
-    if (!Save(DatabasePath())) return;
+    if (!SaveChange(DatabasePath(), TaskMessages::ChangeEdit)) return;
     FView.ShowMessage(TaskMessages::Changed);
 }

@@ -52,7 +52,10 @@ std::string SaveFailure(const TSaveResult& result, const std::string& path) {
 }  // namespace
 
 TToolDatabase::TToolDatabase(std::string path, std::ostream& err)
-    : FPath(std::move(path)), FErr(err), FDatabase(FPath, FArchive), FSlots(std::make_unique<TTaskSlots>()) {}
+    : FPath(std::move(path)), FErr(err), FDatabase(FPath, FArchive), FSlots(std::make_unique<TTaskSlots>()) {
+    // Every save of the tool keeps the file it replaces, as the window's saves do.
+    FDatabase.OnBeforeReplace = TVersionStore::KeepBeforeReplace();
+}
 
 bool TToolDatabase::Load(bool create) {
     if (!create) {
@@ -75,8 +78,9 @@ bool TToolDatabase::Load(bool create) {
     return false;
 }
 
-bool TToolDatabase::Save() {
-    const TSaveResult result = FDatabase.Save(*FSlots);
+bool TToolDatabase::Save() { return Report(FDatabase.Save(*FSlots)); }
+
+bool TToolDatabase::Report(const TSaveResult& result) {
     if (result.Ok()) return true;
     FErr << SaveFailure(result, FPath) << '\n';
     return false;
