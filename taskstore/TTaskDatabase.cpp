@@ -133,6 +133,15 @@ TSaveResult TTaskDatabase::Save(const TTaskSlots& slots) {
         result.Kind = TSaveKind::NotLoaded;
         return result;
     }
+    // A file the user made read-only is left exactly as it is: no work file, no kept copy, no attempt.
+    try {
+        if (IsReadOnlyFile(ResolveLinks(FPath))) {
+            result.Kind = TSaveKind::FileReadOnly;
+            return result;
+        }
+    } catch (const std::exception&) {
+        // A link that cannot be followed: the save's own steps report it.
+    }
     try {
         WriteLiveSlots(FWorkFile, slots);
         FArchive.OpenArchive(FPath);
