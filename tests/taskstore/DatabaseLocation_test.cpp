@@ -128,8 +128,10 @@ TEST_F(DatabaseLocation, AReadOnlyDatabaseIsNotReplaced) {
     Open("P");
     fs::permissions(Db(), static_cast<fs::perms>(0444));
     const std::string before = FileBytes(Db());
+    const testsupport::TreeSnapshot tree = testsupport::SnapshotTree(Folder.Path());
 
     AddTask("P", "second");
+    EXPECT_EQ(testsupport::SnapshotTree(Folder.Path()), tree) << "no work file, no kept copy, nothing else";
 
     EXPECT_EQ(View.Messages, std::vector<std::string>{TaskMessages::FileReadOnly(Db())});
     EXPECT_EQ(FileBytes(Db()), before);
