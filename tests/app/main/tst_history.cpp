@@ -53,6 +53,7 @@ private slots:
     void theKeysWorkOnEveryPage_data();
     void theKeysWorkOnEveryPage();
     void aFailedSaveDuringAnUndoLeavesTheTableAsTheDiskHasIt();
+    void anUndoOverAnOutsideChangeIsRefused_data();
     void anUndoOverAnOutsideChangeIsRefused();
     void theRestoreDialogListsVersionsAndRestoresOne();
     void theEditMenuStandsAfterConnectionAndIsDrawnByTheMenuDrawing();
@@ -292,14 +293,29 @@ void TestHistory::aFailedSaveDuringAnUndoLeavesTheTableAsTheDiskHasIt() {
     QCOMPARE(Captions().size(), 2);
 }
 
+void TestHistory::anUndoOverAnOutsideChangeIsRefused_data() {
+    QTest::addColumn<bool>("reopened");
+    // Not read in: the save's own check of the file refuses the undo and shows what the file holds.
+    QTest::newRow("changed since the window's last load") << false;
+    // Read in: the step no longer meets the table it left, so history refuses before any save.
+    QTest::newRow("read in by the window") << true;
+}
+
 void TestHistory::anUndoOverAnOutsideChangeIsRefused() {
+    QFETCH(bool, reopened);
     TfrmMain& w = *FWindow;
     Add(QStringLiteral("P"), QStringLiteral("моё"));
     ChangeOutside("чужое");
-    // The window reads the other program's change in; the undo of the add would write over it.
-    QTest::mouseClick(w.cmdConnect, Qt::LeftButton);
+    if (reopened) QTest::mouseClick(w.cmdConnect, Qt::LeftButton);
     const QStringList theirs = Database();
     QCOMPARE(theirs, QStringList{QStringLiteral("P|чужое|0")});
+    FBoxes->Clear();
+    w.mnuUndo->trigger();
+    QCOMPARE(FBoxes->Texts(), QStringList{QString::fromUtf8(TaskMessages::ChangedOutside)});
+    QCOMPARE(Database(), theirs);
+    // The window shows what the file holds, and a second try is refused the same way.
+    QCOMPARE(Captions().size(), 1);
+    QVERIFY(Captions()[0].endsWith(QStringLiteral("чужое")));
     FBoxes->Clear();
     w.mnuUndo->trigger();
     QCOMPARE(FBoxes->Texts(), QStringList{QString::fromUtf8(TaskMessages::ChangedOutside)});
