@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "archive/EZLBError.h"
 #include "archive/TZLBArchive.h"
 #include "platform/CurrentDirectory.h"
 #include "platform/FileSystem.h"
@@ -118,6 +119,8 @@ TLoadResult TTaskDatabase::LoadOnce(TTaskSlots& slots, ITaskDatabaseObserver& re
             // Left exactly as it is: it may be whole and only out of reach for now.
             result.Kind = DirectoryExists(FPath) ? TLoadKind::FolderInPlace : TLoadKind::Unreadable;
             return result;
+        case TOpenFailure::DanglingLink: result.Kind = TLoadKind::DanglingLink; return result;
+        case TOpenFailure::NotAFile: result.Kind = TLoadKind::NotAFile; return result;
         }
         try {
             CreateDatabase(slots);
@@ -203,6 +206,15 @@ TSaveResult TTaskDatabase::SaveLocked(const TTaskSlots& slots) {
         result.Kind = TSaveKind::ChangedOutside;
         return result;
     };
+    // A file the user made read-only is left exactly as it is: no work file, no kept copy, no attempt.
+    try {
+        if (IsReadOnlyFile(ResolveLinks(FPath))) {
+            result.Kind = TSaveKind::FileReadOnly;
+            return result;
+        }
+    } catch (const std::exception&) {
+        // A link that cannot be followed: the save's own steps report it.
+    }
     try {
         // A file that is gone (or a folder in its place) is not made again by a save: the archive's open
         // below fails and says so.
@@ -230,9 +242,15 @@ TSaveResult TTaskDatabase::SaveLocked(const TTaskSlots& slots) {
             FStamp.Remember(now);
         else
             FStamp.Forget();
-    } catch (const std::exception&) {
-        result.Kind = TSaveKind::Failed;
+    } catch (const std::exception& error) {
         result.Error = std::current_exception();
+        // A file its owner made read-only is refused before anything is written.
+        const auto* archiveError = dynamic_cast<const EZLBError*>(&error);
+        if (archiveError != nullptr && archiveError->Kind() == TZLBErrorKind::ReadOnly) {
+            result.Kind = TSaveKind::FileReadOnly;
+            return result;
+        }
+        result.Kind = TSaveKind::Failed;
         // A step after the move failed (the folder's flush): the file is no longer the one the table was
         // loaded from. The table is then not trusted until a load has read the file again.
         bool replaced = false;

@@ -24,6 +24,8 @@ enum class TLoadKind {
     DiskFull,         // the disk filled while the work file was written: the partial file is gone
     ReadFailed,       // the work file could not be read to its end: the table holds what was read
     Failed,           // making the database or extracting its work file failed: Error says how
+    DanglingLink,     // the path is a link whose end is missing: nothing read, nothing made
+    NotAFile,         // a FIFO, a device or a socket stands at the path: left as it is
 };
 
 struct TLoadResult {
@@ -46,6 +48,7 @@ enum class TSaveKind {
     ChangedOutside,  // the file is no longer the one the last load read: nothing was written
     Busy,            // another program held the database for too long: nothing was written
     ReadOnly,        // the folder may not be written: nothing was tried
+    FileReadOnly,    // the user made the database file read-only: it was not replaced
 };
 
 struct TSaveResult {

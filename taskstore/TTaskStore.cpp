@@ -105,6 +105,8 @@ void TTaskStore::LoadDatabase(const std::string& path) {
     case TLoadKind::DamagedNotMoved: FView.ShowMessage(TaskMessages::DamagedNotMoved(path)); return;
     case TLoadKind::FolderInPlace: FView.ShowMessage(TaskMessages::FolderInPlace(path)); return;
     case TLoadKind::Unreadable: FView.ShowMessage(TaskMessages::Unreadable(path)); return;
+    case TLoadKind::DanglingLink: FView.ShowMessage(TaskMessages::DanglingLink(path)); return;
+    case TLoadKind::NotAFile: FView.ShowMessage(TaskMessages::NotAFile(path)); return;
     case TLoadKind::Busy: FView.ShowMessage(TaskMessages::DatabaseBusyNotLoaded); return;
     case TLoadKind::DiskFull:
     case TLoadKind::Failed: std::rethrow_exception(result.Error);
@@ -128,6 +130,7 @@ bool TTaskStore::Save(const std::string& path, const std::function<void()>& roll
     switch (result.Kind) {
     case TSaveKind::Saved: break;
     case TSaveKind::NotLoaded: FView.ShowMessage(TaskMessages::NotLoaded); break;
+    case TSaveKind::FileReadOnly: FView.ShowMessage(TaskMessages::FileReadOnly(path)); break;
     case TSaveKind::ChangedOutside:
         // Show what the file holds now, then say why the change is not among it.
         try {

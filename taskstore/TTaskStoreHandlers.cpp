@@ -107,6 +107,8 @@ void TTaskStore::lstTextDblClick() {
 }
 
 void TTaskStore::lstTextEdited(int itemIndex, std::string& s) {
+    // An edit that leaves the caption as it stands changes nothing, so nothing is saved or confirmed.
+    if (itemIndex >= 0 && itemIndex < FView.TaskItemCount() && s == FView.TaskItemCaption(itemIndex)) return;
     if (!CheckLoaded()) return;
     const int slot = SlotOfItem(itemIndex, Utf8ToCp1251(FView.NameBox().Text()));
     if (slot < 0) {

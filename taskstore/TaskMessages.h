@@ -46,6 +46,20 @@ inline std::string Unreadable(const std::string& path) {
            "\" или он не читается. Файл оставлен без изменений, база данных не загружена";
 }
 
+inline std::string DanglingLink(const std::string& path) {
+    return "Файл базы данных \"" + path +
+           "\" - ссылка на файл, которого нет (папка не подключена?). Новая база данных не создана, база данных не "
+           "загружена";
+}
+
+inline std::string NotAFile(const std::string& path) {
+    return "На месте файла базы данных \"" + path + "\" находится не обычный файл. База данных не загружена";
+}
+
+inline std::string FileReadOnly(const std::string& path) {
+    return "Файл базы данных \"" + path + "\" доступен только для чтения, изменения не сохранены";
+}
+
 }  // namespace TaskMessages
 
 // Tasks in open formats: import and export.

@@ -33,14 +33,17 @@ std::string LoadFailure(const TLoadResult& result, const std::string& path) {
     case TLoadKind::DamagedNotMoved: return TaskMessages::DamagedNotMoved(path);
     case TLoadKind::FolderInPlace: return TaskMessages::FolderInPlace(path);
     case TLoadKind::Unreadable: return TaskMessages::Unreadable(path);
+    case TLoadKind::DanglingLink: return TaskMessages::DanglingLink(path);
+    case TLoadKind::NotAFile: return TaskMessages::NotAFile(path);
     case TLoadKind::Busy: return TaskMessages::DatabaseBusyNotLoaded;
     default: return TaskMessages::CannotOpenDatabase + ErrorText(result.Error);
     }
 }
 
-std::string SaveFailure(const TSaveResult& result) {
+std::string SaveFailure(const TSaveResult& result, const std::string& path) {
     switch (result.Kind) {
     case TSaveKind::NotLoaded: return TaskMessages::NotLoaded;
+    case TSaveKind::FileReadOnly: return TaskMessages::FileReadOnly(path);
     case TSaveKind::ChangedOutside: return TaskMessages::ChangedOutside;
     case TSaveKind::Busy: return TaskMessages::DatabaseBusy;
     default: return TaskMessages::CannotOpenFile + ErrorText(result.Error);
@@ -56,9 +59,18 @@ TToolDatabase::TToolDatabase(std::string path, std::ostream& err)
 }
 
 bool TToolDatabase::Load(bool create) {
-    if (!create && !FileExists(FPath) && !DirectoryExists(FPath)) {
-        FSlots->Reset();  // no database yet: nothing to read, and nothing is made for a look
-        return true;
+    if (!create) {
+        // Only what the system says is not there is no database yet; a dangling link or a failed query goes
+        // to the load, which reports it.
+        PathKind kind = PathKind::RegularFile;
+        try {
+            kind = QueryPath(FPath);
+        } catch (const std::exception&) {
+        }
+        if (kind == PathKind::Missing) {
+            FSlots->Reset();  // no database yet: nothing to read, and nothing is made for a look
+            return true;
+        }
     }
     TSetAsideTeller teller(FErr);
     const TLoadResult result = FDatabase.Load(*FSlots, &teller);
@@ -71,6 +83,6 @@ bool TToolDatabase::Save() { return Report(FDatabase.Save(*FSlots)); }
 
 bool TToolDatabase::Report(const TSaveResult& result) {
     if (result.Ok()) return true;
-    FErr << SaveFailure(result) << '\n';
+    FErr << SaveFailure(result, FPath) << '\n';
     return false;
 }
