@@ -30,6 +30,12 @@ protected:
         StoreFixture::TearDown();
     }
     std::string F(const std::string& rel) const { return Folder.File(rel); }
+    // The folder as a load may leave it untouched: without the lock file, which the first load makes.
+    testsupport::TreeSnapshot TreeWithoutLock() const {
+        testsupport::TreeSnapshot tree = testsupport::SnapshotTree(Folder.Path());
+        tree.erase("Ordelin.lock");
+        return tree;
+    }
     // Program and text of each record of the database: an added task carries today's date.
     std::vector<std::string> Tasks() {
         std::vector<std::string> out;
@@ -89,18 +95,12 @@ TEST_F(DatabaseLocation, WhatIsNotADatabaseIsNeverReplacedByANewOne) {
         {"a FIFO", [this] { ASSERT_EQ(mkfifo(Db().c_str(), 0644), 0); }, TLoadKind::NotAFile,
          [this] { return TaskMessages::NotAFile(Db()); }},
     };
-    // The lock file beside the database holds no tasks and may stay: it is not a replacement.
-    const auto tree = [this] {
-        testsupport::TreeSnapshot snapshot = testsupport::SnapshotTree(Folder.Path());
-        snapshot.erase("Ordelin.lock");
-        return snapshot;
-    };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Why);
         // Emptied, not removed: the folder is the current directory.
         for (const auto& entry : fs::directory_iterator(Folder.Path())) fs::remove_all(entry.path());
         row.Plant();
-        const testsupport::TreeSnapshot before = tree();
+        const testsupport::TreeSnapshot before = TreeWithoutLock();
         alarm(20);  // a FIFO opened plainly waits for ever
 
         TTaskSlots slots;
@@ -113,7 +113,7 @@ TEST_F(DatabaseLocation, WhatIsNotADatabaseIsNeverReplacedByANewOne) {
             result = database.Load(slots);
         }
         EXPECT_EQ(static_cast<int>(result.Kind), static_cast<int>(row.Kind));
-        EXPECT_EQ(tree(), before);
+        EXPECT_EQ(TreeWithoutLock(), before);
         EXPECT_FALSE(fs::exists(F("unmounted")));
         EXPECT_EQ(database.Save(slots).Kind, TSaveKind::NotLoaded);
 
@@ -123,7 +123,7 @@ TEST_F(DatabaseLocation, WhatIsNotADatabaseIsNeverReplacedByANewOne) {
             View.Name = "P";
             Store.cmdConnectClick();
             EXPECT_EQ(View.Messages, std::vector<std::string>{row.Message()});
-            EXPECT_EQ(tree(), before);
+            EXPECT_EQ(TreeWithoutLock(), before);
         }
         alarm(0);
     }
