@@ -5,6 +5,7 @@
 
 #include "platform/Cp1251.h"
 #include "platform/CurrentDirectory.h"
+#include "platform/PathText.h"
 #include "taskstore/ITaskView.h"
 #include "taskstore/TTaskDatabase.h"
 #include "taskstore/TaskCaption.h"
@@ -97,11 +98,12 @@ void TTaskStore::LoadDatabase(const std::string& path) {
     case TLoadKind::DamagedNotMoved: FView.ShowMessage(TaskMessages::DamagedNotMoved(path)); return;
     case TLoadKind::FolderInPlace: FView.ShowMessage(TaskMessages::FolderInPlace(path)); return;
     case TLoadKind::Unreadable: FView.ShowMessage(TaskMessages::Unreadable(path)); return;
+    case TLoadKind::DiskFull: FView.ShowMessage(TaskMessages::DiskFullOnLoad(path)); return;
     case TLoadKind::Busy:
-    case TLoadKind::DiskFull:
     case TLoadKind::Failed: std::rethrow_exception(result.Error);
     case TLoadKind::ReadFailed: FView.ShowMessage(TaskMessages::CannotOpenDatabase); break;
     }
+    TellReadOnly(result, path);
     FView.SetProgress(0);
     FView.SetTaskColumnWidth(FView.TaskListWidth() - 25);
 }
@@ -111,14 +113,23 @@ void TTaskStore::SaveDatabase(const std::string& path) { Save(path); }
 bool TTaskStore::Save(const std::string& path) {
     const TSaveResult result = DatabaseAt(path).Save(TaskSlots);
     switch (result.Kind) {
-    case TSaveKind::Saved: return true;
+    case TSaveKind::Saved:
+        if (!result.KeptAs.empty()) FView.ShowMessage(TaskMessages::WholeFileKept(result.KeptAs));
+        return true;
     case TSaveKind::NotLoaded: FView.ShowMessage(TaskMessages::NotLoaded); return false;
     case TSaveKind::Failed:
     case TSaveKind::ChangedOutside:
-    case TSaveKind::Busy:
-    case TSaveKind::ReadOnly: FView.ShowMessage(TaskMessages::CannotOpenFile); return false;
+    case TSaveKind::Busy: FView.ShowMessage(TaskMessages::CannotOpenFile); return false;
+    case TSaveKind::ReadOnly: FView.ShowMessage(TaskMessages::NotSavedReadOnly(ParentFolder(path))); return false;
     }
     return false;
+}
+
+void TTaskStore::TellReadOnly(const TLoadResult& result, const std::string& path) {
+    // Said once, when a database turns out to be read-only; every open reloads, and a box at each would
+    // only repeat it. A save that is refused says it again.
+    if (result.ReadOnly && !FReadOnlyTold) FView.ShowMessage(TaskMessages::ReadOnlyFolder(ParentFolder(path)));
+    FReadOnlyTold = result.ReadOnly;
 }
 
 bool TTaskStore::CheckLoaded() {

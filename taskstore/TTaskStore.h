@@ -10,6 +10,7 @@
 
 class ITaskView;
 class TTaskDatabase;
+struct TLoadResult;
 class TZLBArchive;
 
 class TTaskStore {
@@ -52,6 +53,8 @@ private:
     bool Save(const std::string& path);
     // Tells the user and returns false while the table does not hold the whole database.
     bool CheckLoaded();
+    // Tells the user once that a load could only read the database: its folder refuses writes.
+    void TellReadOnly(const TLoadResult& result, const std::string& path);
     // The slot of list line itemIndex for the current program name, or -1.
     int SlotOfItem(int itemIndex, const std::string& programName1251) const;
 
@@ -59,4 +62,5 @@ private:
     TZLBArchive& FArchive;
     TListedSlots FListed;
     std::unique_ptr<TTaskDatabase> FDatabase;
+    bool FReadOnlyTold = false;  // the last load was read-only, and the user has been told
 };

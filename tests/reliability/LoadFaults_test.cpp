@@ -68,9 +68,17 @@ TEST_P(LoadFaults, ExistingDatabaseIsLeftExactlyAsItWas) {
         }
         EXPECT_EQ(ReadFileBytes(Db()), bytes) << "the database was changed";
         for (const std::string& name : OtherFiles()) EXPECT_EQ(name, "Ordelin.dat.unp") << "stayed behind";
-        if (Store->Loaded()) {
+        if (Store->Loaded() && !View.Messages.empty()) {
+            // The work file was refused in the folder: the database was read through the temporary
+            // folder, and may not be saved.
+            EXPECT_EQ(kind.Error, EACCES);
+            EXPECT_EQ(View.Messages, std::vector<std::string>{TaskMessages::ReadOnlyFolder(Folder())});
             EXPECT_EQ(Describe(LiveSlots()), Describe(Table()));
-            EXPECT_TRUE(View.Messages.empty());
+            Store->SaveDatabase(Db());
+            EXPECT_EQ(View.Messages.back(), TaskMessages::NotSavedReadOnly(Folder()));
+            EXPECT_EQ(ReadFileBytes(Db()), bytes);
+        } else if (Store->Loaded()) {
+            EXPECT_EQ(Describe(LiveSlots()), Describe(Table()));
         } else {
             EXPECT_TRUE(fired);
             EXPECT_TRUE(!View.Messages.empty() || !thrown.empty()) << "the user was told nothing";

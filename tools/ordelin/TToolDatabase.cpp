@@ -33,12 +33,14 @@ std::string LoadFailure(const TLoadResult& result, const std::string& path) {
     case TLoadKind::DamagedNotMoved: return TaskMessages::DamagedNotMoved(path);
     case TLoadKind::FolderInPlace: return TaskMessages::FolderInPlace(path);
     case TLoadKind::Unreadable: return TaskMessages::Unreadable(path);
+    case TLoadKind::DiskFull: return TaskMessages::DiskFullOnLoad(path);
     default: return TaskMessages::CannotOpenDatabase + ErrorText(result.Error);
     }
 }
 
-std::string SaveFailure(const TSaveResult& result) {
+std::string SaveFailure(const TSaveResult& result, const std::string& path) {
     switch (result.Kind) {
+    case TSaveKind::ReadOnly: return TaskMessages::NotSavedReadOnly(ParentFolder(path));
     case TSaveKind::NotLoaded: return TaskMessages::NotLoaded;
     case TSaveKind::ChangedOutside: return TaskMessages::ChangedOutside;
     case TSaveKind::Busy: return TaskMessages::DatabaseBusy;
@@ -58,14 +60,18 @@ bool TToolDatabase::Load(bool create) {
     }
     TSetAsideTeller teller(FErr);
     const TLoadResult result = FDatabase.Load(*FSlots, &teller);
-    if (result.Ok()) return true;
+    if (result.Ok()) {
+        if (result.ReadOnly) FErr << TaskMessages::ReadOnlyFolder(ParentFolder(FPath)) << '\n';
+        return true;
+    }
     FErr << LoadFailure(result, FPath) << '\n';
     return false;
 }
 
 bool TToolDatabase::Save() {
     const TSaveResult result = FDatabase.Save(*FSlots);
+    if (!result.KeptAs.empty() && result.Ok()) FErr << TaskMessages::WholeFileKept(result.KeptAs) << '\n';
     if (result.Ok()) return true;
-    FErr << SaveFailure(result) << '\n';
+    FErr << SaveFailure(result, FPath) << '\n';
     return false;
 }
