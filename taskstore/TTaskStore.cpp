@@ -133,7 +133,14 @@ void TTaskStore::TellReadOnly(const TLoadResult& result, const std::string& path
 }
 
 bool TTaskStore::CheckLoaded() {
-    if (Loaded()) return true;
-    FView.ShowMessage(TaskMessages::NotLoaded);
-    return false;
+    if (!Loaded()) {
+        FView.ShowMessage(TaskMessages::NotLoaded);
+        return false;
+    }
+    // Refused before the table changes, so that memory and the file never part.
+    if (FDatabase->ReadOnly()) {
+        FView.ShowMessage(TaskMessages::NotSavedReadOnly(ParentFolder(FDatabase->Path())));
+        return false;
+    }
+    return true;
 }

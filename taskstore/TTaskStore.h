@@ -51,7 +51,8 @@ private:
     void AddLoadedProgramName(const std::string& name, std::unordered_set<std::string>& listed);
     // The save; false when it failed or was refused, after telling the user.
     bool Save(const std::string& path);
-    // Tells the user and returns false while the table does not hold the whole database.
+    // Tells the user and returns false while the table does not hold the whole database, or while it
+    // may not be saved (its folder refuses writes).
     bool CheckLoaded();
     // Tells the user once that a load could only read the database: its folder refuses writes.
     void TellReadOnly(const TLoadResult& result, const std::string& path);

@@ -27,7 +27,7 @@ void CopyBytes(const std::string& from, const std::string& to) {
 
 std::string KeepWholeDatabase(const std::string& path) {
     const std::string folder = ParentFolder(path);
-    const std::string partial = CreateTempFile(folder, "Ordelin.dat.full-partial-");
+    const std::string partial = CreateTempFile(folder, "Ordelin.dat.copying-");
     std::string keptAs;
     try {
         CopyBytes(path, partial);

@@ -171,4 +171,50 @@ TEST_F(StoreHarness, UnreadablePathIsLeftAloneAndSaid) {
     }
 }
 
+// A disk that fills while a load writes (the work file, or a new database) is told as a full disk, never
+// as a damaged database, and leaves no partial work file; the database stays as it was.
+TEST_F(StoreHarness, FullDiskDuringALoadIsToldAsSuch) {
+    const std::string bytes = DatabaseImage(RecordsImage(Table()));
+    for (const bool existing : {true, false}) {
+        SCOPED_TRACE(existing ? "existing database" : "first start");
+        int injected = 0;
+        for (std::uint64_t n = 1;; ++n) {
+            SCOPED_TRACE("write " + std::to_string(n));
+            for (const std::string& name : OtherFiles()) fs::remove(Folder() + "/" + name);
+            fs::remove(Db());
+            if (existing) WriteFileBytes(Db(), bytes);
+            Restart();
+            std::string thrown;
+            bool fired = false;
+            {
+                FaultScope full(n, ENOSPC, static_cast<unsigned>(FaultOp::Write));
+                try {
+                    Store->LoadDatabase(Db());
+                } catch (const std::exception& e) {
+                    thrown = e.what();
+                }
+                fired = FaultInjection::Fired();
+            }
+            if (!fired) break;
+            EXPECT_EQ(thrown, "");
+            EXPECT_TRUE(OtherFiles().empty()) << OtherFiles().front() << " stayed behind";
+            if (existing) EXPECT_EQ(ReadFileBytes(Db()), bytes);
+            if (!existing && fs::exists(Db())) {
+                // Made before the disk filled: whole, with its one empty record.
+                const auto records = OnDisk();
+                ASSERT_TRUE(records.has_value());
+                EXPECT_EQ(records->size(), 1u);
+            }
+            if (Store->Loaded()) {
+                // The registry's writer falls back to plain entries after a failed compressed write.
+                EXPECT_TRUE(View.Messages.empty());
+                continue;
+            }
+            ++injected;
+            EXPECT_EQ(View.Messages, std::vector<std::string>{TaskMessages::DiskFullOnLoad(Db())});
+        }
+        EXPECT_GT(injected, 0);
+    }
+}
+
 }  // namespace
