@@ -10,6 +10,7 @@ enum class TZLBErrorKind {
     CorruptData,  // a member's entry or stored data are damaged
     NotFound,     // no archive file stands at the path
     FileLayer,    // a file or folder could not be opened or created
+    ReadOnly,     // the archive file is read-only for the user: it is not replaced
     Other,        // a call the state does not allow (no archive open, a bad index, a name taken or absent),
                   // or the compressor failed
 };

@@ -41,7 +41,18 @@ bool TZLBArchive::OpenArchive(const std::string& ArchiveFile) {
         FArchiveName.clear();
         return false;
     }
-    if (!fsys::FileExists(ArchiveFile)) throw EZLBError(TZLBErrorKind::NotFound, "Archive file not found");
+    // Only a name the system says is not there counts as not found; a failed query is a failed open.
+    fsys::PathKind kind = fsys::PathKind::Missing;
+    try {
+        kind = fsys::QueryPath(ArchiveFile);
+    } catch (const fsys::FileError&) {
+        throw EZLBError(TZLBErrorKind::FileLayer, "Unable to open file (" + ArchiveFile + ")");
+    }
+    // A folder is no file of that name either.
+    if (kind == fsys::PathKind::Missing || kind == fsys::PathKind::DanglingLink || kind == fsys::PathKind::Directory)
+        throw EZLBError(TZLBErrorKind::NotFound, "Archive file not found");
+    if (kind != fsys::PathKind::RegularFile)
+        throw EZLBError(TZLBErrorKind::FileLayer, "Unable to open file (" + ArchiveFile + ")");
 
     fsys::File file;
     try {
@@ -124,6 +135,7 @@ bool TZLBArchive::OpenArchive(const std::string& ArchiveFile) {
     }
 
     file = fsys::File();
+    FHoldsArchive = true;
     FProgressKind = pkIdle;
     DoProgress(nullptr);
     return true;
@@ -132,6 +144,7 @@ bool TZLBArchive::OpenArchive(const std::string& ArchiveFile) {
 void TZLBArchive::CloseArchive() {
     while (!FFileList.empty()) FFileList.pop_back();
     FNewArchive = false;
+    FHoldsArchive = false;
     FInfo = TZLBArchiveInfo{};
     FArchiveName.clear();
     FProgressKind = pkIdle;
@@ -145,8 +158,16 @@ void TZLBArchive::CreateArchive(const std::string& ArchiveFile) {
         FArchiveName.clear();
         return;
     }
-    if (fsys::FileExists(ArchiveFile)) throw EZLBError(TZLBErrorKind::Other, "File already exists");
+    // Anything at the name, a dangling link too, is not to be overwritten.
+    fsys::PathKind kind = fsys::PathKind::Missing;
+    try {
+        kind = fsys::QueryPath(ArchiveFile);
+    } catch (const fsys::FileError&) {
+        throw EZLBError(TZLBErrorKind::FileLayer, "Unable to open file (" + ArchiveFile + ")");
+    }
+    if (kind != fsys::PathKind::Missing) throw EZLBError(TZLBErrorKind::Other, "File already exists");
     FNewArchive = true;
+    FHoldsArchive = true;
     if (OnArchiveOpened) OnArchiveOpened(*this);
 }
 
@@ -217,9 +238,8 @@ void TZLBArchive::DoProgress(const TZLBCompressor* Sender) {
 
 void TZLBArchive::MakeTempFileName(std::string& Name) {
     // Next to the archive, so that the finished file can replace it in one rename on the same disk.
-    std::string folder = ZLBPath::FolderPart(FArchiveName);
-    if (folder.empty()) folder = ".";
-    Name = fsys::CreateTempFile(folder, "ZLB");
+    // The archive's name is a path of this system: split by its separators, not the stored ones.
+    Name = fsys::CreateTempFile(fsys::ParentFolder(fsys::ResolveLinks(FArchiveName)), "ZLB");
 }
 
 void TZLBArchive::WriteRegistry(fsys::File& Stream) {

@@ -48,7 +48,8 @@ public:
     std::uint32_t StreamCRC(ordelin::platform::File& Stream, std::int64_t Tail);
     // Raises OnProgress for the running operation; Sender is the compressing stream, if any.
     void DoProgress(const TZLBCompressor* Sender);
-    // Creates an empty, uniquely named file with the prefix "ZLB" next to the archive; returns its path.
+    // Creates an empty, uniquely named file with the prefix "ZLB" next to the archive (next to the file
+    // its links lead to), so that it can take the archive's place in one rename; returns its path.
     virtual void MakeTempFileName(std::string& Name);
     // Appends the registry and the trailer to Stream, which stands at its end.
     void WriteRegistry(ordelin::platform::File& Stream);
@@ -102,7 +103,13 @@ private:
     void FinishTempFile(ordelin::platform::File& Temp);
     void SwapAndReopen(const std::string& TempName, const std::function<void()>& Rollback);
 
+    // The rewrite's destination: the end of the archive's links, refused when the user made it read-only.
+    std::string WritableTarget();
+
     bool FNewArchive = false;
+    // True while the component holds an archive it opened or created: a name left by a failed open or
+    // create is no archive to rewrite.
+    bool FHoldsArchive = false;
     std::string FArchiveName;
     TZLBArchiveInfo FInfo{};
     std::vector<std::unique_ptr<TZLBFileEntry>> FFileList;

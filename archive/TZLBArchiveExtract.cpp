@@ -51,9 +51,10 @@ bool FolderIsSafe(const std::string& storedPath) {
 }
 
 // Runs of separators shrink to one and a trailing one goes, keeping a root and, on Windows,
-// the two that open a network path.
+// the two that open a network path. The caller's folder is a path of this system: on POSIX a backslash
+// in it is part of a name.
 std::string TidyFolder(const std::string& text) {
-    const std::string in = ZLBPath::ToPlatformSeparators(text);
+    const std::string in = fsys::WithPlatformSeparators(text);
     const char sep = fsys::PathSeparator;
     std::string out;
     std::size_t i = 0;
@@ -111,11 +112,36 @@ void TZLBArchive::ExtractMember(fsys::File& Archive, int Index, const std::strin
         throw EZLBError(TZLBErrorKind::CorruptData, CorruptMessage(Index));
 
     const std::string name = fsys::Cp1251ToUtf8(rawName);
-    std::string folderText = Folder;
-    if (FExtractWithPath) folderText += fsys::Cp1251ToUtf8(rawPath);
-    const std::string folder = TidyFolder(folderText);
-    fsys::CreateDirectories(folder);
-    if (!fsys::DirectoryExists(folder)) throw EZLBError(TZLBErrorKind::FileLayer, "Unable to create destination path");
+    // The caller's folder is a path of this system, used as given; only the stored folder is turned from
+    // the archive's separators into this system's. It is joined on as text, as ever.
+    const std::string given = TidyFolder(Folder);
+    const std::string folder =
+        FExtractWithPath ? TidyFolder(Folder + ZLBPath::ToPlatformSeparators(fsys::Cp1251ToUtf8(rawPath))) : given;
+    if (given.empty()) throw EZLBError(TZLBErrorKind::FileLayer, "Unable to create destination path");
+    // What lies below the caller's folder is made step by step, never through a link standing there.
+    // When the stored folder was joined onto the last name of the caller's folder, that name is a step too.
+    const char sep = fsys::PathSeparator;
+    std::string base = given;
+    std::string rest;
+    if (folder.size() > given.size()) {
+        if (folder.compare(0, given.size(), given) == 0 && (given.back() == sep || folder[given.size()] == sep)) {
+            rest = folder.substr(given.size() + (given.back() == sep ? 0 : 1));
+        } else {
+            const std::size_t cut = given.find_last_of(sep);
+            base = cut == std::string::npos ? "." : cut == 0 ? std::string(1, sep) : given.substr(0, cut);
+            rest = folder.substr(cut == std::string::npos ? 0 : cut + 1);
+        }
+    }
+    std::vector<std::string> steps;
+    for (std::size_t start = 0; start < rest.size();) {
+        std::size_t end = rest.find(sep, start);
+        if (end == std::string::npos) end = rest.size();
+        if (end > start) steps.push_back(rest.substr(start, end - start));
+        start = end + 1;
+    }
+    fsys::CreateDirectories(base);
+    if (!fsys::DirectoryExists(base) || !fsys::CreateFoldersBelow(base, steps))
+        throw EZLBError(TZLBErrorKind::FileLayer, "Unable to create destination path");
 
     const std::string target =
         (folder.size() == 1 && folder[0] == fsys::PathSeparator ? folder : folder + fsys::PathSeparator) + name;
@@ -167,7 +193,8 @@ void TZLBArchive::WriteMember(fsys::File& Archive, int Index, const TZLBFileEntr
                               const std::string& reportedName) {
     const std::string corrupt = CorruptMessage(Index);
     const std::string name = fsys::Cp1251ToUtf8(std::string(e.FileName.View()));
-    fsys::File out(target, fsys::FileOpen::CreateTruncate, fsys::FileShare::DenyAll);
+    // Removed and made anew, exclusively: a link standing at the name is never written through.
+    fsys::File out = fsys::CreateFileAfresh(target);
     bool extracted = false;
     try {
         std::optional<TZLBDecompressor> inflater;

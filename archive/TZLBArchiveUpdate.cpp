@@ -161,9 +161,24 @@ void TZLBArchive::FinishTempFile(fsys::File& Temp) {
     Temp.Close();
 }
 
+std::string TZLBArchive::WritableTarget() {
+    const std::string target = fsys::ResolveLinks(FArchiveName);
+    if (fsys::IsReadOnlyFile(target))
+        throw EZLBError(TZLBErrorKind::ReadOnly, "Archive file is read-only (" + FArchiveName + ")");
+    return target;
+}
+
 void TZLBArchive::SwapAndReopen(const std::string& TempName, const std::function<void()>& Rollback) {
     try {
-        fsys::AtomicReplace(TempName, FArchiveName);
+        if (FNewArchive) {
+            // A new archive never takes the place of anything that has come to stand at its name.
+            fsys::RenameFile(TempName, FArchiveName);
+            fsys::SyncDirectory(fsys::ParentFolder(FArchiveName));
+        } else {
+            // Through the archive's links to the file they lead to: the links stay, and that file keeps
+            // its mode, owner and attributes.
+            fsys::AtomicReplace(TempName, WritableTarget());
+        }
     } catch (...) {
         if (fsys::FileExists(TempName)) {
             // The move did not happen: the old archive is untouched, and so is the registry in memory.
@@ -183,8 +198,9 @@ void TZLBArchive::SwapAndReopen(const std::string& TempName, const std::function
 }
 
 void TZLBArchive::AddFile(const std::string& SourceFile) {
-    if (FArchiveName.empty()) throw EZLBError(TZLBErrorKind::Other, "No archive is currently open");
+    if (FArchiveName.empty() || !FHoldsArchive) throw EZLBError(TZLBErrorKind::Other, "No archive is currently open");
     if (FindFile(MemberKey(SourceFile)) >= 0) throw EZLBError(TZLBErrorKind::Other, "File already exists");
+    if (!FNewArchive) WritableTarget();
 
     std::string tempName;
     fsys::File temp = OpenTempFile(tempName);
@@ -226,10 +242,11 @@ void TZLBArchive::AddFile(const std::string& SourceFile) {
 }
 
 void TZLBArchive::ReplaceFile(const std::string& SourceFile, int Index) {
-    if (FArchiveName.empty()) throw EZLBError(TZLBErrorKind::Other, "No archive is currently open");
+    if (FArchiveName.empty() || !FHoldsArchive) throw EZLBError(TZLBErrorKind::Other, "No archive is currently open");
     if (FindFile(MemberKey(SourceFile)) != Index) throw EZLBError(TZLBErrorKind::Other, "File not found in archive");
     TZLBFileEntry entry;
     GetFileEntry(Index, entry);
+    WritableTarget();
 
     std::string tempName;
     fsys::File temp = OpenTempFile(tempName);
@@ -290,6 +307,9 @@ void TZLBArchive::BuildFileList(const std::string& Folder, std::vector<std::stri
         const std::string path = folder + fsys::PathSeparator + d.Name;
         if (d.IsDirectory) {
             if (FRecursePaths) BuildFileList(path, List);
+            if (FSavePaths) local.push_back(path);
+        } else if (d.IsLinkToDirectory) {
+            // A folder that is never followed (a link back up would send the walk round in circles).
             if (FSavePaths) local.push_back(path);
         } else {
             local.push_back(path);

@@ -16,6 +16,7 @@
 #include "archive/TZLBArchive.h"
 #include "taskstore/ITaskView.h"
 #include "taskstore/TTaskStore.h"
+#include "taskstore/TVersionStore.h"
 #include "taskstore/TaskFields.h"
 #include "taskstore/TaskSlots.h"
 
@@ -106,6 +107,39 @@ void BM_ApplyOnFullDatabase(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * TTaskSlots::Count * 368);
 }
 BENCHMARK(BM_ApplyOnFullDatabase)->Arg(5)->Arg(1)->ArgName("programs")->Unit(benchmark::kMillisecond);
+
+// The same apply as the window makes it: every save first keeps the file it replaces in Ordelin.versions
+// (a copy, the listing and the pruning of a folder already holding the 20 recent versions) and the undo
+// history takes the table saved.
+void BM_ApplyOnFullDatabaseWithVersions(benchmark::State& state) {
+    BenchFolder folder;
+    BenchView view;
+    TZLBArchive archive;
+    TTaskStore store(view, archive);
+    store.OnBeforeReplace = TVersionStore::KeepBeforeReplace();
+    view.Program.Name = bench::TaskPrograms[0];
+    const std::string db = TTaskStore::DatabasePath();
+    store.LoadDatabase(db);
+    bench::FillTaskTable(static_cast<int>(state.range(0)));
+    store.SaveDatabase(db);
+    store.LoadDatabase(db);
+    // The steady state: the folder is full, so each save also removes the oldest version.
+    for (int i = 0; i < TVersionStore::KeptRecent(); ++i) store.cmdDeleteClick();
+    if (!store.Loaded()) throw std::runtime_error("the database did not load");
+    const int before = view.Messages;
+
+    for (auto _ : state) store.cmdDeleteClick();
+
+    if (view.Messages - before != static_cast<int>(state.iterations()) || !store.Loaded())
+        state.SkipWithError("an apply failed");
+    const auto versions = TVersionStore(db).List(false);
+    if (versions.size() != static_cast<std::size_t>(TVersionStore::KeptRecent()))
+        state.SkipWithError("the versions were not kept as the rule says");
+    state.counters["versions"] = static_cast<double>(versions.size());
+    state.counters["version_bytes"] = static_cast<double>(std::filesystem::file_size(versions.front().Path));
+    state.SetBytesProcessed(state.iterations() * TTaskSlots::Count * 368);
+}
+BENCHMARK(BM_ApplyOnFullDatabaseWithVersions)->Arg(5)->Arg(1)->ArgName("programs")->Unit(benchmark::kMillisecond);
 
 // The floor: what zlib alone takes for the same table image, at the level the save uses.
 void BM_ZlibLevel9Floor(benchmark::State& state) {

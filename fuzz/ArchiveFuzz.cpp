@@ -53,7 +53,7 @@ std::string Slice(const std::string& bytes, std::int64_t offset, std::int64_t co
 
 // Replaces member 0 with new contents and checks the result: the member comes out as written, and
 // the other members' stored bytes are carried over unchanged. A refused replace leaves the file.
-void ReplaceFirstMember(const std::string& root, const std::string& bytes) {
+void ReplaceFirstMember(const std::string& root, const std::string& bytes, unsigned options) {
     const std::string work = root + "/work/w.zlb";
     ResetFolder(root + "/work");
     ResetFolder(root + "/src");
@@ -68,7 +68,13 @@ void ReplaceFirstMember(const std::string& root, const std::string& bytes) {
     const std::string name = fsys::Cp1251ToUtf8(name1251);
     if (a.FindFile(name) != 0) return;
     const std::string source = root + "/src/" + name;
-    const std::string content = "replaced contents " + std::to_string(bytes.size()) + std::string(300, 'r');
+    const bool fast = (options & 8) != 0;
+    const std::string content =
+        fast ? bytes : "replaced contents " + std::to_string(bytes.size()) + std::string(300, 'r');
+    if (fast) {
+        a.SetFastDeflate(true);
+        a.SetCompressionLevel(static_cast<TFileCompressionLevel>((options >> 4) & 3));
+    }
     try {
         WriteFileBytes(source, content);
     } catch (const std::exception&) {
@@ -167,6 +173,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string outside = FirstPathOutside(root, {"out/deep/dest"}, {"in", "in/a.zlb", "out", "out/deep"});
     Require(outside.empty(), "extraction wrote outside its folder: " + outside);
 
-    if (opened && (options & 4)) ReplaceFirstMember(root, bytes);
+    if (opened && (options & 4)) ReplaceFirstMember(root, bytes, options);
     return 0;
 }

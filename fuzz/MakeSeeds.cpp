@@ -67,7 +67,8 @@ void ArchiveSeeds() {
     for (const auto& members : sets) {
         for (const TFileCompressionLevel level : {fcMaximum, fcNone}) {
             const std::string bytes = Written(members, level);
-            for (const unsigned options : {0u, 2u, 4u, 7u})
+            // 28, 44 and 60: replaced through the faster deflate at the fastest, default and maximum level.
+            for (const unsigned options : {0u, 2u, 4u, 7u, 28u, 44u, 60u})
                 Seed("archive", "written-" + std::to_string(n) + "-opt" + std::to_string(options),
                      WithOptions(bytes, options));
             ++n;

@@ -16,6 +16,8 @@ enum class FaultOp : unsigned {
     Close = 1u << 4,
     Rename = 1u << 5,
     SyncDir = 1u << 6,
+    // Status queries (QueryPath): counted only when asked for by name, never among AllFaultOps.
+    Query = 1u << 7,
 };
 
 inline constexpr unsigned AllFaultOps = 0x7Fu;

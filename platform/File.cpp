@@ -54,7 +54,8 @@ HANDLE H(void* h) { return static_cast<HANDLE>(h); }
 }  // namespace
 
 File::File(const std::string& Path, FileOpen Mode, FileShare Share) : FPath(Path) {
-    const char* op = Mode == FileOpen::CreateTruncate ? "Cannot create file" : "Cannot open file";
+    const bool creates = Mode == FileOpen::CreateTruncate || Mode == FileOpen::CreateNew;
+    const char* op = creates ? "Cannot create file" : "Cannot open file";
     if (const int e = FaultInjection::Check(FaultOp::Open)) ThrowFileError(op, Path, e, true);
     const DWORD access = Mode == FileOpen::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
     DWORD share = 0;
@@ -63,9 +64,18 @@ File::File(const std::string& Path, FileOpen Mode, FileShare Share) : FPath(Path
     case FileShare::DenyAll: share = 0; break;
     case FileShare::All: share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE; break;
     }
-    const DWORD disposition = Mode == FileOpen::CreateTruncate ? CREATE_ALWAYS : OPEN_EXISTING;
-    HANDLE h = CreateFileW(ToWide(Path).c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD disposition = Mode == FileOpen::CreateTruncate ? CREATE_ALWAYS
+                              : Mode == FileOpen::CreateNew    ? CREATE_NEW
+                                                               : OPEN_EXISTING;
+    // A new file is made where nothing stands; a link there is opened as itself and so refused.
+    const DWORD flags = FILE_ATTRIBUTE_NORMAL | (Mode == FileOpen::CreateNew ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+    HANDLE h = CreateFileW(ToWide(Path).c_str(), access, share, nullptr, disposition, flags, nullptr);
     if (h == INVALID_HANDLE_VALUE) ThrowFileError(op, Path, static_cast<int>(GetLastError()));
+    // A pipe or a device has a name too; it is no file to keep tasks in.
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        CloseHandle(h);
+        throw FileError(op, Path, ERROR_BAD_FILE_TYPE, "not a regular file");
+    }
     FHandle = h;
 }
 
@@ -164,25 +174,39 @@ void File::Close() {
 #else  // POSIX
 
 File::File(const std::string& Path, FileOpen Mode, FileShare /*Share*/) : FPath(Path) {
-    const char* op = Mode == FileOpen::CreateTruncate ? "Cannot create file" : "Cannot open file";
+    const bool creates = Mode == FileOpen::CreateTruncate || Mode == FileOpen::CreateNew;
+    const char* op = creates ? "Cannot create file" : "Cannot open file";
     if (const int e = FaultInjection::Check(FaultOp::Open)) ThrowFileError(op, Path, e);
-    int flags = O_CLOEXEC;
+    // O_NONBLOCK: opening a FIFO would otherwise wait for a writer, for ever. It is dropped again below.
+    int flags = O_CLOEXEC | O_NONBLOCK;
     switch (Mode) {
     case FileOpen::Read: flags |= O_RDONLY; break;
     case FileOpen::ReadWrite: flags |= O_RDWR; break;
     case FileOpen::CreateTruncate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case FileOpen::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW; break;
     }
     int fd;
     do {
         fd = ::open(Path.c_str(), flags, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) ThrowFileError(op, Path, errno);
-    // A folder opens read-only on POSIX; it is no file to read or write.
     struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+        const int e = errno;
+        ::close(fd);
+        ThrowFileError(op, Path, e);
+    }
+    // A folder opens read-only on POSIX; it is no file to read or write.
+    if (S_ISDIR(st.st_mode)) {
         ::close(fd);
         ThrowFileError(op, Path, EISDIR);
     }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw FileError(op, Path, ENODEV, "not a regular file");
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
     FFd = fd;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // An open file: read, write, seek, size, flush to disk, close. Paths are UTF-8.
 // Every failure throws FileError. Share modes take effect on Windows; POSIX has none.
+// Only regular files open: a folder, a FIFO or a device is refused at once, never waited on.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,9 +9,10 @@
 namespace ordelin::platform {
 
 enum class FileOpen {
-    Read,           // an existing file, read only
-    ReadWrite,      // an existing file, read and write
-    CreateTruncate  // create the file, or empty an existing one; read and write
+    Read,            // an existing file, read only
+    ReadWrite,       // an existing file, read and write
+    CreateTruncate,  // create the file, or empty an existing one; read and write
+    CreateNew        // create a file where nothing stands, not even a link; read and write
 };
 
 enum class FileShare {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -20,8 +21,12 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
 #endif
 
 namespace ordelin::platform {
@@ -53,6 +58,53 @@ bool DirectoryExists(const std::string& Path) {
 }
 
 #ifdef _WIN32
+
+PathKind QueryPath(const std::string& Path) {
+    if (const int e = FaultInjection::Check(FaultOp::Query)) ThrowFileError("Cannot query file", Path, e, true);
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(ToWide(Path).c_str(), GetFileExInfoStandard, &data)) {
+        const DWORD err = GetLastError();
+        if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return PathKind::Missing;
+        ThrowFileError("Cannot query file", Path, static_cast<int>(err));
+    }
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return PathKind::Directory;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) return PathKind::Other;
+    return PathKind::RegularFile;
+}
+
+std::string ResolveLinks(const std::string& Path) { return Path; }
+
+bool IsReadOnlyFile(const std::string& Path) {
+    const DWORD attributes = GetFileAttributesW(ToWide(Path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+void CopyFileAttributes(const std::string& /*From*/, const std::string& /*To*/) noexcept {
+    // The moved file takes the folder's inherited permissions, as every new file there does.
+}
+
+File CreateFileAfresh(const std::string& Path) {
+    // DeleteFileW removes a link itself, never its target.
+    TryRemoveFile(Path);
+    return File(Path, FileOpen::CreateNew, FileShare::DenyAll);
+}
+
+bool CreateFoldersBelow(const std::string& Base, const std::vector<std::string>& Steps) noexcept {
+    try {
+        std::string path = Base;
+        for (const std::string& step : Steps) {
+            if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
+            path += step;
+            CreateDirectoryW(ToWide(path).c_str(), nullptr);
+            const DWORD a = GetFileAttributesW(ToWide(path).c_str());
+            if (a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_DIRECTORY) || (a & FILE_ATTRIBUTE_REPARSE_POINT))
+                return false;
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
 
 void RemoveFile(const std::string& Path) {
     if (!DeleteFileW(ToWide(Path).c_str()))
@@ -104,7 +156,9 @@ std::vector<DirEntry> ListDirectory(const std::string& Folder) {
     do {
         const std::wstring name = data.cFileName;
         if (name == L"." || name == L"..") continue;
-        out.push_back({FromWide(name), (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+        const bool folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        const bool link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        out.push_back({FromWide(name), folder && !link, folder && link});
     } while (FindNextFileW(h, &data));
     FindClose(h);
     return out;
@@ -117,6 +171,14 @@ std::string CreateTempFile(const std::string& Folder, const std::string& Prefix)
     if (GetTempFileNameW(ToWide(Folder).c_str(), ToWide(Prefix).c_str(), 0, name) == 0)
         ThrowFileError("Cannot create a temporary file in", Folder, static_cast<int>(GetLastError()));
     return FromWide(name);
+}
+
+bool TryRemoveDirectory(const std::string& Path) noexcept {
+    try {
+        return RemoveDirectoryW(ToWide(Path).c_str()) != 0;
+    } catch (...) {
+        return false;
+    }
 }
 
 std::string TempDirectory() {
@@ -134,6 +196,104 @@ void SyncDirectory(const std::string& /*Folder*/) {
 
 #else  // POSIX
 
+PathKind QueryPath(const std::string& Path) {
+    if (const int e = FaultInjection::Check(FaultOp::Query)) ThrowFileError("Cannot query file", Path, e);
+    struct stat st;
+    if (::stat(Path.c_str(), &st) == 0) {
+        if (S_ISREG(st.st_mode)) return PathKind::RegularFile;
+        if (S_ISDIR(st.st_mode)) return PathKind::Directory;
+        return PathKind::Other;
+    }
+    const int err = errno;
+    if (err != ENOENT) ThrowFileError("Cannot query file", Path, err);
+    // The name itself may be there as a link whose end is missing.
+    if (::lstat(Path.c_str(), &st) == 0) return S_ISLNK(st.st_mode) ? PathKind::DanglingLink : PathKind::Other;
+    if (errno != ENOENT) ThrowFileError("Cannot query file", Path, errno);
+    return PathKind::Missing;
+}
+
+std::string ResolveLinks(const std::string& Path) {
+    std::string path = Path;
+    // The system's own limit on links in a row.
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n < 0) ThrowFileError("Cannot read link", path, errno);
+        target.resize(static_cast<std::size_t>(n));
+        if (target.empty() || target.front() != '/') {
+            const std::string folder = FolderPartOf(path);
+            target = folder + target;
+        }
+        path = target;
+    }
+    ThrowFileError("Cannot read link", Path, ELOOP);
+}
+
+bool IsReadOnlyFile(const std::string& Path) {
+    struct stat st;
+    if (::stat(Path.c_str(), &st) != 0) return false;
+    // No write bit at all: the owner made it read-only, and that holds for the administrator too.
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+    return ::faccessat(AT_FDCWD, Path.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EROFS);
+}
+
+void CopyFileAttributes(const std::string& From, const std::string& To) noexcept {
+    struct stat st;
+    if (::stat(From.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    const int fd = ::open(To.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return;
+    // Owner and group first: a change of owner clears the set-id bits that the mode then restores.
+    // Who may not give the file away may still keep its group, if the process belongs to it.
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+    (void)::fchmod(fd, st.st_mode & 07777);
+#ifdef __linux__
+    // POSIX ACLs are the system.posix_acl_access attribute: copied with the others.
+    ssize_t size = ::listxattr(From.c_str(), nullptr, 0);
+    if (size > 0) {
+        std::string names(static_cast<std::size_t>(size), '\0');
+        size = ::listxattr(From.c_str(), names.data(), names.size());
+        for (std::size_t at = 0; size > 0 && at < static_cast<std::size_t>(size);) {
+            const char* name = names.c_str() + at;
+            at += std::strlen(name) + 1;
+            const ssize_t length = ::getxattr(From.c_str(), name, nullptr, 0);
+            if (length < 0) continue;
+            std::string value(static_cast<std::size_t>(length), '\0');
+            const ssize_t got = ::getxattr(From.c_str(), name, value.data(), value.size());
+            if (got < 0) continue;
+            // Attributes the process may not set (security.*, trusted.*) stay as the system made them.
+            (void)::fsetxattr(fd, name, value.data(), static_cast<std::size_t>(got), 0);
+        }
+    }
+#endif
+    ::close(fd);
+}
+
+File CreateFileAfresh(const std::string& Path) {
+    // unlink removes a link itself, never what it points at; O_EXCL | O_NOFOLLOW refuses anything
+    // that appears in its place before the create.
+    ::unlink(Path.c_str());
+    return File(Path, FileOpen::CreateNew, FileShare::DenyAll);
+}
+
+bool CreateFoldersBelow(const std::string& Base, const std::vector<std::string>& Steps) noexcept {
+    try {
+        std::string path = Base;
+        for (const std::string& step : Steps) {
+            if (!path.empty() && path.back() != '/') path += '/';
+            path += step;
+            ::mkdir(path.c_str(), 0777);
+            struct stat st;
+            // lstat: a link standing as a step is refused, not followed out of the folder.
+            if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 void RemoveFile(const std::string& Path) {
     if (::unlink(Path.c_str()) != 0) ThrowFileError("Cannot delete file", Path, errno);
 }
@@ -142,14 +302,23 @@ bool TryRemoveFile(const std::string& Path) noexcept { return ::unlink(Path.c_st
 
 void RenameFile(const std::string& From, const std::string& To) {
     if (const int e = FaultInjection::Check(FaultOp::Rename)) ThrowFileError("Cannot rename file", From, e);
-    // rename(2) would replace To silently; a rename here keeps what is already there.
-    struct stat st;
-    if (::lstat(To.c_str(), &st) == 0) ThrowFileError("Cannot rename file", From, EEXIST);
-    if (::rename(From.c_str(), To.c_str()) != 0) ThrowFileError("Cannot rename file", From, errno);
+        // rename(2) would replace To silently. Both ways here refuse in the same step that moves.
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+    if (::renameat2(AT_FDCWD, From.c_str(), AT_FDCWD, To.c_str(), RENAME_NOREPLACE) == 0) return;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) ThrowFileError("Cannot rename file", From, errno);
+#endif
+    // A file system without the flag: link() never replaces, and the old name then goes.
+    if (::link(From.c_str(), To.c_str()) != 0) ThrowFileError("Cannot rename file", From, errno);
+    if (::unlink(From.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(To.c_str());
+        ThrowFileError("Cannot rename file", From, err);
+    }
 }
 
 void AtomicReplace(const std::string& Source, const std::string& Target) {
     if (const int e = FaultInjection::Check(FaultOp::Rename)) ThrowFileError("Cannot replace file", Target, e);
+    CopyFileAttributes(Target, Source);
     if (::rename(Source.c_str(), Target.c_str()) != 0) ThrowFileError("Cannot replace file", Target, errno);
     SyncDirectory(ParentFolder(Target));
 }
@@ -162,8 +331,10 @@ std::vector<DirEntry> ListDirectory(const std::string& Folder) {
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         // A link is not followed, so a link back up the tree cannot send a walk round in circles.
         std::error_code ignored;
-        out.push_back(
-            {FromPath(it->path().filename()), it->symlink_status(ignored).type() == fs::file_type::directory});
+        const fs::file_type own = it->symlink_status(ignored).type();
+        const bool linkToFolder =
+            own == fs::file_type::symlink && it->status(ignored).type() == fs::file_type::directory;
+        out.push_back({FromPath(it->path().filename()), own == fs::file_type::directory, linkToFolder});
     }
     if (ec) ThrowFileError("Cannot read folder", Folder, ec.value());
     return out;
@@ -180,6 +351,8 @@ std::string CreateTempFile(const std::string& Folder, const std::string& Prefix)
     ::close(fd);
     return pattern;
 }
+
+bool TryRemoveDirectory(const std::string& Path) noexcept { return ::rmdir(Path.c_str()) == 0; }
 
 std::string TempDirectory() {
     const char* env = std::getenv("TMPDIR");

@@ -10,6 +10,13 @@ bool IsPathSeparator(char c) {
 #endif
 }
 
+std::string WithPlatformSeparators(std::string_view Path) {
+    std::string out(Path);
+    for (char& c : out)
+        if (c != ':' && IsPathSeparator(c)) c = PathSeparator;
+    return out;
+}
+
 std::string FolderPartOf(std::string_view Path) {
     std::size_t i = Path.size();
     while (i > 0 && !IsPathSeparator(Path[i - 1])) --i;

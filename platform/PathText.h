@@ -15,6 +15,10 @@ inline constexpr char PathSeparator = '/';
 
 bool IsPathSeparator(char c);
 
+// Path with every separator written as PathSeparator ('/' becomes '\\' on Windows; on POSIX the text
+// stays as it is, backslashes included).
+std::string WithPlatformSeparators(std::string_view Path);
+
 // Path up to and including its last separator ("dir/" for "dir/name"); empty when it names no folder.
 std::string FolderPartOf(std::string_view Path);
 

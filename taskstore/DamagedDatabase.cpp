@@ -11,8 +11,21 @@ using namespace ordelin::platform;
 bool NameTaken(const std::string& path) { return FileExists(path) || DirectoryExists(path); }
 
 TOpenFailure ClassifyOpenFailure(const std::string& path, const std::exception& error) {
-    if (DirectoryExists(path)) return TOpenFailure::Unreadable;
-    if (!FileExists(path)) return TOpenFailure::Missing;
+    // Missing only when the system says so: an error of the query itself (a flaky network folder) must
+    // never have a new, empty database made over the user's file.
+    PathKind kind = PathKind::Missing;
+    try {
+        kind = QueryPath(path);
+    } catch (const std::exception&) {
+        return TOpenFailure::Unreadable;
+    }
+    switch (kind) {
+    case PathKind::Missing: return TOpenFailure::Missing;
+    case PathKind::DanglingLink: return TOpenFailure::DanglingLink;
+    case PathKind::Other: return TOpenFailure::NotAFile;
+    case PathKind::Directory: return TOpenFailure::Unreadable;
+    case PathKind::RegularFile: break;
+    }
     // Only the two failures that say the file itself is bad count as damage.
     if (const auto* archiveError = dynamic_cast<const EZLBError*>(&error)) {
         const TZLBErrorKind kind = archiveError->Kind();

@@ -7,9 +7,11 @@
 #include <string>
 
 enum class TOpenFailure {
-    Missing,     // nothing stands at the path: a first start
-    Damaged,     // a file that fails the check or whose registry cannot be read
-    Unreadable,  // anything else: no access, a folder in its place, an I/O error
+    Missing,       // nothing stands at the path: a first start
+    Damaged,       // a file that fails the check or whose registry cannot be read
+    Unreadable,    // anything else: no access, a folder in its place, an I/O error
+    DanglingLink,  // a link whose end is missing (a share not mounted): nothing is made in its place
+    NotAFile,      // a FIFO, a device or a socket: never opened, never replaced
 };
 
 TOpenFailure ClassifyOpenFailure(const std::string& path, const std::exception& error);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "archive/EZLBError.h"
 #include "archive/TZLBArchive.h"
 #include "platform/CurrentDirectory.h"
 #include "platform/FileError.h"
@@ -10,6 +11,7 @@
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
 #include "taskstore/DamagedDatabase.h"
+#include "taskstore/LeftoverTempFiles.h"
 #include "taskstore/TWorkFileReader.h"
 #include "taskstore/WholeDatabaseCopy.h"
 #include "taskstore/WorkFile.h"
@@ -28,7 +30,10 @@ ITaskDatabaseObserver& Silent() {
 }  // namespace
 
 TTaskDatabase::TTaskDatabase(std::string path, TZLBArchive& archive)
-    : FPath(std::move(path)), FWorkFile(WorkFilePath(FPath)), FArchive(archive) {}
+    : FPath(std::move(path)),
+      FWorkFile(WorkFilePath(FPath)),
+      FArchive(archive),
+      FLock(DatabaseLock::LockPathFor(FPath)) {}
 
 TTaskDatabase::~TTaskDatabase() = default;
 
@@ -36,8 +41,56 @@ TLoadResult TTaskDatabase::Load(TTaskSlots& slots, ITaskDatabaseObserver* observ
     ITaskDatabaseObserver& report = observer ? *observer : Silent();
     // From here until the work file has been read to its end, the table is not the database.
     FLoaded = false;
-    ForgetLoadedFile();
+    FStamp.Forget();
     slots.EmptyAll();
+    // No other load or save of this database runs meanwhile, so the work file is ours; a folder where no
+    // lock can be taken (read-only, or a disk without locks) is read without one.
+    const OperationLockScope lock(FLock, LockTimeoutMs);
+    if (lock.Outcome() == LockOutcome::HeldByOther) {
+        TLoadResult busy;
+        busy.Kind = TLoadKind::Busy;
+        return busy;
+    }
+    if (lock.Outcome() == LockOutcome::Taken) RemoveLeftoverTempFiles(ParentFolder(FPath));
+    // A program that does not take the lock (a sync client) may put another file in the database's place
+    // while the load runs. The file must be the same one before the archive is opened and after its work
+    // file was extracted; otherwise the table could mix two files, and the load runs again on the new one.
+    constexpr int Attempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        FileStamp before;
+        try {
+            before = TDiskStamp::Read(FPath);
+        } catch (const std::exception&) {
+            // Not even looked at: the load tells why, and without a stamp no save trusts the file.
+        }
+        FExtractedTrailer = TZLBArchiveInfo{};
+        TLoadResult result = LoadOnce(slots, report);
+        FileStamp after;
+        try {
+            after = TDiskStamp::Read(FPath);
+        } catch (const std::exception&) {
+            return result;
+        }
+        const bool created = result.Kind == TLoadKind::Created || result.Kind == TLoadKind::DamagedReplaced;
+        const bool unchanged =
+            (created || before == after) && (!result.Ok() || TDiskStamp::HasTrailer(after, FExtractedTrailer));
+        if (unchanged) {
+            if (result.Ok()) FStamp.Remember(after);
+            return result;
+        }
+        FLoaded = false;
+        slots.EmptyAll();
+        if (attempt == Attempts) {
+            // It kept changing under the load: nothing of it is trusted.
+            TLoadResult busy;
+            busy.Kind = TLoadKind::Busy;
+            return busy;
+        }
+    }
+}
+
+TLoadResult TTaskDatabase::LoadOnce(TTaskSlots& slots, ITaskDatabaseObserver& report) {
+    ForgetLoadedFile();
     TLoadResult result;
 
     bool opened = false;
@@ -69,6 +122,8 @@ TLoadResult TTaskDatabase::Load(TTaskSlots& slots, ITaskDatabaseObserver* observ
             // Left exactly as it is: it may be whole and only out of reach for now.
             result.Kind = DirectoryExists(FPath) ? TLoadKind::FolderInPlace : TLoadKind::Unreadable;
             return result;
+        case TOpenFailure::DanglingLink: result.Kind = TLoadKind::DanglingLink; return result;
+        case TOpenFailure::NotAFile: result.Kind = TLoadKind::NotAFile; return result;
         }
         try {
             CreateDatabase(slots);
@@ -79,6 +134,7 @@ TLoadResult TTaskDatabase::Load(TTaskSlots& slots, ITaskDatabaseObserver* observ
 
     TExtractedWorkFile work;
     try {
+        FExtractedTrailer = FArchive.ArchiveInfo();
         work = ExtractWorkFile(FArchive, FArchive.FindFile(WorkFileMemberName(FPath)), FWorkFile);
         FArchive.CloseArchive();
     } catch (const std::exception& error) {
@@ -153,29 +209,88 @@ TLoadResult TTaskDatabase::ReadWorkFile(TTaskSlots& slots, ITaskDatabaseObserver
 }
 
 TSaveResult TTaskDatabase::Save(const TTaskSlots& slots) {
-    TSaveResult result;
     if (!FLoaded) {
+        TSaveResult result;
         result.Kind = TSaveKind::NotLoaded;
         return result;
     }
     if (FReadOnly) {
+        TSaveResult result;
         result.Kind = TSaveKind::ReadOnly;
         return result;
     }
+    const OperationLockScope lock(FLock, LockTimeoutMs);
+    if (lock.Outcome() == LockOutcome::HeldByOther) {
+        TSaveResult result;
+        result.Kind = TSaveKind::Busy;
+        return result;
+    }
+    if (lock.Outcome() == LockOutcome::Taken) RemoveLeftoverTempFiles(ParentFolder(FPath));
+    return SaveLocked(slots);
+}
+
+TSaveResult TTaskDatabase::SaveLocked(const TTaskSlots& slots) {
+    TSaveResult result;
+    const auto changedOutside = [&] {
+        // The table is older than the file: it is no longer the database, and nothing of it is written.
+        FArchive.CloseArchive();
+        FLoaded = false;
+        FStamp.Forget();
+        result.Kind = TSaveKind::ChangedOutside;
+        return result;
+    };
     try {
+        // A file that is gone (or a folder in its place) is not made again by a save: the archive's open
+        // below fails and says so.
+        const FileStamp current = TDiskStamp::Read(FPath);
+        if (current.Regular && !FStamp.Is(current)) return changedOutside();
         WriteLiveSlots(FWorkFile, slots);
         FArchive.OpenArchive(FPath);
+        // The archive opened must be the file just compared, not one moved into its place since.
+        if (!FStamp.HasTrailer(FArchive.ArchiveInfo())) {
+            TryRemoveFile(FWorkFile);
+            return changedOutside();
+        }
         FArchive.SetCompressionLevel(fcMaximum);
         // The work file is at most 368,000 bytes: small enough to compress whole with the faster deflate.
         FArchive.SetFastDeflate(true);
         KeepWholeFileOnce();
         if (OnBeforeReplace) OnBeforeReplace(FPath);
         PutWorkFileBack();
+        // Reopened on the new file: its trailer tells the new file from any other.
+        const TZLBArchiveInfo written = FArchive.ArchiveInfo();
         FArchive.CloseArchive();
         TryRemoveFile(FWorkFile);
-    } catch (const std::exception&) {
-        result.Kind = TSaveKind::Failed;
+        const FileStamp now = TDiskStamp::Read(FPath);
+        // Whatever stands there now, a next save compares against the file this one wrote.
+        if (TDiskStamp::HasTrailer(now, written))
+            FStamp.Remember(now);
+        else
+            FStamp.Forget();
+    } catch (const std::exception& error) {
         result.Error = std::current_exception();
+        // A file its owner made read-only is refused before anything is written.
+        const auto* archiveError = dynamic_cast<const EZLBError*>(&error);
+        if (archiveError != nullptr && archiveError->Kind() == TZLBErrorKind::ReadOnly) {
+            result.Kind = TSaveKind::FileReadOnly;
+            result.KeptAs = FWholeKeptAs;
+            return result;
+        }
+        result.Kind = TSaveKind::Failed;
+        // A step after the move failed (the folder's flush): the file is no longer the one the table was
+        // loaded from. The table is then not trusted until a load has read the file again.
+        bool replaced = false;
+        try {
+            const FileStamp now = TDiskStamp::Read(FPath);
+            replaced = now.Regular && !FStamp.Is(now);
+        } catch (const std::exception&) {
+            // Out of reach now: the next save looks again.
+        }
+        if (replaced) {
+            result.Replaced = true;
+            FLoaded = false;
+            FStamp.Forget();
+        }
     }
     result.KeptAs = FWholeKeptAs;
     // The file now holds the table, records past the 1000 read included no more.

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/DatabaseLock.h"
+#include "taskstore/TDiskStamp.h"
 #include "taskstore/TaskSlots.h"
 
 class TZLBArchive;
@@ -23,6 +25,8 @@ enum class TLoadKind {
     DiskFull,         // the disk filled while the work file was written: the partial file is gone
     ReadFailed,       // the work file could not be read to its end: the table holds what was read
     Failed,           // making the database or extracting its work file failed: Error says how
+    DanglingLink,     // the path is a link whose end is missing: nothing read, nothing made
+    NotAFile,         // a FIFO, a device or a socket stands at the path: left as it is
 };
 
 struct TLoadResult {
@@ -45,6 +49,7 @@ enum class TSaveKind {
     ChangedOutside,  // the file is no longer the one the last load read: nothing was written
     Busy,            // another program held the database for too long: nothing was written
     ReadOnly,        // the folder may not be written: nothing was tried
+    FileReadOnly,    // the user made the database file read-only: it was not replaced
 };
 
 struct TSaveResult {
@@ -99,6 +104,10 @@ public:
     // Whether the last load of this database succeeded, so that a save writes the whole database.
     bool Loaded() const { return FLoaded; }
 
+    // How long a load or save waits for another program's load or save of the same database before it
+    // gives up as Busy. One lasts milliseconds; the wait covers a slow disk.
+    int LockTimeoutMs = 10000;
+
     // Called with the path just before a save puts its new file in the database's place, after every
     // check has passed: the last moment the old file is there to copy. An exception stops the save
     // before anything is written.
@@ -108,6 +117,8 @@ public:
     bool ReadOnly() const { return FReadOnly; }
 
 private:
+    TLoadResult LoadOnce(TTaskSlots& slots, ITaskDatabaseObserver& observer);
+    TSaveResult SaveLocked(const TTaskSlots& slots);
     void CreateDatabase(TTaskSlots& slots);
     // Whether the open archive holds the work file's member.
     bool HoldsWorkFile();
@@ -129,4 +140,10 @@ private:
     bool FReadOnly = false;
     bool FHoldsMore = false;   // the loaded file had more records than the table holds
     std::string FWholeKeptAs;  // where the whole file was copied before a save that drops records
+    // Loads and saves of every program that writes this database take turns through it.
+    ordelin::platform::DatabaseLock FLock;
+    // The file the last load read or the last save wrote.
+    TDiskStamp FStamp;
+    // The trailer of the archive the running load extracts from.
+    TZLBArchiveInfo FExtractedTrailer{};
 };

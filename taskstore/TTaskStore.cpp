@@ -80,8 +80,15 @@ private:
 };
 
 TTaskDatabase& TTaskStore::DatabaseAt(const std::string& path) {
-    if (!FDatabase || FDatabase->Path() != path) FDatabase = std::make_unique<TTaskDatabase>(path, FArchive);
+    if (!FDatabase || FDatabase->Path() != path) {
+        FDatabase = std::make_unique<TTaskDatabase>(path, FArchive);
+        // The steps belong to the database they were saved to.
+        FHistory.Clear();
+        FDiskImage.reset();
+        HistoryChanged();
+    }
     FDatabase->OnBeforeReplace = OnBeforeReplace;
+    FDatabase->LockTimeoutMs = LockTimeoutMs;
     return *FDatabase;
 }
 
@@ -89,6 +96,7 @@ bool TTaskStore::Loaded() const { return FDatabase && FDatabase->Loaded(); }
 
 void TTaskStore::LoadDatabase(const std::string& path) {
     FListed.Clear();
+    FDiskImage.reset();  // until this load has read the database to its end
     TWindowLoad window(*this);
     const TLoadResult result = DatabaseAt(path).Load(TaskSlots, &window);
     switch (result.Kind) {
@@ -98,29 +106,53 @@ void TTaskStore::LoadDatabase(const std::string& path) {
     case TLoadKind::DamagedNotMoved: FView.ShowMessage(TaskMessages::DamagedNotMoved(path)); return;
     case TLoadKind::FolderInPlace: FView.ShowMessage(TaskMessages::FolderInPlace(path)); return;
     case TLoadKind::Unreadable: FView.ShowMessage(TaskMessages::Unreadable(path)); return;
+    case TLoadKind::DanglingLink: FView.ShowMessage(TaskMessages::DanglingLink(path)); return;
+    case TLoadKind::NotAFile: FView.ShowMessage(TaskMessages::NotAFile(path)); return;
+    case TLoadKind::Busy: FView.ShowMessage(TaskMessages::DatabaseBusyNotLoaded); return;
     case TLoadKind::DiskFull: FView.ShowMessage(TaskMessages::DiskFullOnLoad(path)); return;
-    case TLoadKind::Busy:
     case TLoadKind::Failed: std::rethrow_exception(result.Error);
     case TLoadKind::ReadFailed: FView.ShowMessage(TaskMessages::CannotOpenDatabase); break;
     }
     TellReadOnly(result, path);
+    if (Loaded())
+        FDiskImage = std::make_shared<const TTableImage>(ImageOfTable(TaskSlots));
+    else
+        FDiskImage.reset();
     FView.SetProgress(0);
     FView.SetTaskColumnWidth(FView.TaskListWidth() - 25);
 }
 
-void TTaskStore::SaveDatabase(const std::string& path) { Save(path); }
+void TTaskStore::SaveDatabase(const std::string& path) { SaveChange(path, {}, {}); }
 
-bool TTaskStore::Save(const std::string& path) {
+bool TTaskStore::Save(const std::string& path, const std::function<void()>& rollBack) {
     const TSaveResult result = DatabaseAt(path).Save(TaskSlots);
-    switch (result.Kind) {
-    case TSaveKind::Saved:
+    if (result.Ok()) {
         if (!result.KeptAs.empty()) FView.ShowMessage(TaskMessages::WholeFileKept(result.KeptAs));
         return true;
-    case TSaveKind::NotLoaded: FView.ShowMessage(TaskMessages::NotLoaded); return false;
-    case TSaveKind::Failed:
+    }
+    // The user is told the change failed: it must not stay in the table for a later save to write.
+    if (rollBack && !result.Replaced) rollBack();
+    switch (result.Kind) {
+    case TSaveKind::Saved: break;
+    case TSaveKind::NotLoaded: FView.ShowMessage(TaskMessages::NotLoaded); break;
+    case TSaveKind::FileReadOnly: FView.ShowMessage(TaskMessages::FileReadOnly(path)); break;
     case TSaveKind::ChangedOutside:
-    case TSaveKind::Busy: FView.ShowMessage(TaskMessages::CannotOpenFile); return false;
-    case TSaveKind::ReadOnly: FView.ShowMessage(TaskMessages::NotSavedReadOnly(ParentFolder(path))); return false;
+        // Show what the file holds now, then say why the change is not among it.
+        try {
+            LoadDatabase(path);
+        } catch (...) {
+            FView.ShowMessage(TaskMessages::ChangedOutside);
+            throw;
+        }
+        FView.ShowMessage(TaskMessages::ChangedOutside);
+        break;
+    case TSaveKind::Busy: FView.ShowMessage(TaskMessages::DatabaseBusy); break;
+    case TSaveKind::Failed:
+        // The file changed all the same: show what it holds, so the table and the list agree with it.
+        if (result.Replaced) LoadDatabase(path);
+        FView.ShowMessage(TaskMessages::CannotOpenFile);
+        break;
+    case TSaveKind::ReadOnly: FView.ShowMessage(TaskMessages::NotSavedReadOnly(ParentFolder(path))); break;
     }
     return false;
 }
@@ -130,6 +162,19 @@ void TTaskStore::TellReadOnly(const TLoadResult& result, const std::string& path
     // only repeat it. A save that is refused says it again.
     if (result.ReadOnly && !FReadOnlyTold) FView.ShowMessage(TaskMessages::ReadOnlyFolder(ParentFolder(path)));
     FReadOnlyTold = result.ReadOnly;
+}
+
+bool TTaskStore::SaveChange(const std::string& path, const std::string& change, const std::function<void()>& rollBack) {
+    if (!Save(path, rollBack)) return false;
+    auto saved = std::make_shared<const TTableImage>(ImageOfTable(TaskSlots));
+    if (!change.empty()) FHistory.Record(change, FDiskImage, saved);
+    FDiskImage = std::move(saved);
+    HistoryChanged();
+    return true;
+}
+
+bool TTaskStore::SaveTable(const std::function<void()>& rollBack) {
+    return SaveChange(DatabasePath(), TaskMessages::ChangeImport, rollBack);
 }
 
 bool TTaskStore::CheckLoaded() {

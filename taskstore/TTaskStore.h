@@ -3,10 +3,14 @@
 // The window forwards its events here; everything the store shows goes through ITaskView.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "taskstore/TListedSlots.h"
+#include "taskstore/TTaskHistory.h"
+#include "taskstore/TVersionStore.h"
 
 class ITaskView;
 class TTaskDatabase;
@@ -35,9 +39,34 @@ public:
     // Whether the table holds the whole database: only after a load that read it to the end.
     bool Loaded() const;
     // Saves the table as it stands to the database of the current directory, for changes made beside the
-    // five handlers (an import); false, after telling the user, when it failed or was refused.
-    bool SaveTable() { return Save(DatabasePath()); }
+    // five handlers (an import); false, after telling the user, when it failed or was refused. rollBack,
+    // when given, takes the change back out of the table before anything else happens (a reload of a file
+    // changed outside), so the table holds only what the disk holds.
+    bool SaveTable(const std::function<void()>& rollBack = {});
 
+    // Undo and redo of the changes above (add, apply, edit in place, import, restore) for the whole run.
+    // Each saves a table through the normal save, then reloads the lists; a save that fails reloads the
+    // table as the disk has it. An undo or redo is refused, like a save, when the database is no longer
+    // the one the step left: history never writes an old table over someone else's change.
+    void Undo();
+    void Redo();
+    bool CanUndo() const { return FHistory.NextUndo() != nullptr; }
+    bool CanRedo() const { return FHistory.NextRedo() != nullptr; }
+    // "Отменить: удаление 3 заданий", or "Отменить" when there is nothing to undo; the same for redo.
+    std::string UndoCaption() const;
+    std::string RedoCaption() const;
+    // Called whenever what can be undone or redone has changed.
+    std::function<void()> OnHistoryChanged;
+
+    // Saves the kept version of that name (TVersionStore) as the database through the normal save, as
+    // one more change that can be undone, and lists the result.
+    void RestoreVersion(const std::string& name);
+    // The kept versions of the database, newest first, read and checked; nullopt, after telling the user,
+    // when their folder cannot be read.
+    std::optional<std::vector<TVersionInfo>> KeptVersions();
+
+    // Passed on to the database: how long a load or save waits for another program's (see TTaskDatabase).
+    int LockTimeoutMs = 10000;
     // Passed on to the database: called just before a save replaces the file (see TTaskDatabase).
     std::function<void(const std::string& path)> OnBeforeReplace;
 
@@ -49,8 +78,15 @@ private:
     // AddProgramName for a load, which has just emptied both lists: the names listed since then are
     // looked up in listed rather than in the window, so a load stays linear in the number of programs.
     void AddLoadedProgramName(const std::string& name, std::unordered_set<std::string>& listed);
-    // The save; false when it failed or was refused, after telling the user.
-    bool Save(const std::string& path);
+    // The save; false when it failed or was refused, after rolling the change back (rollBack) and
+    // telling the user. A file changed outside since the last load is loaded again and listed.
+    bool Save(const std::string& path, const std::function<void()>& rollBack);
+    // The save of a change: when it succeeds, the change (named for the undo, or not a step when empty)
+    // goes into the history, and the table saved is what the disk now holds.
+    bool SaveChange(const std::string& path, const std::string& change, const std::function<void()>& rollBack);
+    // Saves the step's table before (undo) or after (redo) it.
+    void StepHistory(bool undo);
+    void HistoryChanged();
     // Tells the user and returns false while the table does not hold the whole database, or while it
     // may not be saved (its folder refuses writes).
     bool CheckLoaded();
@@ -63,5 +99,8 @@ private:
     TZLBArchive& FArchive;
     TListedSlots FListed;
     std::unique_ptr<TTaskDatabase> FDatabase;
+    TTaskHistory FHistory;
+    // The table the database holds as this store last read or wrote it; null while not loaded.
+    std::shared_ptr<const TTableImage> FDiskImage;
     bool FReadOnlyTold = false;  // the last load was read-only, and the user has been told
 };

@@ -16,6 +16,9 @@ inline constexpr const char* EnterTaskText = "Введите текст зада
 inline constexpr const char* DatabaseFull = "База данных заполнена: не более 1000 заданий";
 inline constexpr const char* NotLoaded = "База данных не загружена, изменения не сохранены";
 inline constexpr const char* TaskNotFound = "Задание не найдено в базе данных";
+inline constexpr const char* DatabaseBusyNotLoaded = "База данных занята другой программой. База данных не загружена";
+inline constexpr const char* AlreadyOpen =
+    "Ordelin уже открыт с этой базой данных. Закройте его или перейдите в его окно";
 
 inline std::string StatusCount(const std::string& program, int count) {
     return "Для программы \"" + program + "\" " + std::to_string(count) + " заданий";
@@ -41,6 +44,20 @@ inline std::string FolderInPlace(const std::string& path) {
 inline std::string Unreadable(const std::string& path) {
     return "Нет доступа к файлу базы данных \"" + path +
            "\" или он не читается. Файл оставлен без изменений, база данных не загружена";
+}
+
+inline std::string DanglingLink(const std::string& path) {
+    return "Файл базы данных \"" + path +
+           "\" - ссылка на файл, которого нет (папка не подключена?). Новая база данных не создана, база данных не "
+           "загружена";
+}
+
+inline std::string NotAFile(const std::string& path) {
+    return "На месте файла базы данных \"" + path + "\" находится не обычный файл. База данных не загружена";
+}
+
+inline std::string FileReadOnly(const std::string& path) {
+    return "Файл базы данных \"" + path + "\" доступен только для чтения, изменения не сохранены";
 }
 
 inline std::string ReadOnlyFolder(const std::string& path) {
@@ -138,6 +155,49 @@ inline std::string ExportedTextChanged(int slot, const std::string& excerpt) {
     return "Задание " + std::to_string(slot) + " (\"" + excerpt +
            "\"): одиночные переводы строки и управляющие символы в iCalendar не передаются, текст записан с "
            "изменениями";
+}
+
+}  // namespace TaskMessages
+
+// Undo, redo and kept versions of the database.
+namespace TaskMessages {
+
+inline constexpr const char* NoVersions = "Сохраненных версий базы данных нет";
+inline constexpr const char* VersionDamaged = "повреждена";
+inline std::string VersionNotFound(const std::string& name) { return "Версия \"" + name + "\" не найдена"; }
+inline std::string VersionCannotRestore(const std::string& name) {
+    return "Версия \"" + name + "\" повреждена и не может быть восстановлена";
+}
+inline std::string Restored(const std::string& date, const std::string& time, int count) {
+    return "База данных восстановлена из версии от " + date + " " + time + ", заданий: " + std::to_string(count);
+}
+inline std::string CannotListVersions(const std::string& reason) {
+    return "Невозможно прочитать сохраненные версии: " + reason;
+}
+
+inline constexpr const char* Undo = "Отменить";
+inline constexpr const char* Redo = "Повторить";
+// "Отменить: удаление 3 заданий"; the bare word when there is nothing to name.
+inline std::string WithChange(const char* command, const std::string& change) {
+    return change.empty() ? std::string(command) : std::string(command) + ": " + change;
+}
+// "задания" after 1, 21, 31, ... (but not 11), "заданий" after the rest: the genitive after a number.
+inline std::string TasksOf(int count) {
+    return std::to_string(count) + (count % 10 == 1 && count % 100 != 11 ? " задания" : " заданий");
+}
+inline constexpr const char* ChangeAdd = "добавление задания";
+inline constexpr const char* ChangeEdit = "изменение задания";
+inline constexpr const char* ChangeImport = "импорт заданий";
+inline std::string ChangeDelete(int count) { return "удаление " + TasksOf(count); }
+// action: the index of the action list, 0 to 3.
+inline std::string ChangeMark(int count, int action) {
+    static constexpr const char* one[] = {"активного", "важного", "выполненного", "отмененного"};
+    static constexpr const char* many[] = {"активных", "важных", "выполненных", "отмененных"};
+    const bool single = count % 10 == 1 && count % 100 != 11;
+    return "пометка " + TasksOf(count) + " как " + (single ? one : many)[action];
+}
+inline std::string ChangeRestore(const std::string& date, const std::string& time) {
+    return "восстановление версии от " + date + " " + time;
 }
 
 }  // namespace TaskMessages

@@ -5,6 +5,7 @@
 
 #include "platform/File.h"
 #include "platform/PathText.h"
+#include "platform/FileSystem.h"
 
 using ordelin::platform::File;
 using ordelin::platform::FileOpen;
@@ -24,13 +25,14 @@ void WriteLiveSlots(const std::string& path, const TTaskSlots& slots) {
         const char* bytes = reinterpret_cast<const char*>(&slot);
         image.insert(image.end(), bytes, bytes + TaskRecordSize);
     }
-    File file(path, FileOpen::CreateTruncate);
+    // Made anew: a link planted under the work file's name is never written through.
+    File file = ordelin::platform::CreateFileAfresh(path);
     if (!image.empty()) file.Write(image.data(), image.size());
     file.Close();
 }
 
 void WriteSingleRecord(const std::string& path, const TTaskRecord& record) {
-    File file(path, FileOpen::CreateTruncate);
+    File file = ordelin::platform::CreateFileAfresh(path);
     file.Write(&record, TaskRecordSize);
     file.Close();
 }

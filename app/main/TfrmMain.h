@@ -11,10 +11,13 @@
 #include "app/main/TImageList.h"
 #include "archive/TZLBArchive.h"
 #include "taskstore/ITaskView.h"
+#include "taskstore/TaskSearch.h"
 #include "taskstore/TTaskStore.h"
+#include "taskstore/formats/TTaskTransfer.h"
 
 class QAction;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -26,6 +29,8 @@ class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TProgramBox;
+class TTransferDialogs;
+class TTaskListClicks;
 class TXPMenu;
 
 namespace ordelin::platform {
@@ -48,6 +53,8 @@ public:
     QMenuBar* MainMenu1 = nullptr;
     QMenu* N1 = nullptr;
     QAction* mnuConnect = nullptr;
+    QAction* mnuExport = nullptr;  // beside the menu of old: tasks out to and in from open formats
+    QAction* mnuImport = nullptr;
     QAction* N3 = nullptr;
     QAction* mnuExit = nullptr;
     QMenu* N5 = nullptr;
@@ -81,12 +88,21 @@ public:
     QAction* N7 = nullptr;
     QTreeWidget* lstText = nullptr;
     QComboBox* lstDo = nullptr;
+    // Beside the layout: the "Правка" menu after "Подключение", and "Восстановить версию…" in
+    // "Подключение".
+    QMenu* mnuEdit = nullptr;
+    QAction* mnuUndo = nullptr;
+    QAction* mnuRedo = nullptr;
+    QAction* mnuRestoreVersion = nullptr;
+    QAction* mnuFind = nullptr;
 
     // Event handlers, in declared order. Called directly they let failures through, as the
     // start-up relies on; the events reach them through the guard.
     void mnuAboutClick();
     void mnuExitClick();
     void mnuConnectClick();
+    void mnuExportClick();
+    void mnuImportClick();
     void cmdConnectClick();
     void cmdAddClick();
     void cmdDeleteClick();
@@ -98,6 +114,12 @@ public:
     void N7Click();
     // Runs while Item still shows its old caption; S is the new caption (UTF-8, in-out).
     void lstTextEdited(QTreeWidgetItem* Item, std::string& S);
+    void mnuUndoClick();
+    void mnuRedoClick();
+    void mnuRestoreVersionClick();
+    // Added: "Найти…" and what choosing a found task does (its program opened, its line selected).
+    void mnuFindClick();
+    void ShowFoundTask(const TFoundTask& task);
 
     // ITaskView: what the task store reads and changes of the window.
     IProgramBox& NameBox() override;
@@ -121,8 +143,8 @@ public:
     bool RunGuarded(void (TfrmMain::*handler)());
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreatePages();
@@ -130,6 +152,16 @@ private:
     void CreateTasksPage();
     void CreateAddPage();
     void CreateMainMenu();
+    void NameControls();
+    // The keys added to the layout: mnemonics' buddies, menu bar, pages, help, Enter and Ctrl+Enter.
+    void ConnectKeys();
+    void TurnPage(int step);
+    // Enter in the program box: its tasks, then the "ToDo" page.
+    void txtNameEnter();
+    // The task list's scroll position and selected line, kept over a reload.
+    void SpeakTaskLine(QTreeWidgetItem* item);
+    void KeepListPlace();
+    void RestoreListPlace();
     void ConnectEvents();
     // The style commands: store the choice, then set the marks and the drawing.
     void ApplyStyle(bool officeXP);
@@ -137,12 +169,22 @@ private:
     // only a command that succeeded moves them.
     void RestoreStyleMarks();
     bool EditTaskCaption(int row, std::string& caption);
+    // The undo and redo items say what they would do, and are greyed when there is nothing.
+    void UpdateHistoryItems();
+    // Whether a key is one of the undo and redo keys, which the window takes before the text fields do.
+    bool IsHistoryKey(const QKeyEvent& key) const;
 
     std::unique_ptr<TProgramBox> FNameBox;  // txtName and txtTo as the task store sees them
     std::unique_ptr<TProgramBox> FToBox;
     TTaskStore FStore;
+    TTaskTransfer FTransfer;  // export and import over FStore's table
+    std::unique_ptr<TTransferDialogs> FTransferDialogs;
     std::unique_ptr<ordelin::platform::TSettingsRegistry> FRegistry;
     bool FOfficeXPMarked = false;
     bool FCentred = false;
+    TTaskListClicks* FListClicks = nullptr;  // owned by lstText
+    bool FKeptPlace = false;
+    int FKeptScroll = 0;
+    int FKeptRow = -1;
     QElapsedTimer FProgressDrawn;  // when the progress bar was last drawn during a load
 };

@@ -83,7 +83,8 @@ TEST_F(ZLBExtract, TargetFolderAndEventName) {
         {r + "//o3//", false, "", "o3/a.txt", r + "//o3//a.txt"},
         {r + "/o4/", true, "\\\\docs\\\\sub\\", "o4/docs/sub/a.txt", r + "/o4/a.txt"},
         {r + "/o5", true, "docs\\", "o5docs/a.txt", r + "/o5a.txt"},  // joined as given
-        {r + "\\o6\\", false, "", "o6/a.txt", r + "\\o6\\a.txt"},
+        // A backslash in the caller's folder is part of a name on POSIX: the folder "o6\" inside the scratch one.
+        {r + "/o6\\", false, "", "o6\\/a.txt", r + "/o6\\a.txt"},
         {r + "/o7/", true, "", "o7/a.txt", r + "/o7/a.txt"},
     };
     const Bytes data = {'a', 'b', 'c'};

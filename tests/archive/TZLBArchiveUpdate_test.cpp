@@ -245,13 +245,15 @@ TEST_F(ZLBUpdate, FileChangedSinceOpeningIsNotRebuilt) {
         const char* what;
         std::function<void(TZLBArchive&)> prepare;
         std::string victim;
+        std::string error = "The archive file appears to be corrupted";
     };
     const std::vector<Case> cases = {
+        // A refused create leaves a name, not an archive: there is nothing to add to.
         {"add after a refused create",
          [this](TZLBArchive& a) {
              EXPECT_EQ(ErrorOf([&] { a.CreateArchive(P("notes.txt")); }), "File already exists");
          },
-         P("notes.txt")},
+         P("notes.txt"), "No archive is currently open"},
         {"archive replaced by another writer",
          [this](TZLBArchive& a) {
              a.CreateArchive(P("x.zlb"));
@@ -266,7 +268,7 @@ TEST_F(ZLBUpdate, FileChangedSinceOpeningIsNotRebuilt) {
         TZLBArchive a;
         c.prepare(a);
         const Bytes before = ReadAll(c.victim);
-        EXPECT_EQ(ErrorOf([&] { a.AddFile(P("m.txt")); }), "The archive file appears to be corrupted") << c.what;
+        EXPECT_EQ(ErrorOf([&] { a.AddFile(P("m.txt")); }), c.error) << c.what;
         EXPECT_EQ(ReadAll(c.victim), before) << c.what;
     }
 }

@@ -156,7 +156,7 @@ TEST_F(StoreHarness, UnreadablePathIsLeftAloneAndSaid) {
         SCOPED_TRACE(c.what);
         fs::remove_all(db);
         c.make(db);
-        const TreeSnapshot before = SnapshotTree(Scratch.Path());
+        const TreeSnapshot before = TreeWithoutLock();
         Restart();
         {
             // Running as root, a mode of 000 keeps nobody out: the refusal is injected at the open.
@@ -165,9 +165,9 @@ TEST_F(StoreHarness, UnreadablePathIsLeftAloneAndSaid) {
         }
         EXPECT_FALSE(Store->Loaded());
         EXPECT_EQ(View.Messages, std::vector<std::string>{c.message});
-        EXPECT_EQ(SnapshotTree(Scratch.Path()), before);
+        EXPECT_EQ(TreeWithoutLock(), before);
         Store->SaveDatabase(db);
-        EXPECT_EQ(SnapshotTree(Scratch.Path()), before);
+        EXPECT_EQ(TreeWithoutLock(), before);
     }
 }
 

@@ -51,14 +51,20 @@ std::string ScratchFolder::Read(const std::string& name) const {
 
 TreeSnapshot SnapshotTree(const std::string& Root) {
     TreeSnapshot out;
+    const std::string prefix = fs::path(Root).string();
     for (auto it = fs::recursive_directory_iterator(Root); it != fs::recursive_directory_iterator(); ++it) {
-        const std::string rel = fs::relative(it->path(), Root).generic_string();
+        // Taken apart as text: resolving the path would fail on a loop of links the test planted.
+        std::string tail = it->path().string().substr(prefix.size());
+        while (!tail.empty() && (tail.front() == '/' || tail.front() == '\\')) tail.erase(0, 1);
+        const std::string rel = fs::path(tail).generic_string();
         if (it->is_symlink())
             out[rel] = "<link>";
         else if (it->is_directory())
             out[rel] = "<dir>";
-        else
+        else if (it->is_regular_file())
             out[rel] = ReadFileBytes(it->path().string());
+        else
+            out[rel] = "<other>";  // a FIFO or a device: never read, which could wait for ever
     }
     return out;
 }

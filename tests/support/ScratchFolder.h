@@ -31,7 +31,7 @@ private:
     std::string FPath;
 };
 
-// Every entry below Root, by path relative to it: a file's bytes, or "<dir>" / "<link>".
+// Every entry below Root, by path relative to it: a file's bytes, or "<dir>" / "<link>" / "<other>".
 using TreeSnapshot = std::map<std::string, std::string>;
 TreeSnapshot SnapshotTree(const std::string& Root);
 // The snapshot without Sub (a relative folder) and everything below it.

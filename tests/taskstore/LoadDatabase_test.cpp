@@ -1,4 +1,5 @@
 // Loading the database into the slot table and the window, and saving it back.
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 
@@ -281,7 +282,11 @@ TEST_F(LoadDatabaseTest, DatabaseOutOfReachIsLeftAsItIsAndNothingLoads) {
     EXPECT_EQ(View.Messages, (std::vector<std::string>{TaskMessages::Unreadable(Db())}));
     EXPECT_EQ(FileBytes(Db()), good);
     EXPECT_FALSE(Store.Loaded());
-    EXPECT_EQ(std::distance(fs::directory_iterator(Folder.Path()), fs::directory_iterator()), 1);
+    // Nothing beside it but the lock file, which holds no data.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Folder.Path())) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Ordelin.dat", "Ordelin.lock"}));
 
     // A folder in the database's place.
     fs::remove(Db());

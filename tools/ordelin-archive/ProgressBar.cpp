@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "SafeText.h"
+
 void ProgressBar::Show(const std::string& Msg, int Percentage) {
     if (!FActive) return;
     const int pct = std::clamp(Percentage, 0, 100);
-    std::string label = Msg;
+    std::string label = EscapeControls(Msg);
     if (label.size() > 40) label = "..." + label.substr(label.size() - 37);
     const int filled = pct * FWidth / 100;
     std::string line = label + " [" + std::string(static_cast<std::size_t>(filled), '#') +

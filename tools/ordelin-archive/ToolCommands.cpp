@@ -1,5 +1,7 @@
 #include "ToolCommands.h"
 
+#include "SafeText.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -13,7 +15,8 @@ namespace fsys = ordelin::platform;
 
 namespace {
 
-std::string Field(const fsys::TShortString<255>& f) { return fsys::Cp1251ToUtf8(f.View()); }
+// One cell of a listing row: no character of a stored name may end the cell or the row.
+std::string Field(const fsys::TShortString<255>& f) { return EscapeControls(fsys::Cp1251ToUtf8(f.View())); }
 
 std::string WithSeparator(std::string folder) {
     if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += fsys::PathSeparator;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ProgressBar.h"
+#include "SafeText.h"
 #include "ToolCommands.h"
 #include "ToolOptions.h"
 #include "archive/TZLBArchive.h"
@@ -37,7 +38,7 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         bar.Clear();
         out.flush();
-        err << e.what() << '\n' << std::flush;
+        err << EscapeControls(e.what()) << '\n' << std::flush;
         return 1;
     }
     bar.Clear();

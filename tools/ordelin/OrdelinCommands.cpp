@@ -11,6 +11,7 @@
 #include "platform/File.h"
 #include "platform/FileSystem.h"
 #include "platform/LocalDate.h"
+#include "taskstore/TVersionStore.h"
 #include "taskstore/TaskFields.h"
 #include "taskstore/TaskMessages.h"
 #include "taskstore/formats/TaskExport.h"
@@ -234,6 +235,68 @@ int Import(TToolDatabase& db, const TOrdelinOptions& o, std::ostream& out, std::
     return 0;
 }
 
+std::string ReasonOf(const std::exception_ptr& error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
+}
+
+int Versions(TToolDatabase& db, std::ostream& out, std::ostream& err) {
+    std::vector<TVersionInfo> versions;
+    try {
+        versions = TVersionStore(db.Path()).List();
+    } catch (const std::exception& e) {
+        err << TaskMessages::CannotListVersions(e.what()) << '\n';
+        return 1;
+    }
+    if (versions.empty()) {
+        out << TaskMessages::NoVersions << '\n';
+        return 0;
+    }
+    std::vector<std::vector<std::string>> rows;
+    rows.push_back({"Версия", "Дата", "Время", "Заданий"});
+    for (const TVersionInfo& v : versions)
+        rows.push_back({v.Name(), v.Stamp.DateText(), v.Stamp.TimeText(),
+                        v.Damaged ? TaskMessages::VersionDamaged : std::to_string(v.TaskCount)});
+    out << Columns(rows);
+    return 0;
+}
+
+int Restore(TToolDatabase& db, const TOrdelinOptions& o, std::ostream& out, std::ostream& err) {
+    const TVersionStore versions(db.Path());
+    // Looked up before the database is touched: a wrong name changes nothing.
+    std::optional<TVersionInfo> version;
+    try {
+        version = versions.Find(o.Version);
+    } catch (const std::exception& e) {
+        err << TaskMessages::CannotListVersions(e.what()) << '\n';
+        return 1;
+    }
+    if (!version) {
+        err << TaskMessages::VersionNotFound(o.Version) << '\n';
+        return 1;
+    }
+    if (version->Damaged) {
+        err << TaskMessages::VersionCannotRestore(o.Version) << '\n';
+        return 1;
+    }
+    // A damaged database is set aside by this load, so a restore is the way back from it.
+    if (!db.Load(true)) return 1;
+    const TRestoreResult result = versions.Restore(o.Version, db.Database(), db.Slots());
+    switch (result.Kind) {
+    case TRestoreKind::Restored: break;
+    case TRestoreKind::NotFound: err << TaskMessages::VersionNotFound(o.Version) << '\n'; return 1;
+    case TRestoreKind::Damaged: err << TaskMessages::VersionCannotRestore(o.Version) << '\n'; return 1;
+    case TRestoreKind::Unreadable: err << TaskMessages::CannotListVersions(ReasonOf(result.Error)) << '\n'; return 1;
+    case TRestoreKind::NotSaved: db.Report(result.Save); return 1;
+    }
+    out << TaskMessages::Restored(version->Stamp.DateText(), version->Stamp.TimeText(), result.TaskCount) << '\n';
+    return 0;
+}
+
 }  // namespace
 
 int RunOrdelinCommand(const TOrdelinOptions& o, std::ostream& out, std::ostream& err) {
@@ -252,9 +315,8 @@ int RunOrdelinCommand(const TOrdelinOptions& o, std::ostream& out, std::ostream&
     case TOrdelinVerb::Delete: return Change(db, o, out, err);
     case TOrdelinVerb::Export: return Export(db, o, out, err);
     case TOrdelinVerb::Import: return Import(db, o, out, err);
-    case TOrdelinVerb::Versions:
-    case TOrdelinVerb::Restore: break;
+    case TOrdelinVerb::Versions: return Versions(db, out, err);
+    case TOrdelinVerb::Restore: return Restore(db, o, out, err);
     }
-    err << "Команда пока не поддерживается\n";
     return 1;
 }

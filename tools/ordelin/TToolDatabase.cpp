@@ -34,6 +34,9 @@ std::string LoadFailure(const TLoadResult& result, const std::string& path) {
     case TLoadKind::FolderInPlace: return TaskMessages::FolderInPlace(path);
     case TLoadKind::Unreadable: return TaskMessages::Unreadable(path);
     case TLoadKind::DiskFull: return TaskMessages::DiskFullOnLoad(path);
+    case TLoadKind::DanglingLink: return TaskMessages::DanglingLink(path);
+    case TLoadKind::NotAFile: return TaskMessages::NotAFile(path);
+    case TLoadKind::Busy: return TaskMessages::DatabaseBusyNotLoaded;
     default: return TaskMessages::CannotOpenDatabase + ErrorText(result.Error);
     }
 }
@@ -42,6 +45,7 @@ std::string SaveFailure(const TSaveResult& result, const std::string& path) {
     switch (result.Kind) {
     case TSaveKind::ReadOnly: return TaskMessages::NotSavedReadOnly(ParentFolder(path));
     case TSaveKind::NotLoaded: return TaskMessages::NotLoaded;
+    case TSaveKind::FileReadOnly: return TaskMessages::FileReadOnly(path);
     case TSaveKind::ChangedOutside: return TaskMessages::ChangedOutside;
     case TSaveKind::Busy: return TaskMessages::DatabaseBusy;
     default: return TaskMessages::CannotOpenFile + ErrorText(result.Error);
@@ -51,12 +55,24 @@ std::string SaveFailure(const TSaveResult& result, const std::string& path) {
 }  // namespace
 
 TToolDatabase::TToolDatabase(std::string path, std::ostream& err)
-    : FPath(std::move(path)), FErr(err), FDatabase(FPath, FArchive), FSlots(std::make_unique<TTaskSlots>()) {}
+    : FPath(std::move(path)), FErr(err), FDatabase(FPath, FArchive), FSlots(std::make_unique<TTaskSlots>()) {
+    // Every save of the tool keeps the file it replaces, as the window's saves do.
+    FDatabase.OnBeforeReplace = TVersionStore::KeepBeforeReplace();
+}
 
 bool TToolDatabase::Load(bool create) {
-    if (!create && !FileExists(FPath) && !DirectoryExists(FPath)) {
-        FSlots->Reset();  // no database yet: nothing to read, and nothing is made for a look
-        return true;
+    if (!create) {
+        // Only what the system says is not there is no database yet; a dangling link or a failed query goes
+        // to the load, which reports it.
+        PathKind kind = PathKind::RegularFile;
+        try {
+            kind = QueryPath(FPath);
+        } catch (const std::exception&) {
+        }
+        if (kind == PathKind::Missing) {
+            FSlots->Reset();  // no database yet: nothing to read, and nothing is made for a look
+            return true;
+        }
     }
     TSetAsideTeller teller(FErr);
     const TLoadResult result = FDatabase.Load(*FSlots, &teller);
@@ -68,8 +84,9 @@ bool TToolDatabase::Load(bool create) {
     return false;
 }
 
-bool TToolDatabase::Save() {
-    const TSaveResult result = FDatabase.Save(*FSlots);
+bool TToolDatabase::Save() { return Report(FDatabase.Save(*FSlots)); }
+
+bool TToolDatabase::Report(const TSaveResult& result) {
     if (!result.KeptAs.empty() && result.Ok()) FErr << TaskMessages::WholeFileKept(result.KeptAs) << '\n';
     if (result.Ok()) return true;
     FErr << SaveFailure(result, FPath) << '\n';

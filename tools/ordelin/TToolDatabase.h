@@ -8,6 +8,7 @@
 
 #include "archive/TZLBArchive.h"
 #include "taskstore/TTaskDatabase.h"
+#include "taskstore/TVersionStore.h"
 #include "taskstore/TaskSlots.h"
 
 class TToolDatabase {
@@ -20,7 +21,11 @@ public:
     // Saves the table as the database's new contents; false (and the user told) when it was not saved.
     bool Save();
 
+    // Tells the user of a save that did not succeed; true when it did.
+    bool Report(const TSaveResult& result);
+
     TTaskSlots& Slots() { return *FSlots; }
+    TTaskDatabase& Database() { return FDatabase; }
     const std::string& Path() const { return FPath; }
 
 private:

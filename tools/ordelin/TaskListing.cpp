@@ -21,6 +21,8 @@ std::string OneLine(std::string_view text) {
     return out;
 }
 
+}  // namespace
+
 // Lays rows out in columns; the last column is not padded.
 std::string Columns(const std::vector<std::vector<std::string>>& rows) {
     std::vector<std::size_t> widths;
@@ -39,8 +41,6 @@ std::string Columns(const std::vector<std::vector<std::string>>& rows) {
     }
     return out;
 }
-
-}  // namespace
 
 std::size_t CharacterCount(std::string_view utf8) {
     std::size_t n = 0;

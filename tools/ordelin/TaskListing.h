@@ -10,6 +10,8 @@
 #include "taskstore/formats/TTaskItem.h"
 
 std::string StatusName(std::uint8_t status);
+// Rows of cells as aligned columns, the first row as the heading.
+std::string Columns(const std::vector<std::vector<std::string>>& rows);
 // Columns are as wide as their widest value, counted in characters.
 std::string TaskTable(const std::vector<TTaskItem>& items, bool withProgram);
 // Program names in the order of their first task, each with its number of tasks; tasks without a

@@ -1,10 +1,14 @@
 // Takes the screenshots of docs/screenshots: the main window with a few tasks, on its pages, in each
-// style, and with a menu open. Run it under a virtual display:
+// style, and with a menu open; the Alt-key letters underlined, the tooltip of a long task and the find
+// dialog. Run it under a virtual display:
 //   xvfb-run -a -s "-screen 0 1024x768x24" ordelin_screenshots <folder>
 #include "app/main/TQtTranslation.h"
+#include "app/main/TRestoreDialog.h"
 #include "app/main/TfrmMain.h"
 #include "TMessageRecorder.h"
 #include "TestSandbox.h"
+#include "taskstore/TTaskStore.h"
+#include "taskstore/TVersionStore.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,6 +20,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include <cstdio>
@@ -68,6 +73,9 @@ int main(int argc, char* argv[]) {
     Mark(w, 1, 2);  // done
     Mark(w, 2, 1);  // important
     Mark(w, 3, 3);  // cancelled
+    AddTask(w, "Ordelin",
+            "Длинное задание: проверить, что всё окно работает без мыши, с клавиатуры,\n"
+            "и что программа чтения с экрана читает каждое поле и каждую строку списка");
     w.lstDo->setCurrentIndex(0);
     w.lstText->setCurrentItem(w.lstText->topLevelItem(0));
     w.txtText->clear();
@@ -86,17 +94,73 @@ int main(int argc, char* argv[]) {
         ok &= Save(w, folder, QStringLiteral("main-%1-add.png").arg(style));
     }
     w.PagePanel1->setCurrentWidget(w.TabSheet2);
-    for (QMenu* menu : {w.N1, w.N2, w.N5}) {
+    // The letters of the Alt keys, underlined as the style shows them while Alt is held.
+    w.XP1->trigger();
+    for (QWidget* page : {w.TabSheet1, w.TabSheet2, w.TabSheet3}) {
+        w.PagePanel1->setCurrentWidget(page);
+        QTest::keyPress(&w, Qt::Key_Alt);
+        ok &= Save(w, folder,
+                   QStringLiteral("keys-%1.png")
+                       .arg(page == w.TabSheet1   ? "connect"
+                            : page == w.TabSheet2 ? "tasks"
+                                                  : "add"));
+        QTest::keyRelease(&w, Qt::Key_Alt);
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    }
+    // The whole text of a long task over its line.
+    w.PagePanel1->setCurrentWidget(w.TabSheet2);
+    QTreeWidgetItem* longTask = w.lstText->topLevelItem(w.lstText->topLevelItemCount() - 1);
+    const QRect line = w.lstText->visualItemRect(longTask);
+    const QPoint at = w.lstText->viewport()->mapToGlobal(line.center());
+    QToolTip::showText(at, longTask->toolTip(0), w.lstText->viewport());
+    Settle();
+    QRect tip;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->inherits("QTipLabel") && top->isVisible()) tip = top->frameGeometry();
+    ok &= !tip.isEmpty();
+    ok &= Save(w, folder, QStringLiteral("tooltip-long-task.png"), tip);
+    QToolTip::hideText();
+    for (QMenu* menu : {w.N1, w.mnuEdit, w.N2, w.N5}) {
         const QRect title = w.MainMenu1->actionGeometry(menu->menuAction());
         menu->popup(w.MainMenu1->mapToGlobal(title.bottomLeft()));
         Settle();
         ok &= Save(w, folder,
                    QStringLiteral("menu-%1.png")
-                       .arg(menu == w.N1   ? "connect"
-                            : menu == w.N2 ? "style"
-                                           : "help"),
+                       .arg(menu == w.N1        ? "connect"
+                            : menu == w.mnuEdit ? "edit"
+                            : menu == w.N2      ? "style"
+                                                : "help"),
                    menu->frameGeometry());
         menu->hide();
+    }
+
+    // The "Правка" menu after a delete of three tasks, and the restore dialog, in each style.
+    AddTask(w, "Сайт", "Проверить ссылки");
+    AddTask(w, "Сайт", "Сжать картинки");
+    w.PagePanel1->setCurrentWidget(w.TabSheet2);
+    for (int row = 0; row < w.lstText->topLevelItemCount(); ++row)
+        w.lstText->topLevelItem(row)->setCheckState(0, Qt::Checked);
+    w.lstDo->setCurrentIndex(4);
+    w.cmdDelete->click();
+    w.lstDo->setCurrentIndex(0);
+    w.txtName->setEditText(QStringLiteral("Ordelin"));
+    w.cmdConnect->click();
+    const auto versions = TVersionStore(TTaskStore::DatabasePath()).List();
+    for (const bool officeXP : {false, true}) {
+        (officeXP ? w.OfficeXP1 : w.XP1)->trigger();
+        const QString style = officeXP ? QStringLiteral("officexp") : QStringLiteral("normal");
+        const QRect title = w.MainMenu1->actionGeometry(w.mnuEdit->menuAction());
+        w.mnuEdit->popup(w.MainMenu1->mapToGlobal(title.bottomLeft()));
+        Settle();
+        ok &= Save(w, folder, QStringLiteral("menu-edit-%1.png").arg(style), w.mnuEdit->frameGeometry());
+        w.mnuEdit->hide();
+
+        TRestoreDialog dialog(&w, versions, officeXP);
+        dialog.lstVersions->setCurrentItem(dialog.lstVersions->topLevelItem(0));
+        dialog.show();
+        QTest::qWaitForWindowExposed(&dialog);
+        ok &= Save(dialog, folder, QStringLiteral("restore-%1.png").arg(style));
+        dialog.hide();
     }
     return ok ? 0 : 1;
 }

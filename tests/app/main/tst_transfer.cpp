@@ -3,6 +3,7 @@
 #include "app/main/TfrmMain.h"
 #include "app/main/TTransferDialogs.h"
 #include "TMessageRecorder.h"
+#include "ShownText.h"
 #include "TestSandbox.h"
 
 #include <QAction>
@@ -66,7 +67,7 @@ void TestTransfer::cleanup() {
 
 QMenu* TestTransfer::ConnectionMenu() const {
     for (QAction* top : FWindow->menuBar()->actions())
-        if (top->text() == QStringLiteral("Подключение")) return top->menu();
+        if (ShownText(top->text()) == QStringLiteral("Подключение")) return top->menu();
     return nullptr;
 }
 
@@ -74,7 +75,7 @@ void TestTransfer::Trigger(const QString& caption) {
     QMenu* menu = ConnectionMenu();
     QVERIFY(menu);
     for (QAction* action : menu->actions())
-        if (action->text() == caption) {
+        if (ShownText(action->text()) == caption) {
             action->trigger();
             return;
         }
@@ -82,9 +83,9 @@ void TestTransfer::Trigger(const QString& caption) {
 }
 
 void TestTransfer::Add(const QString& program, const QString& text) {
-    FWindow->findChild<QComboBox*>(QStringLiteral("txtTo"))->setEditText(program);
-    FWindow->findChild<QPlainTextEdit*>(QStringLiteral("txtText"))->setPlainText(text);
-    FWindow->findChild<QPushButton*>(QStringLiteral("cmdAdd"))->click();
+    FWindow->txtTo->setEditText(program);
+    FWindow->txtText->setPlainText(text);
+    FWindow->cmdAdd->click();
 }
 
 void TestTransfer::Answer(const QString& path, const QString& type) {
@@ -99,7 +100,8 @@ void TestTransfer::theItemsStandBeforeExit() {
     QMenu* menu = ConnectionMenu();
     QVERIFY(menu);
     QStringList captions;
-    for (QAction* action : menu->actions()) captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    for (QAction* action : menu->actions())
+        captions << (action->isSeparator() ? QStringLiteral("-") : ShownText(action->text()));
     QCOMPARE(captions.first(), QStringLiteral("Подключиться"));
     QCOMPARE(captions.mid(captions.size() - 2), (QStringList{QStringLiteral("-"), QStringLiteral("Выход")}));
     QVERIFY(captions.contains(QStringLiteral("Экспорт…")));
@@ -179,7 +181,7 @@ void TestTransfer::importShowsWhatItWillDoAndAsks() {
                                           "  Строка 3 (\"смайл 😀\"): символ \"😀\" не входит в кодовую страницу 1251\n"
                                           "Добавить задания в базу данных?"));
     QCOMPARE(FBoxes->Records().first().Icon, QMessageBox::Question);
-    QTreeWidget* list = FWindow->findChild<QTreeWidget*>(QStringLiteral("lstText"));
+    QTreeWidget* list = FWindow->lstText;
     QFile db(FSandbox->DatabaseFile());
     QVERIFY(db.open(QIODevice::ReadOnly));
     if (yes) {

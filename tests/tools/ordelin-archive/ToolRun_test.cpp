@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "archive/TZLBArchive.h"
+#include "platform/File.h"
 #include "tests/support/ScratchFolderTest.h"
 
 namespace {
@@ -179,6 +180,79 @@ TEST_F(ToolRun, ExtractAndReplace) {
         return v;
     }();
     for (const auto& f : left) EXPECT_NE(f.rfind("ZLB", 0), 0u) << "temporary file left: " << f;
+}
+
+TEST_F(ToolRun, NamesWithControlCharactersCannotForgeRowsOrDriveTheTerminal) {
+    // Stored names are whatever the archive holds: one is written here as a forged archive would hold it.
+    Put("in/plain.txt", "p");
+    ASSERT_EQ(Tool({"add", P("db.zlb"), P("in/plain.txt")}).code, 0);
+    Put("in/x", "x");
+    ASSERT_EQ(Tool({"add", P("db.zlb"), P("in/x")}).code, 0);
+    // Member 1 renamed to a name holding a newline, a tab and an escape sequence, registry written anew.
+    const std::string bytes = Slurp(P("db.zlb"));
+    {
+        TZLBArchive a;
+        a.OpenArchive(P("db.zlb"));
+        TZLBFileEntry e;
+        a.GetFileEntry(1, e);
+        e.FileName.Assign("x\n9\tfake\x1b[2J");
+        a.SetFileEntry(1, e);
+        ordelin::platform::File temp(P("forged.zlb"), ordelin::platform::FileOpen::CreateTruncate);
+        temp.Write(bytes.data(), static_cast<std::size_t>(a.ArchiveInfo().RegistryOffset));
+        a.WriteRegistry(temp);
+        temp.Close();
+    }
+    const ToolResult r = Tool({"list", P("forged.zlb")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(lines, line);) rows.push_back(line);
+    ASSERT_EQ(rows.size(), 2u) << r.out;
+    EXPECT_EQ(rows[1].rfind("1\tx\\n9\\tfake\\e[2J\t", 0), 0u) << rows[1];
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+
+    // Messages carry names too.
+    const ToolResult bad = Tool({"list", P("no\nsuch\x1b[2J")});
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_EQ(bad.err, "Archive file not found\n");
+    const ToolResult unreadable = Tool({"add", P("db.zlb"), P("in/missing\n\x1b[2J")});
+    EXPECT_EQ(unreadable.code, 1);
+    EXPECT_EQ(unreadable.err, "Unable to open file (" + P("in/missing") + "\\n\\e[2J)\n");
+}
+
+TEST_F(ToolRun, AddAndReplaceKeepALinkedArchiveAndItsMode) {
+    fs::create_directories(root / "share");
+    Put("in/w.dat", "first");
+    ASSERT_EQ(Tool({"add", P("share/db.zlb"), P("in/w.dat")}).code, 0);
+    fs::permissions(root / "share" / "db.zlb", static_cast<fs::perms>(0664));
+    fs::create_symlink(root / "share" / "db.zlb", root / "db.zlb");
+
+    Put("in/w.dat", "second");
+    ToolResult r = Tool({"replace", P("db.zlb"), "0", P("in/w.dat")});
+    EXPECT_EQ(r.code, 0) << r.err;
+    Put("in/more.txt", "more");
+    r = Tool({"add", P("db.zlb"), P("in/more.txt")});
+    EXPECT_EQ(r.code, 0) << r.err;
+
+    EXPECT_TRUE(fs::is_symlink(root / "db.zlb"));
+    EXPECT_EQ(fs::status(root / "share" / "db.zlb").permissions(), static_cast<fs::perms>(0664));
+    ASSERT_EQ(Tool({"extract", P("share/db.zlb"), P("out") + "/"}).code, 0);
+    EXPECT_EQ(Slurp(P("out/w.dat")), "second");
+    EXPECT_EQ(Slurp(P("out/more.txt")), "more");
+
+    // A read-only archive is left alone, and a dangling link gets no new archive.
+    fs::permissions(root / "share" / "db.zlb", static_cast<fs::perms>(0444));
+    const std::string before = Slurp(P("share/db.zlb"));
+    r = Tool({"replace", P("db.zlb"), "0", P("in/w.dat")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "Archive file is read-only (" + P("db.zlb") + ")\n");
+    EXPECT_EQ(Slurp(P("share/db.zlb")), before);
+    fs::create_symlink(root / "unmounted" / "db.zlb", root / "dangling.zlb");
+    r = Tool({"add", P("dangling.zlb"), P("in/w.dat")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "File already exists\n");
+    EXPECT_FALSE(fs::exists(root / "unmounted"));
+    EXPECT_TRUE(fs::is_empty(root / "tmp"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #ifndef _WIN32
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -316,6 +317,79 @@ TEST_F(OrdelinRun, ADatabaseThatDidNotLoadRefusesEveryCommand) {
         EXPECT_EQ(r.Code, 1);
         EXPECT_EQ(r.Err, TaskMessages::FolderInPlace(P("Ordelin.dat")) + "\n");
     }
+}
+
+// The version names of the list "ordelin versions" printed, newest first, with the last column of each row.
+std::vector<std::pair<std::string, std::string>> VersionRows(const std::string& out) {
+    std::vector<std::pair<std::string, std::string>> rows;
+    std::istringstream lines(out);
+    std::string line;
+    std::getline(lines, line);  // the heading
+    while (std::getline(lines, line)) {
+        const std::size_t last = line.find_last_of(' ');
+        rows.emplace_back(line.substr(0, line.find(' ')), line.substr(last + 1));
+    }
+    return rows;
+}
+
+TEST_F(OrdelinRun, VersionsListsWhatEachSaveKeptAndRestoreBringsOneBack) {
+    TRun r = Tool({"versions"});
+    EXPECT_EQ(r.Code, 0);
+    EXPECT_EQ(r.Out, std::string(TaskMessages::NoVersions) + "\n");
+    EXPECT_FALSE(fs::exists(P("Ordelin.dat")));
+
+    Added("Склад", "первое");
+    Added("Склад", "второе");
+    r = Tool({"versions"});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_EQ(r.Out.substr(0, r.Out.find('\n')).substr(0, 12), "Версия");
+    auto rows = VersionRows(r.Out);
+    // Newest first: the database with one task, then the new empty one the first add made.
+    ASSERT_EQ(rows.size(), 2u) << r.Out;
+    EXPECT_EQ(rows[0].second, "1");
+    EXPECT_EQ(rows[1].second, "0");
+    EXPECT_TRUE(std::regex_match(rows[0].first, std::regex("\\d{8}-\\d{6}(-\\d+)?"))) << rows[0].first;
+    EXPECT_TRUE(fs::exists(P("Ordelin.versions/" + rows[0].first + ".dat")));
+
+    r = Tool({"restore", rows[0].first});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_NE(r.Out.find("заданий: 1"), std::string::npos) << r.Out;
+    const auto table = Table();
+    EXPECT_EQ(std::count_if(table->begin(), table->end(), IsLiveSlot), 1);
+    EXPECT_EQ(TextOf((*Table())[0]), "первое");
+    // The database the restore replaced, with its two tasks, is the newest version now.
+    rows = VersionRows(Tool({"versions"}).Out);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].second, "2");
+}
+
+TEST_F(OrdelinRun, RestoreRefusesAnUnknownOrDamagedVersionAndWorksOverADamagedDatabase) {
+    Added("Склад", "первое");
+    Added("Склад", "второе");
+    const auto rows = VersionRows(Tool({"versions"}).Out);
+    ASSERT_EQ(rows.size(), 2u);
+    const std::string before = Slurp(P("Ordelin.dat"));
+
+    TRun r = Tool({"restore", "20000101-000000"});
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_EQ(r.Err, TaskMessages::VersionNotFound("20000101-000000") + "\n");
+
+    // A version whose bytes no longer pass its check is shown as damaged and never restored.
+    std::string damaged = Slurp(P("Ordelin.versions/" + rows[1].first + ".dat"));
+    damaged[damaged.size() / 2] ^= 0x20;
+    Put("Ordelin.versions/" + rows[1].first + ".dat", damaged);
+    EXPECT_EQ(VersionRows(Tool({"versions"}).Out)[1].second, TaskMessages::VersionDamaged);
+    r = Tool({"restore", rows[1].first});
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_EQ(r.Err, TaskMessages::VersionCannotRestore(rows[1].first) + "\n");
+    EXPECT_EQ(Slurp(P("Ordelin.dat")), before);
+
+    // The window will not start on a damaged database: the command line brings the tasks back.
+    Put("Ordelin.dat", "damaged");
+    r = Tool({"restore", rows[0].first});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_NE(r.Err.find("Файл базы данных был поврежден"), std::string::npos) << r.Err;
+    EXPECT_EQ(TextOf((*Table())[0]), "первое");
 }
 
 }  // namespace

@@ -1,0 +1,217 @@
+// Undo and redo in the task store over a fake window: every kind of change several steps deep with the
+// database checked after each, the words the menu shows, a failed save during an undo, an undo refused
+// after someone else's change, and restoring a kept version as one more step.
+#include <cerrno>
+#include <filesystem>
+
+#include "StoreFixture.h"
+#include "platform/FaultInjection.h"
+#include "taskstore/TTaskDatabase.h"
+#include "taskstore/TTaskHistory.h"
+#include "taskstore/TVersionStore.h"
+#include "tests/support/FaultKind.h"
+
+using ordelin::platform::FaultOp;
+using ordelin::platform::FaultScope;
+
+namespace {
+
+std::vector<std::string> Strings(std::initializer_list<std::string> items) { return items; }
+
+class TaskHistoryTest : public StoreFixture {
+protected:
+    // Runs a change through the store and notes the database it leaves.
+    void Change(const std::function<void()>& change) {
+        change();
+        States.push_back(Describe(DatabaseRecords()));
+    }
+    void Apply(int action, std::initializer_list<int> ticked) {
+        View.Action = action;
+        View.Tick(ticked);
+        Store.cmdDeleteClick();
+    }
+    void Add(const std::string& program, const std::string& text) {
+        View.To = program;
+        View.Text = text;
+        Store.cmdAddClick();
+    }
+    void Edit(int item, const std::string& caption) {
+        std::string s = caption;
+        Store.lstTextEdited(item, s);
+        View.Items.at(static_cast<std::size_t>(item)).Caption = s;
+    }
+    // The table in memory agrees with the file.
+    void ExpectTableIsDisk() { EXPECT_EQ(Describe(ImageOfTable(TaskSlots)), Describe(DatabaseRecords())); }
+
+    std::vector<std::vector<std::string>> States;
+};
+
+TEST_F(TaskHistoryTest, EveryKindOfChangeIsUndoneAndRedoneStepByStep) {
+    WriteDatabase({Task("P", "a"), Task("P", "b"), Task("Q", "q"), Task("P", "c")});
+    Open("P");
+    States.push_back(Describe(DatabaseRecords()));
+    EXPECT_FALSE(Store.CanUndo());
+    EXPECT_EQ(Store.UndoCaption(), "Отменить");
+    EXPECT_EQ(Store.RedoCaption(), "Повторить");
+
+    struct Step {
+        const char* Caption;
+        std::function<void()> Run;
+    };
+    const Step steps[] = {
+        {"Отменить: добавление задания", [this] { Add("P", "d"); }},
+        {"Отменить: пометка 2 заданий как выполненных",
+         [this] {
+             Apply(2, {0, 1});
+         }},
+        {"Отменить: пометка 1 задания как важного", [this] { Apply(1, {2}); }},
+        {"Отменить: удаление 2 заданий",
+         [this] {
+             Apply(4, {0, 2});
+         }},
+        {"Отменить: изменение задания", [this] { Edit(0, "05.03.2024: b edited"); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.Caption);
+        Change(step.Run);
+        EXPECT_EQ(Store.UndoCaption(), step.Caption);
+        EXPECT_EQ(Store.RedoCaption(), "Повторить");
+        ExpectTableIsDisk();
+    }
+    ASSERT_EQ(States.size(), 6u);
+    for (std::size_t i = 1; i < States.size(); ++i) EXPECT_NE(States[i], States[i - 1]) << i;
+
+    for (std::size_t back = States.size() - 1; back > 0; --back) {
+        SCOPED_TRACE("undo to state " + std::to_string(back - 1));
+        const std::string redo = "Повторить: " + Store.UndoCaption().substr(std::string("Отменить: ").size());
+        Store.Undo();
+        EXPECT_EQ(Describe(DatabaseRecords()), States[back - 1]);
+        EXPECT_EQ(Store.RedoCaption(), redo);
+        ExpectTableIsDisk();
+    }
+    EXPECT_FALSE(Store.CanUndo());
+    Store.Undo();  // nothing left: nothing happens
+    EXPECT_EQ(Describe(DatabaseRecords()), States[0]);
+
+    for (std::size_t forward = 1; forward < States.size(); ++forward) {
+        SCOPED_TRACE("redo to state " + std::to_string(forward));
+        Store.Redo();
+        EXPECT_EQ(Describe(DatabaseRecords()), States[forward]);
+        ExpectTableIsDisk();
+    }
+    EXPECT_FALSE(Store.CanRedo());
+
+    // Two back, then a new change: what was undone can no longer be redone.
+    Store.Undo();
+    Store.Undo();
+    EXPECT_TRUE(Store.CanRedo());
+    Open("P");
+    Add("P", "new");
+    EXPECT_FALSE(Store.CanRedo());
+    Store.Undo();
+    EXPECT_EQ(Describe(DatabaseRecords()), States[3]);
+}
+
+TEST_F(TaskHistoryTest, AChangeThatChangesNothingIsNoStepAndRefusedChangesAreNone) {
+    WriteDatabase({Task("P", "a")});
+    Open("P");
+    Apply(0, {});  // nothing ticked: saved, but the table is as it was
+    Edit(0, "no date here");
+    Add("P", "");
+    EXPECT_FALSE(Store.CanUndo());
+}
+
+TEST_F(TaskHistoryTest, TheWordsOfTheMenuAgreeWithTheNumber) {
+    struct Row {
+        std::string Got, Want;
+    };
+    const Row rows[] = {
+        {TaskMessages::ChangeDelete(1), "удаление 1 задания"},
+        {TaskMessages::ChangeDelete(3), "удаление 3 заданий"},
+        {TaskMessages::ChangeDelete(11), "удаление 11 заданий"},
+        {TaskMessages::ChangeDelete(21), "удаление 21 задания"},
+        {TaskMessages::ChangeMark(1, 3), "пометка 1 задания как отмененного"},
+        {TaskMessages::ChangeMark(5, 0), "пометка 5 заданий как активных"},
+        {TaskMessages::WithChange(TaskMessages::Undo, "удаление 3 заданий"), "Отменить: удаление 3 заданий"},
+        {TaskMessages::WithChange(TaskMessages::Redo, ""), "Повторить"},
+    };
+    for (const Row& row : rows) EXPECT_EQ(row.Got, row.Want);
+}
+
+TEST_F(TaskHistoryTest, AFailedSaveDuringAnUndoLeavesTheTableAsTheDiskHasIt) {
+    WriteDatabase({Task("P", "a"), Task("P", "b")});
+    Open("P");
+    Apply(4, {0});
+    const auto afterDelete = Describe(DatabaseRecords());
+    const testsupport::FaultKind kinds[] = {
+        {"rename", FaultOp::Rename, EIO}, {"write", FaultOp::Write, ENOSPC}, {"flush", FaultOp::Flush, EIO}};
+    for (const testsupport::FaultKind& kind : kinds) {
+        SCOPED_TRACE(kind.Name);
+        View.Messages.clear();
+        {
+            FaultScope fault(1, kind.Error, static_cast<unsigned>(kind.Op));
+            Store.Undo();
+        }
+        EXPECT_EQ(View.Messages, Strings({TaskMessages::CannotOpenFile}));
+        EXPECT_EQ(Describe(DatabaseRecords()), afterDelete);
+        ExpectTableIsDisk();
+        EXPECT_EQ(View.Captions().size(), 1u);
+        EXPECT_TRUE(Store.CanUndo());
+    }
+    Store.Undo();
+    EXPECT_EQ(DatabaseRecords().size(), 2u);
+}
+
+TEST_F(TaskHistoryTest, AnUndoOverSomeoneElsesChangeIsRefused) {
+    WriteDatabase({Task("P", "a")});
+    Open("P");
+    Add("P", "mine");
+    // Another writer changes the database; the window then reads it in.
+    {
+        TZLBArchive archive;
+        TTaskDatabase other(Db(), archive);
+        TTaskSlots slots;
+        ASSERT_TRUE(other.Load(slots).Ok());
+        StoreText(slots[0], "theirs");
+        ASSERT_TRUE(other.Save(slots).Ok());
+    }
+    Open("P");
+    const auto theirs = Describe(DatabaseRecords());
+    Store.Undo();
+    EXPECT_EQ(View.Messages, Strings({TaskMessages::ChangedOutside}));
+    EXPECT_EQ(Describe(DatabaseRecords()), theirs);
+    // A change made after it can still be undone, back to their table.
+    Add("P", "later");
+    View.Messages.clear();
+    Store.Undo();
+    EXPECT_TRUE(View.Messages.empty());
+    EXPECT_EQ(Describe(DatabaseRecords()), theirs);
+}
+
+TEST_F(TaskHistoryTest, RestoringAVersionIsOneMoreStep) {
+    Store.OnBeforeReplace = TVersionStore::KeepBeforeReplace();
+    WriteDatabase({Task("P", "a"), Task("P", "b")});
+    Open("P");
+    const auto before = Describe(DatabaseRecords());
+    Apply(4, {0, 1});
+    const auto versions = TVersionStore(Db()).List();
+    ASSERT_EQ(versions.size(), 1u);
+    EXPECT_EQ(versions[0].TaskCount, 2);
+
+    View.Messages.clear();
+    Store.RestoreVersion(versions[0].Name());
+    EXPECT_EQ(Describe(DatabaseRecords()), before);
+    EXPECT_EQ(View.Captions().size(), 2u);
+    ASSERT_EQ(View.Messages.size(), 1u);
+    EXPECT_EQ(View.Messages[0], TaskMessages::Restored(versions[0].Stamp.DateText(), versions[0].Stamp.TimeText(), 2));
+    EXPECT_EQ(Store.UndoCaption(),
+              "Отменить: " + TaskMessages::ChangeRestore(versions[0].Stamp.DateText(), versions[0].Stamp.TimeText()));
+    Store.Undo();
+    EXPECT_TRUE(DatabaseRecords().empty());
+
+    View.Messages.clear();
+    Store.RestoreVersion("19990101-000000");
+    EXPECT_EQ(View.Messages, Strings({TaskMessages::VersionNotFound("19990101-000000")}));
+}
+
+}  // namespace
