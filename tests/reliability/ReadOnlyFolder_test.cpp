@@ -60,6 +60,13 @@ private:
     fs::path FOld;
 };
 
+// The tree without the lock file, which holds no tasks.
+TreeSnapshot Tree(const std::string& root) {
+    TreeSnapshot tree = SnapshotTree(root);
+    tree.erase("db/Ordelin.lock");
+    return tree;
+}
+
 // The tree without the work file, which a failed read leaves in the folder as it always has.
 TreeSnapshot WithoutWorkFile(TreeSnapshot tree) {
     tree.erase("db/Ordelin.dat.unp");
@@ -80,7 +87,7 @@ TEST_P(ReadOnlyFolder, DatabaseIsReadThroughTheTemporaryFolderAndNeverWritten) {
         SCOPED_TRACE("open " + std::to_string(n));
         WriteFileBytes(Db(), bytes);
         Restart();
-        const TreeSnapshot before = SnapshotTree(Scratch.Path());
+        const TreeSnapshot before = Tree(Scratch.Path());
         bool fired = false;
         {
             FaultScope refused(n, refusal, static_cast<unsigned>(FaultOp::Open));
@@ -93,12 +100,12 @@ TEST_P(ReadOnlyFolder, DatabaseIsReadThroughTheTemporaryFolderAndNeverWritten) {
         }
         if (!fired) break;
         if (View.Messages != std::vector<std::string>{TaskMessages::ReadOnlyFolder(folder)}) {
-            EXPECT_EQ(WithoutWorkFile(SnapshotTree(Scratch.Path())), before) << "the load left something behind";
+            EXPECT_EQ(WithoutWorkFile(Tree(Scratch.Path())), before) << "the load left something behind";
             continue;
         }
 
         ++readOnlyLoads;
-        EXPECT_EQ(SnapshotTree(Scratch.Path()), before) << "the read-only load left something behind";
+        EXPECT_EQ(Tree(Scratch.Path()), before) << "the read-only load left something behind";
         EXPECT_TRUE(Store->Loaded());
         EXPECT_EQ(Describe(LiveSlots()), Describe(Table()));
         EXPECT_EQ(View.Captions().size(), 2u);
@@ -117,7 +124,7 @@ TEST_P(ReadOnlyFolder, DatabaseIsReadThroughTheTemporaryFolderAndNeverWritten) {
         EXPECT_EQ(Describe(LiveSlots()), Describe(Table()));
         Store->SaveDatabase(TTaskStore::DatabasePath());
         EXPECT_EQ(View.Messages.back(), refusedSave);
-        EXPECT_EQ(SnapshotTree(Scratch.Path()), before) << "a refused save wrote something";
+        EXPECT_EQ(Tree(Scratch.Path()), before) << "a refused save wrote something";
 
         // Told once: opening again reads again without a second box.
         View.Messages.clear();

@@ -51,10 +51,11 @@ protected:
         }
         return out;
     }
-    // The files of the database's folder other than the database.
+    // The files of the database's folder other than the database and its lock file.
     TreeSnapshot FolderBesideTheDatabase() const {
         TreeSnapshot tree = SnapshotTree(Folder.Path());
         tree.erase("Ordelin.dat");
+        tree.erase("Ordelin.lock");  // the lock file, which holds no tasks
         return tree;
     }
     // Files of the folder whose name starts with prefix, by full path.
