@@ -239,6 +239,15 @@ TSaveResult TTaskDatabase::SaveLocked(const TTaskSlots& slots) {
         result.Kind = TSaveKind::ChangedOutside;
         return result;
     };
+    // A file the user made read-only is left exactly as it is: no work file, no kept copy, no attempt.
+    try {
+        if (IsReadOnlyFile(ResolveLinks(FPath))) {
+            result.Kind = TSaveKind::FileReadOnly;
+            return result;
+        }
+    } catch (const std::exception&) {
+        // A link that cannot be followed: the save's own steps report it.
+    }
     try {
         // A file that is gone (or a folder in its place) is not made again by a save: the archive's open
         // below fails and says so.

@@ -321,14 +321,14 @@ void TfrmMain::CreateMainMenu() {
 
     N1 = MainMenu1->addMenu(QStringLiteral("&Подключение"));
     mnuConnect = N1->addAction(ImageList1.Icon(TImageList::iiNotebook), QStringLiteral("&Подключиться"));
-    mnuExport = N1->addAction(QStringLiteral("Экспорт…"));
-    mnuImport = N1->addAction(QStringLiteral("Импорт…"));
+    mnuExport = N1->addAction(QStringLiteral("&Экспорт…"));
+    mnuImport = N1->addAction(QStringLiteral("&Импорт…"));
     N3 = N1->addSeparator();
     mnuExit = N1->addAction(ImageList1.Icon(TImageList::iiCross), QStringLiteral("&Выход"));
-    mnuRestoreVersion = new QAction(QStringLiteral("Восстановить версию…"), N1);
+    mnuRestoreVersion = new QAction(QStringLiteral("Вос&становить версию…"), N1);
     N1->insertAction(N3, mnuRestoreVersion);
 
-    // Added beside the specified menus: undo and redo of the database's changes, and finding a task.
+    // Beside the layout's menus: undo and redo of the database's changes, and finding a task.
     mnuEdit = MainMenu1->addMenu(QStringLiteral("П&равка"));
     mnuUndo = mnuEdit->addAction(QString::fromUtf8(TaskMessages::Undo));
     mnuUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
@@ -406,9 +406,8 @@ void TfrmMain::ConnectKeys() {
     onKeys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), [this] { TurnPage(-1); });
     // The help key works from the whole window; the menu item itself shows no key.
     onKeys(QKeySequence::HelpContents, [this] { RunGuarded(&TfrmMain::N6Click); });
-    // Enter in the program box is taken before the box hands it to its edit line a second time.
-    txtName->lineEdit()->installEventFilter(this);
-    txtText->installEventFilter(this);
+    // Enter in the program box is taken (see eventFilter) before the box hands it to its edit line a
+    // second time; the fields are watched since ConnectEvents.
 }
 
 void TfrmMain::TurnPage(int step) {
