@@ -6,22 +6,20 @@
 #include "archive/EZLBError.h"
 #include "archive/TZLBArchive.h"
 #include "platform/CurrentDirectory.h"
+#include "platform/FileError.h"
+#include "platform/FileFailure.h"
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
 #include "taskstore/DamagedDatabase.h"
 #include "taskstore/LeftoverTempFiles.h"
 #include "taskstore/TWorkFileReader.h"
+#include "taskstore/WholeDatabaseCopy.h"
 #include "taskstore/WorkFile.h"
+#include "taskstore/WorkFileExtraction.h"
 
 using namespace ordelin::platform;
 
 namespace {
-
-// The database's folder with its trailing separator, as the extraction takes it.
-std::string FolderOf(const std::string& path) {
-    const std::string folder = FolderPartOf(path);
-    return folder.empty() ? std::string(".") + PathSeparator : folder;
-}
 
 // Stands in for a caller that wants no reports.
 ITaskDatabaseObserver& Silent() {
@@ -92,6 +90,7 @@ TLoadResult TTaskDatabase::Load(TTaskSlots& slots, ITaskDatabaseObserver* observ
 }
 
 TLoadResult TTaskDatabase::LoadOnce(TTaskSlots& slots, ITaskDatabaseObserver& report) {
+    ForgetLoadedFile();
     TLoadResult result;
 
     bool opened = false;
@@ -101,6 +100,10 @@ TLoadResult TTaskDatabase::LoadOnce(TTaskSlots& slots, ITaskDatabaseObserver& re
         opened = true;
     } catch (const std::exception& error) {
         failure = ClassifyOpenFailure(FPath, error);
+    }
+    if (opened && !HoldsWorkFile()) {
+        opened = false;
+        failure = TOpenFailure::Damaged;
     }
     if (!opened) {
         FArchive.CloseArchive();
@@ -124,25 +127,45 @@ TLoadResult TTaskDatabase::LoadOnce(TTaskSlots& slots, ITaskDatabaseObserver& re
         }
         try {
             CreateDatabase(slots);
-        } catch (const std::exception&) {
-            result.Kind = TLoadKind::Failed;
-            result.Error = std::current_exception();
-            return result;
+        } catch (const std::exception& error) {
+            return LoadFailed(std::move(result), error);
         }
     }
 
+    TExtractedWorkFile work;
     try {
-        // A work file left by an earlier failure must not pass for what this archive holds.
-        TryRemoveFile(FWorkFile);
         FExtractedTrailer = FArchive.ArchiveInfo();
-        FArchive.ExtractArchive(FolderOf(FPath));
+        work = ExtractWorkFile(FArchive, FArchive.FindFile(WorkFileMemberName(FPath)), FWorkFile);
         FArchive.CloseArchive();
-    } catch (const std::exception&) {
-        result.Kind = TLoadKind::Failed;
-        result.Error = std::current_exception();
-        return result;
+    } catch (const std::exception& error) {
+        return LoadFailed(std::move(result), error);
     }
-    return ReadWorkFile(slots, report, std::move(result));
+    return ReadWorkFile(slots, report, std::move(result), work);
+}
+
+bool TTaskDatabase::HoldsWorkFile() {
+    // An archive without the work file holds no database: an empty file, or the zeros that a power cut
+    // leaves of an unsynced copy, open as an archive of no members. It counts as damaged.
+    return FArchive.FindFile(WorkFileMemberName(FPath)) >= 0;
+}
+
+TLoadResult TTaskDatabase::LoadFailed(TLoadResult result, const std::exception& error) {
+    const auto* fileError = dynamic_cast<const FileError*>(&error);
+    if (fileError && IsDiskFull(*fileError)) {
+        // Only what this load wrote stands there: a work file cut short by the full disk.
+        TryRemoveFile(FWorkFile);
+        result.Kind = TLoadKind::DiskFull;
+    } else {
+        result.Kind = TLoadKind::Failed;
+    }
+    result.Error = std::current_exception();
+    return result;
+}
+
+void TTaskDatabase::ForgetLoadedFile() {
+    FReadOnly = false;
+    FHoldsMore = false;
+    FWholeKeptAs.clear();
 }
 
 void TTaskDatabase::CreateDatabase(TTaskSlots& slots) {
@@ -155,10 +178,11 @@ void TTaskDatabase::CreateDatabase(TTaskSlots& slots) {
     TryRemoveFile(FWorkFile);
 }
 
-TLoadResult TTaskDatabase::ReadWorkFile(TTaskSlots& slots, ITaskDatabaseObserver& report, TLoadResult result) {
+TLoadResult TTaskDatabase::ReadWorkFile(TTaskSlots& slots, ITaskDatabaseObserver& report, TLoadResult result,
+                                        const TExtractedWorkFile& work) {
     try {
         report.ReadStarting();
-        TWorkFileReader reader(FWorkFile);
+        TWorkFileReader reader(work.Path);
         result.RecordsInFile = reader.RecordCount();
         // The table has room for 1000; records behind them are left in the file unread.
         const int records = static_cast<int>(std::min<std::int64_t>(reader.RecordCount(), TTaskSlots::Count));
@@ -170,13 +194,17 @@ TLoadResult TTaskDatabase::ReadWorkFile(TTaskSlots& slots, ITaskDatabaseObserver
         }
         report.ReadFinished(records);
         reader.Close();
-        TryRemoveFile(FWorkFile);
+        TryRemoveFile(work.Path);
     } catch (const std::exception&) {
+        // A work file in the temporary folder is of no use to anyone afterwards.
+        if (work.ReadOnly) TryRemoveFile(work.Path);
         result.Kind = TLoadKind::ReadFailed;
         result.Error = std::current_exception();
         return result;
     }
     FLoaded = true;
+    FReadOnly = result.ReadOnly = work.ReadOnly;
+    FHoldsMore = result.RecordsInFile > TTaskSlots::Count;
     return result;
 }
 
@@ -184,6 +212,11 @@ TSaveResult TTaskDatabase::Save(const TTaskSlots& slots) {
     if (!FLoaded) {
         TSaveResult result;
         result.Kind = TSaveKind::NotLoaded;
+        return result;
+    }
+    if (FReadOnly) {
+        TSaveResult result;
+        result.Kind = TSaveKind::ReadOnly;
         return result;
     }
     const OperationLockScope lock(FLock, LockTimeoutMs);
@@ -230,8 +263,9 @@ TSaveResult TTaskDatabase::SaveLocked(const TTaskSlots& slots) {
         FArchive.SetCompressionLevel(fcMaximum);
         // The work file is at most 368,000 bytes: small enough to compress whole with the faster deflate.
         FArchive.SetFastDeflate(true);
+        KeepWholeFileOnce();
         if (OnBeforeReplace) OnBeforeReplace(FPath);
-        FArchive.ReplaceFile(FWorkFile, 0);
+        PutWorkFileBack();
         // Reopened on the new file: its trailer tells the new file from any other.
         const TZLBArchiveInfo written = FArchive.ArchiveInfo();
         FArchive.CloseArchive();
@@ -248,6 +282,7 @@ TSaveResult TTaskDatabase::SaveLocked(const TTaskSlots& slots) {
         const auto* archiveError = dynamic_cast<const EZLBError*>(&error);
         if (archiveError != nullptr && archiveError->Kind() == TZLBErrorKind::ReadOnly) {
             result.Kind = TSaveKind::FileReadOnly;
+            result.KeptAs = FWholeKeptAs;
             return result;
         }
         result.Kind = TSaveKind::Failed;
@@ -266,5 +301,22 @@ TSaveResult TTaskDatabase::SaveLocked(const TTaskSlots& slots) {
             FStamp.Forget();
         }
     }
+    result.KeptAs = FWholeKeptAs;
+    // The file now holds the table, records past the 1000 read included no more.
+    if (result.Ok()) ForgetLoadedFile();
     return result;
+}
+
+void TTaskDatabase::KeepWholeFileOnce() {
+    // Once per loaded file: a save that failed after the copy was made does not make a second one.
+    if (FHoldsMore && FWholeKeptAs.empty()) FWholeKeptAs = KeepWholeDatabase(FPath);
+}
+
+void TTaskDatabase::PutWorkFileBack() {
+    // The work file's member wherever it stands; the archive's other members stay as they are.
+    const int member = FArchive.FindFile(WorkFileMemberName(FPath));
+    if (member >= 0)
+        FArchive.ReplaceFile(FWorkFile, member);
+    else
+        FArchive.AddFile(FWorkFile);
 }

@@ -5,6 +5,7 @@
 
 #include "platform/Cp1251.h"
 #include "platform/CurrentDirectory.h"
+#include "platform/PathText.h"
 #include "taskstore/ITaskView.h"
 #include "taskstore/TTaskDatabase.h"
 #include "taskstore/TaskCaption.h"
@@ -108,10 +109,11 @@ void TTaskStore::LoadDatabase(const std::string& path) {
     case TLoadKind::DanglingLink: FView.ShowMessage(TaskMessages::DanglingLink(path)); return;
     case TLoadKind::NotAFile: FView.ShowMessage(TaskMessages::NotAFile(path)); return;
     case TLoadKind::Busy: FView.ShowMessage(TaskMessages::DatabaseBusyNotLoaded); return;
-    case TLoadKind::DiskFull:
+    case TLoadKind::DiskFull: FView.ShowMessage(TaskMessages::DiskFullOnLoad(path)); return;
     case TLoadKind::Failed: std::rethrow_exception(result.Error);
     case TLoadKind::ReadFailed: FView.ShowMessage(TaskMessages::CannotOpenDatabase); break;
     }
+    TellReadOnly(result, path);
     if (Loaded())
         FDiskImage = std::make_shared<const TTableImage>(ImageOfTable(TaskSlots));
     else
@@ -124,7 +126,10 @@ void TTaskStore::SaveDatabase(const std::string& path) { SaveChange(path, {}, {}
 
 bool TTaskStore::Save(const std::string& path, const std::function<void()>& rollBack) {
     const TSaveResult result = DatabaseAt(path).Save(TaskSlots);
-    if (result.Ok()) return true;
+    if (result.Ok()) {
+        if (!result.KeptAs.empty()) FView.ShowMessage(TaskMessages::WholeFileKept(result.KeptAs));
+        return true;
+    }
     // The user is told the change failed: it must not stay in the table for a later save to write.
     if (rollBack && !result.Replaced) rollBack();
     switch (result.Kind) {
@@ -147,9 +152,16 @@ bool TTaskStore::Save(const std::string& path, const std::function<void()>& roll
         if (result.Replaced) LoadDatabase(path);
         FView.ShowMessage(TaskMessages::CannotOpenFile);
         break;
-    case TSaveKind::ReadOnly: FView.ShowMessage(TaskMessages::CannotOpenFile); break;
+    case TSaveKind::ReadOnly: FView.ShowMessage(TaskMessages::NotSavedReadOnly(ParentFolder(path))); break;
     }
     return false;
+}
+
+void TTaskStore::TellReadOnly(const TLoadResult& result, const std::string& path) {
+    // Said once, when a database turns out to be read-only; every open reloads, and a box at each would
+    // only repeat it. A save that is refused says it again.
+    if (result.ReadOnly && !FReadOnlyTold) FView.ShowMessage(TaskMessages::ReadOnlyFolder(ParentFolder(path)));
+    FReadOnlyTold = result.ReadOnly;
 }
 
 bool TTaskStore::SaveChange(const std::string& path, const std::string& change, const std::function<void()>& rollBack) {
@@ -166,7 +178,14 @@ bool TTaskStore::SaveTable(const std::function<void()>& rollBack) {
 }
 
 bool TTaskStore::CheckLoaded() {
-    if (Loaded()) return true;
-    FView.ShowMessage(TaskMessages::NotLoaded);
-    return false;
+    if (!Loaded()) {
+        FView.ShowMessage(TaskMessages::NotLoaded);
+        return false;
+    }
+    // Refused before the table changes, so that memory and the file never part.
+    if (FDatabase->ReadOnly()) {
+        FView.ShowMessage(TaskMessages::NotSavedReadOnly(ParentFolder(FDatabase->Path())));
+        return false;
+    }
+    return true;
 }

@@ -14,6 +14,7 @@
 
 class ITaskView;
 class TTaskDatabase;
+struct TLoadResult;
 class TZLBArchive;
 
 class TTaskStore {
@@ -86,8 +87,11 @@ private:
     // Saves the step's table before (undo) or after (redo) it.
     void StepHistory(bool undo);
     void HistoryChanged();
-    // Tells the user and returns false while the table does not hold the whole database.
+    // Tells the user and returns false while the table does not hold the whole database, or while it
+    // may not be saved (its folder refuses writes).
     bool CheckLoaded();
+    // Tells the user once that a load could only read the database: its folder refuses writes.
+    void TellReadOnly(const TLoadResult& result, const std::string& path);
     // The slot of list line itemIndex for the current program name, or -1.
     int SlotOfItem(int itemIndex, const std::string& programName1251) const;
 
@@ -98,4 +102,5 @@ private:
     TTaskHistory FHistory;
     // The table the database holds as this store last read or wrote it; null while not loaded.
     std::shared_ptr<const TTableImage> FDiskImage;
+    bool FReadOnlyTold = false;  // the last load was read-only, and the user has been told
 };

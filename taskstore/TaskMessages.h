@@ -60,6 +60,26 @@ inline std::string FileReadOnly(const std::string& path) {
     return "Файл базы данных \"" + path + "\" доступен только для чтения, изменения не сохранены";
 }
 
+inline std::string ReadOnlyFolder(const std::string& path) {
+    return "Папка базы данных \"" + path +
+           "\" закрыта для записи. База данных открыта только для чтения, изменения в ней сохранить нельзя";
+}
+
+inline std::string NotSavedReadOnly(const std::string& path) {
+    return "Папка базы данных \"" + path + "\" закрыта для записи, изменения не сохранены";
+}
+
+inline std::string DiskFullOnLoad(const std::string& path) {
+    return "Недостаточно места на диске для чтения базы данных \"" + path +
+           "\". Файл базы данных оставлен без изменений, база данных не загружена";
+}
+
+inline std::string WholeFileKept(const std::string& keptAs) {
+    return "В базе данных было больше 1000 заданий, сохранены только первые 1000. Прежний файл со всеми "
+           "заданиями сохранен под именем \"" +
+           keptAs + "\"";
+}
+
 }  // namespace TaskMessages
 
 // Tasks in open formats: import and export.

@@ -281,9 +281,12 @@ TEST_F(TaskOperationsTest, TwoTasksWithTheSameTextAreTwoTasks) {
 }
 
 TEST_F(TaskOperationsTest, ApplyAfterAFailedLoadOrSaveStops) {
-    WriteDatabaseBytes(ImageOf({Task("P", "a")}), "other.unp");
+    WriteDatabase({Task("P", "a")});
     const std::string before = FileBytes(Db());
-    Open("P");
+    {
+        FaultScope refused(WorkFileReadOpen(), EIO, static_cast<unsigned>(FaultOp::Open));
+        Open("P");
+    }
     View.Items = {{"01.03.2024: a", 0, true}};
     View.Action = 4;
     Store.cmdDeleteClick();
@@ -440,8 +443,11 @@ TEST_F(TaskOperationsTest, EditThatChangesNothingSavesNothingAndSaysNothing) {
 }
 
 TEST_F(TaskOperationsTest, EditAfterAFailedLoadOrSaveStops) {
-    WriteDatabaseBytes(ImageOf({Task("P", "old")}), "other.unp");
-    Open("P");
+    WriteDatabase({Task("P", "old")});
+    {
+        FaultScope refused(WorkFileReadOpen(), EIO, static_cast<unsigned>(FaultOp::Open));
+        Open("P");
+    }
     View.Items = {{"01.03.2024: old", 0, false}};
     Edit(0, "05.03.2024: new");
     EXPECT_EQ(View.Messages, Strings({TaskMessages::NotLoaded}));
