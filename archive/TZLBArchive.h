@@ -33,6 +33,9 @@ public:
     void CloseArchive();
     void CreateArchive(const std::string& ArchiveFile);
     void ExtractArchive(const std::string& Folder);
+    // Writes member Index, and nothing else, to the file Target (created or emptied), whatever the
+    // member's stored name. For a caller that wants one member at a place of its choosing.
+    void ExtractFile(int Index, const std::string& Target);
     void AddFile(const std::string& SourceFile);
     void ReplaceFile(const std::string& SourceFile, int Index);
 
@@ -91,6 +94,9 @@ private:
     void CheckTrailerUnchanged(ordelin::platform::File& Archive);
     bool MemberIsSound(const TZLBFileEntry& Entry) const;
     void ExtractMember(ordelin::platform::File& Archive, int Index, const std::string& Folder);
+    // Inflates or copies the checked entry e (member Index) into target; OnFileExtracted gets reportedName.
+    void WriteMember(ordelin::platform::File& Archive, int Index, const TZLBFileEntry& e, const std::string& target,
+                     const std::string& reportedName);
     void CompressSource(const std::string& SourceFile, ordelin::platform::File& Temp, TZLBProgressKind Kind,
                         TZLBFileEntry& Entry);
     std::string MemberKey(const std::string& SourceFile) const;

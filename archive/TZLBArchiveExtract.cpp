@@ -1,5 +1,6 @@
 // ExtractArchive: every member of the open archive written out below a folder.
 #include <algorithm>
+#include <exception>
 #include <cerrno>
 #include <filesystem>
 #include <optional>
@@ -71,6 +72,8 @@ std::string TidyFolder(const std::string& text) {
     return out;
 }
 
+std::string CorruptMessage(int Index) { return "File (" + std::to_string(Index) + ") is corrupt"; }
+
 }  // namespace
 
 bool TZLBArchive::MemberIsSound(const TZLBFileEntry& e) const {
@@ -102,13 +105,11 @@ void TZLBArchive::ExtractArchive(const std::string& Folder) {
 void TZLBArchive::ExtractMember(fsys::File& Archive, int Index, const std::string& Folder) {
     TZLBFileEntry e;
     GetFileEntry(Index, e);
-    const std::string corrupt = "File (" + std::to_string(Index) + ") is corrupt";
-
     // Entries come from the file and are not trusted: check them before anything is written.
     const std::string rawName(e.FileName.View());
     const std::string rawPath(e.FilePath.View());
     if (!MemberIsSound(e) || !NameIsSafe(rawName) || (FExtractWithPath && !FolderIsSafe(rawPath)))
-        throw EZLBError(TZLBErrorKind::CorruptData, corrupt);
+        throw EZLBError(TZLBErrorKind::CorruptData, CorruptMessage(Index));
 
     const std::string name = fsys::Cp1251ToUtf8(rawName);
     // The caller's folder is a path of this system, used as given; only the stored folder is turned from
@@ -160,6 +161,38 @@ void TZLBArchive::ExtractMember(fsys::File& Archive, int Index, const std::strin
     if (std::filesystem::equivalent(target, FArchiveName, same))
         fsys::ThrowFileError("Cannot create file", target, EBUSY);
 #endif
+    WriteMember(Archive, Index, e, target, Folder + name);
+}
+
+void TZLBArchive::ExtractFile(int Index, const std::string& Target) {
+    if (FArchiveName.empty()) throw EZLBError(TZLBErrorKind::Other, "No archive is currently open");
+    TZLBFileEntry e;
+    GetFileEntry(Index, e);
+    if (!MemberIsSound(e)) throw EZLBError(TZLBErrorKind::CorruptData, CorruptMessage(Index));
+    fsys::File archive = OpenArchiveForReading();
+    try {
+#ifndef _WIN32
+        // As in ExtractMember: the archive must not become its own target while it is read.
+        std::error_code same;
+        if (std::filesystem::equivalent(Target, FArchiveName, same))
+            fsys::ThrowFileError("Cannot create file", Target, EBUSY);
+#endif
+        WriteMember(archive, Index, e, Target, Target);
+    } catch (...) {
+        archive = fsys::File();
+        FProgressKind = pkIdle;
+        DoProgress(nullptr);
+        throw;
+    }
+    archive = fsys::File();
+    FProgressKind = pkIdle;
+    DoProgress(nullptr);
+}
+
+void TZLBArchive::WriteMember(fsys::File& Archive, int Index, const TZLBFileEntry& e, const std::string& target,
+                              const std::string& reportedName) {
+    const std::string corrupt = CorruptMessage(Index);
+    const std::string name = fsys::Cp1251ToUtf8(std::string(e.FileName.View()));
     // Removed and made anew, exclusively: a link standing at the name is never written through.
     fsys::File out = fsys::CreateFileAfresh(target);
     bool extracted = false;
@@ -178,12 +211,16 @@ void TZLBArchive::ExtractMember(fsys::File& Archive, int Index, const std::strin
         // the file, so a failed member's file stays as far as it came.
         std::vector<unsigned char> pending;
         pending.reserve(WriteBlock);
+        // A failed write is the destination's fault (a full disk, say), not the member's: it passes on
+        // as the file layer's own error, so that nobody takes a sound archive for a damaged one.
+        std::exception_ptr writeFailure;
         const auto flush = [&] {
             if (pending.empty()) return;
             try {
                 out.Write(pending.data(), pending.size());
             } catch (...) {
                 pending.clear();  // never written twice
+                writeFailure = std::current_exception();
                 throw;
             }
             pending.clear();
@@ -203,6 +240,7 @@ void TZLBArchive::ExtractMember(fsys::File& Archive, int Index, const std::strin
             }
             flush();
         } catch (...) {
+            if (writeFailure) std::rethrow_exception(writeFailure);
             try {
                 flush();
             } catch (...) {
@@ -216,5 +254,5 @@ void TZLBArchive::ExtractMember(fsys::File& Archive, int Index, const std::strin
         throw;
     }
     out.Close();
-    if (extracted && OnFileExtracted) OnFileExtracted(Folder + name);
+    if (extracted && OnFileExtracted) OnFileExtracted(reportedName);
 }

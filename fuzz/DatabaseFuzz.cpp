@@ -1,7 +1,8 @@
 // Loading a database of arbitrary bytes through the task store. The trailer's CRC is recomputed after
 // each mutation, as a forger would. Whatever the bytes: the load writes only in the database's folder,
-// the user's bytes survive (in place, or kept aside when damaged), and a database that loads can be
-// saved and loaded again to the same tasks.
+// the user's bytes survive (in place, or kept aside when damaged, or kept whole beside it before a save
+// drops records past the table's 1000), and a database that loads can be saved and loaded again to the
+// same tasks.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -15,6 +16,7 @@
 #include "TaskRecords.h"
 #include "archive/TZLBArchive.h"
 #include "taskstore/TTaskStore.h"
+#include "taskstore/TaskMessages.h"
 #include "taskstore/TaskSlots.h"
 
 using namespace fuzzing;
@@ -73,8 +75,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string beforeSave = ReadFileBytes(path);
     view.Messages.clear();
     store.SaveDatabase(path);
+    // A file of more than 1000 records is kept whole beside the database before the save drops the rest.
+    const auto whole = FilesStartingWith(root + "/db", "Ordelin.dat.full-");
+    Require(whole.size() <= 1, "the whole file was kept more than once");
+    if (!whole.empty()) {
+        Require(whole.begin()->second == beforeSave, "the kept copy is not the whole file");
+        Require(!view.Messages.empty() &&
+                    view.Messages.front() == TaskMessages::WholeFileKept(root + "/db/" + whole.begin()->first),
+                "the user was not told where the whole file went");
+        view.Messages.erase(view.Messages.begin());
+    }
     if (!view.Messages.empty()) {
-        // Refused, for one because the first member is not the work file: the file stays as it was.
+        // Refused: the file stays as it was.
         Require(ReadFileBytes(path) == beforeSave, "a failed save changed the database");
         return 0;
     }

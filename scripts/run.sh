@@ -13,6 +13,11 @@ mkdir -p "$data"
 for f in "$root"/build/dev/app/Ordelin.chm; do
   [[ -f "$f" ]] && cp -u "$f" "$data/"
 done
+# The same help as plain HTML, for desktops where nothing opens the CHM file.
+if [[ -d "$root/build/dev/app/OrdelinHelp" ]]; then
+  mkdir -p "$data/OrdelinHelp"
+  cp -u "$root"/build/dev/app/OrdelinHelp/* "$data/OrdelinHelp/"
+fi
 
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   echo "No display found. Ordelin is a desktop program; to run it without a screen use a virtual one:"

@@ -8,11 +8,7 @@
 
 using namespace ordelin::platform;
 
-namespace {
-
-bool Exists(const std::string& path) { return FileExists(path) || DirectoryExists(path); }
-
-}  // namespace
+bool NameTaken(const std::string& path) { return FileExists(path) || DirectoryExists(path); }
 
 TOpenFailure ClassifyOpenFailure(const std::string& path, const std::exception& error) {
     // Missing only when the system says so: an error of the query itself (a flaky network folder) must
@@ -40,18 +36,23 @@ TOpenFailure ClassifyOpenFailure(const std::string& path, const std::exception& 
 
 std::string DamagedDatabaseName(const std::string& path, std::time_t now,
                                 const std::function<bool(const std::string&)>& taken) {
+    return AsideName(path, "damaged", now, taken);
+}
+
+std::string AsideName(const std::string& path, const std::string& tag, std::time_t now,
+                      const std::function<bool(const std::string&)>& taken) {
     const std::tm local = LocalTimeOf(now).value_or(std::tm{});
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-    const std::string base = path + ".damaged-" + stamp;
+    const std::string base = path + "." + tag + "-" + stamp;
     std::string name = base;
     for (int n = 2; taken(name); ++n) name = base + "-" + std::to_string(n);
     return name;
 }
 
 std::string SetDamagedDatabaseAside(const std::string& path) {
-    const std::string keptAs = DamagedDatabaseName(path, std::time(nullptr), Exists);
+    const std::string keptAs = DamagedDatabaseName(path, std::time(nullptr), NameTaken);
     RenameFile(path, keptAs);  // refuses to replace an existing file
     return keptAs;
 }

@@ -19,6 +19,11 @@ TOpenFailure ClassifyOpenFailure(const std::string& path, const std::exception& 
 // path + ".damaged-YYYYMMDD-HHMMSS" in local time, then "-2", "-3", ... while taken(name) says so.
 std::string DamagedDatabaseName(const std::string& path, std::time_t now,
                                 const std::function<bool(const std::string&)>& taken);
+// The same pattern with another word in place of "damaged", for other copies kept beside the database.
+std::string AsideName(const std::string& path, const std::string& tag, std::time_t now,
+                      const std::function<bool(const std::string&)>& taken);
+// Whether a file or a folder stands at path: a name aside is never one of those.
+bool NameTaken(const std::string& path);
 
 // Renames the file aside and returns its new path; throws the file layer's error when it cannot.
 std::string SetDamagedDatabaseAside(const std::string& path);

@@ -7,9 +7,12 @@
 #include <functional>
 #include <string>
 
+#include "platform/DatabaseLock.h"
+#include "taskstore/TDiskStamp.h"
 #include "taskstore/TaskSlots.h"
 
 class TZLBArchive;
+struct TExtractedWorkFile;
 
 enum class TLoadKind {
     Loaded,           // the table holds the database (at most its first 1000 records)
@@ -101,17 +104,46 @@ public:
     // Whether the last load of this database succeeded, so that a save writes the whole database.
     bool Loaded() const { return FLoaded; }
 
+    // How long a load or save waits for another program's load or save of the same database before it
+    // gives up as Busy. One lasts milliseconds; the wait covers a slow disk.
+    int LockTimeoutMs = 10000;
+
     // Called with the path just before a save puts its new file in the database's place, after every
     // check has passed: the last moment the old file is there to copy. An exception stops the save
     // before anything is written.
     std::function<void(const std::string& path)> OnBeforeReplace;
 
+    // Whether the last load read the database through a work file elsewhere: its folder refused writes.
+    bool ReadOnly() const { return FReadOnly; }
+
 private:
+    TLoadResult LoadOnce(TTaskSlots& slots, ITaskDatabaseObserver& observer);
+    TSaveResult SaveLocked(const TTaskSlots& slots);
     void CreateDatabase(TTaskSlots& slots);
-    TLoadResult ReadWorkFile(TTaskSlots& slots, ITaskDatabaseObserver& observer, TLoadResult result);
+    // Whether the open archive holds the work file's member.
+    bool HoldsWorkFile();
+    TLoadResult ReadWorkFile(TTaskSlots& slots, ITaskDatabaseObserver& observer, TLoadResult result,
+                             const TExtractedWorkFile& work);
+    // Making or extracting failed: DiskFull for a full disk, Failed for anything else.
+    TLoadResult LoadFailed(TLoadResult result, const std::exception& error);
+    // Forgets what the last load learned of the file: read-only, records past the table, a copy kept.
+    void ForgetLoadedFile();
+    // The first save after a load that left records unread copies the whole file aside first.
+    void KeepWholeFileOnce();
+    // Replaces the work file's member, or adds it when the archive has lost it.
+    void PutWorkFileBack();
 
     std::string FPath;
     std::string FWorkFile;
     TZLBArchive& FArchive;
     bool FLoaded = false;
+    bool FReadOnly = false;
+    bool FHoldsMore = false;   // the loaded file had more records than the table holds
+    std::string FWholeKeptAs;  // where the whole file was copied before a save that drops records
+    // Loads and saves of every program that writes this database take turns through it.
+    ordelin::platform::DatabaseLock FLock;
+    // The file the last load read or the last save wrote.
+    TDiskStamp FStamp;
+    // The trailer of the archive the running load extracts from.
+    TZLBArchiveInfo FExtractedTrailer{};
 };

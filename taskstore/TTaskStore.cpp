@@ -5,6 +5,7 @@
 
 #include "platform/Cp1251.h"
 #include "platform/CurrentDirectory.h"
+#include "platform/PathText.h"
 #include "taskstore/ITaskView.h"
 #include "taskstore/TTaskDatabase.h"
 #include "taskstore/TaskCaption.h"
@@ -87,6 +88,7 @@ TTaskDatabase& TTaskStore::DatabaseAt(const std::string& path) {
         HistoryChanged();
     }
     FDatabase->OnBeforeReplace = OnBeforeReplace;
+    FDatabase->LockTimeoutMs = LockTimeoutMs;
     return *FDatabase;
 }
 
@@ -106,11 +108,12 @@ void TTaskStore::LoadDatabase(const std::string& path) {
     case TLoadKind::Unreadable: FView.ShowMessage(TaskMessages::Unreadable(path)); return;
     case TLoadKind::DanglingLink: FView.ShowMessage(TaskMessages::DanglingLink(path)); return;
     case TLoadKind::NotAFile: FView.ShowMessage(TaskMessages::NotAFile(path)); return;
-    case TLoadKind::Busy:
-    case TLoadKind::DiskFull:
+    case TLoadKind::Busy: FView.ShowMessage(TaskMessages::DatabaseBusyNotLoaded); return;
+    case TLoadKind::DiskFull: FView.ShowMessage(TaskMessages::DiskFullOnLoad(path)); return;
     case TLoadKind::Failed: std::rethrow_exception(result.Error);
     case TLoadKind::ReadFailed: FView.ShowMessage(TaskMessages::CannotOpenDatabase); break;
     }
+    TellReadOnly(result, path);
     if (Loaded())
         FDiskImage = std::make_shared<const TTableImage>(ImageOfTable(TaskSlots));
     else
@@ -119,24 +122,50 @@ void TTaskStore::LoadDatabase(const std::string& path) {
     FView.SetTaskColumnWidth(FView.TaskListWidth() - 25);
 }
 
-void TTaskStore::SaveDatabase(const std::string& path) { SaveChange(path, {}); }
+void TTaskStore::SaveDatabase(const std::string& path) { SaveChange(path, {}, {}); }
 
-bool TTaskStore::Save(const std::string& path) {
+bool TTaskStore::Save(const std::string& path, const std::function<void()>& rollBack) {
     const TSaveResult result = DatabaseAt(path).Save(TaskSlots);
+    if (result.Ok()) {
+        if (!result.KeptAs.empty()) FView.ShowMessage(TaskMessages::WholeFileKept(result.KeptAs));
+        return true;
+    }
+    // The user is told the change failed: it must not stay in the table for a later save to write.
+    if (rollBack && !result.Replaced) rollBack();
     switch (result.Kind) {
-    case TSaveKind::Saved: return true;
-    case TSaveKind::NotLoaded: FView.ShowMessage(TaskMessages::NotLoaded); return false;
-    case TSaveKind::FileReadOnly: FView.ShowMessage(TaskMessages::FileReadOnly(path)); return false;
-    case TSaveKind::Failed:
+    case TSaveKind::Saved: break;
+    case TSaveKind::NotLoaded: FView.ShowMessage(TaskMessages::NotLoaded); break;
+    case TSaveKind::FileReadOnly: FView.ShowMessage(TaskMessages::FileReadOnly(path)); break;
     case TSaveKind::ChangedOutside:
-    case TSaveKind::Busy:
-    case TSaveKind::ReadOnly: FView.ShowMessage(TaskMessages::CannotOpenFile); return false;
+        // Show what the file holds now, then say why the change is not among it.
+        try {
+            LoadDatabase(path);
+        } catch (...) {
+            FView.ShowMessage(TaskMessages::ChangedOutside);
+            throw;
+        }
+        FView.ShowMessage(TaskMessages::ChangedOutside);
+        break;
+    case TSaveKind::Busy: FView.ShowMessage(TaskMessages::DatabaseBusy); break;
+    case TSaveKind::Failed:
+        // The file changed all the same: show what it holds, so the table and the list agree with it.
+        if (result.Replaced) LoadDatabase(path);
+        FView.ShowMessage(TaskMessages::CannotOpenFile);
+        break;
+    case TSaveKind::ReadOnly: FView.ShowMessage(TaskMessages::NotSavedReadOnly(ParentFolder(path))); break;
     }
     return false;
 }
 
-bool TTaskStore::SaveChange(const std::string& path, const std::string& change) {
-    if (!Save(path)) return false;
+void TTaskStore::TellReadOnly(const TLoadResult& result, const std::string& path) {
+    // Said once, when a database turns out to be read-only; every open reloads, and a box at each would
+    // only repeat it. A save that is refused says it again.
+    if (result.ReadOnly && !FReadOnlyTold) FView.ShowMessage(TaskMessages::ReadOnlyFolder(ParentFolder(path)));
+    FReadOnlyTold = result.ReadOnly;
+}
+
+bool TTaskStore::SaveChange(const std::string& path, const std::string& change, const std::function<void()>& rollBack) {
+    if (!Save(path, rollBack)) return false;
     auto saved = std::make_shared<const TTableImage>(ImageOfTable(TaskSlots));
     if (!change.empty()) FHistory.Record(change, FDiskImage, saved);
     FDiskImage = std::move(saved);
@@ -144,10 +173,19 @@ bool TTaskStore::SaveChange(const std::string& path, const std::string& change) 
     return true;
 }
 
-bool TTaskStore::SaveTable() { return SaveChange(DatabasePath(), TaskMessages::ChangeImport); }
+bool TTaskStore::SaveTable(const std::function<void()>& rollBack) {
+    return SaveChange(DatabasePath(), TaskMessages::ChangeImport, rollBack);
+}
 
 bool TTaskStore::CheckLoaded() {
-    if (Loaded()) return true;
-    FView.ShowMessage(TaskMessages::NotLoaded);
-    return false;
+    if (!Loaded()) {
+        FView.ShowMessage(TaskMessages::NotLoaded);
+        return false;
+    }
+    // Refused before the table changes, so that memory and the file never part.
+    if (FDatabase->ReadOnly()) {
+        FView.ShowMessage(TaskMessages::NotSavedReadOnly(ParentFolder(FDatabase->Path())));
+        return false;
+    }
+    return true;
 }

@@ -14,6 +14,7 @@
 
 class ITaskView;
 class TTaskDatabase;
+struct TLoadResult;
 class TZLBArchive;
 
 class TTaskStore {
@@ -38,8 +39,10 @@ public:
     // Whether the table holds the whole database: only after a load that read it to the end.
     bool Loaded() const;
     // Saves the table as it stands to the database of the current directory, for changes made beside the
-    // five handlers (an import); false, after telling the user, when it failed or was refused.
-    bool SaveTable();
+    // five handlers (an import); false, after telling the user, when it failed or was refused. rollBack,
+    // when given, takes the change back out of the table before anything else happens (a reload of a file
+    // changed outside), so the table holds only what the disk holds.
+    bool SaveTable(const std::function<void()>& rollBack = {});
 
     // Undo and redo of the changes above (add, apply, edit in place, import, restore) for the whole run.
     // Each saves a table through the normal save, then reloads the lists; a save that fails reloads the
@@ -62,6 +65,8 @@ public:
     // when their folder cannot be read.
     std::optional<std::vector<TVersionInfo>> KeptVersions();
 
+    // Passed on to the database: how long a load or save waits for another program's (see TTaskDatabase).
+    int LockTimeoutMs = 10000;
     // Passed on to the database: called just before a save replaces the file (see TTaskDatabase).
     std::function<void(const std::string& path)> OnBeforeReplace;
 
@@ -73,16 +78,20 @@ private:
     // AddProgramName for a load, which has just emptied both lists: the names listed since then are
     // looked up in listed rather than in the window, so a load stays linear in the number of programs.
     void AddLoadedProgramName(const std::string& name, std::unordered_set<std::string>& listed);
-    // The save; false when it failed or was refused, after telling the user.
-    bool Save(const std::string& path);
+    // The save; false when it failed or was refused, after rolling the change back (rollBack) and
+    // telling the user. A file changed outside since the last load is loaded again and listed.
+    bool Save(const std::string& path, const std::function<void()>& rollBack);
     // The save of a change: when it succeeds, the change (named for the undo, or not a step when empty)
     // goes into the history, and the table saved is what the disk now holds.
-    bool SaveChange(const std::string& path, const std::string& change);
+    bool SaveChange(const std::string& path, const std::string& change, const std::function<void()>& rollBack);
     // Saves the step's table before (undo) or after (redo) it.
     void StepHistory(bool undo);
     void HistoryChanged();
-    // Tells the user and returns false while the table does not hold the whole database.
+    // Tells the user and returns false while the table does not hold the whole database, or while it
+    // may not be saved (its folder refuses writes).
     bool CheckLoaded();
+    // Tells the user once that a load could only read the database: its folder refuses writes.
+    void TellReadOnly(const TLoadResult& result, const std::string& path);
     // The slot of list line itemIndex for the current program name, or -1.
     int SlotOfItem(int itemIndex, const std::string& programName1251) const;
 
@@ -93,4 +102,5 @@ private:
     TTaskHistory FHistory;
     // The table the database holds as this store last read or wrote it; null while not loaded.
     std::shared_ptr<const TTableImage> FDiskImage;
+    bool FReadOnlyTold = false;  // the last load was read-only, and the user has been told
 };

@@ -1,5 +1,7 @@
 // The five task handlers of the main window: open, add, apply, show, edit in place.
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/Cp1251.h"
 #include "platform/LocalDate.h"
@@ -54,11 +56,8 @@ void TTaskStore::cmdAddClick() {
     StoreText(slot, text);
     slot.Status = tsActive;
     slot.Date = TodayDayCount();
-    if (!SaveChange(DatabasePath(), TaskMessages::ChangeAdd)) {
-        // The task is not in the database, so it must not ride along with a later save either.
-        slot = before;
-        return;
-    }
+    // The task is not in the database when the save fails, so it must not ride along with a later save.
+    if (!SaveChange(DatabasePath(), TaskMessages::ChangeAdd, [&] { slot = before; })) return;
     FView.NameBox().SetText(program);
     cmdConnectClick();
     FView.ShowMessage(TaskMessages::Added(program));
@@ -69,11 +68,14 @@ void TTaskStore::cmdDeleteClick() {
     if (action < 0 || action > ActionDelete) return;  // the action list always has an entry selected
     if (!CheckLoaded()) return;
     const std::string program1251 = Utf8ToCp1251(FView.NameBox().Text());
+    // What the changed slots held, to take the change back when the save fails.
+    std::vector<std::pair<int, TTaskRecord>> before;
     int changed = 0;
     for (int i = 0; i < FView.TaskItemCount(); ++i) {
         if (!FView.TaskItemChecked(i)) continue;
         const int slot = SlotOfItem(i, program1251);
         if (slot < 0) continue;
+        before.emplace_back(slot, TaskSlots[slot]);
         ++changed;
         if (action == ActionDelete)
             EmptySlot(TaskSlots[slot]);
@@ -81,8 +83,14 @@ void TTaskStore::cmdDeleteClick() {
             TaskSlots[slot].Status = ActionStatus[action];
     }
     const std::string path = DatabasePath();
-    if (!SaveChange(path, action == ActionDelete ? TaskMessages::ChangeDelete(changed)
-                                                 : TaskMessages::ChangeMark(changed, action)))
+    const auto rollBack = [&] {
+        // Backwards: a slot changed twice gets what it held first.
+        for (auto it = before.rbegin(); it != before.rend(); ++it) TaskSlots[it->first] = it->second;
+    };
+    if (!SaveChange(
+            path,
+            action == ActionDelete ? TaskMessages::ChangeDelete(changed) : TaskMessages::ChangeMark(changed, action),
+            rollBack))
         return;
     LoadDatabase(path);
     FView.ShowMessage(action == ActionDelete ? TaskMessages::Deleted : TaskMessages::Marked);
@@ -99,6 +107,8 @@ void TTaskStore::lstTextDblClick() {
 }
 
 void TTaskStore::lstTextEdited(int itemIndex, std::string& s) {
+    // An edit that leaves the caption as it stands changes nothing, so nothing is saved or confirmed.
+    if (itemIndex >= 0 && itemIndex < FView.TaskItemCount() && s == FView.TaskItemCaption(itemIndex)) return;
     if (!CheckLoaded()) return;
     const int slot = SlotOfItem(itemIndex, Utf8ToCp1251(FView.NameBox().Text()));
     if (slot < 0) {
@@ -115,9 +125,16 @@ void TTaskStore::lstTextEdited(int itemIndex, std::string& s) {
     const std::optional<int> date = ParseShortDate(dateText);
     if (!date) throw EConvertError("'" + Cp1251ToUtf8(dateText) + "' is not a valid date");
     TTaskRecord& record = TaskSlots[slot];
+    const TTaskRecord before = record;
+    const std::string oldCaption = FView.TaskItemCaption(itemIndex);
     record.Date = *date;
     record.Text.Assign(typed.size() > CaptionPrefixLength ? std::string_view(typed).substr(CaptionPrefixLength)
                                                           : std::string_view());
-    if (!SaveChange(DatabasePath(), TaskMessages::ChangeEdit)) return;
+    // A change that was not saved leaves the slot and the line as they were, like the file.
+    if (!SaveChange(DatabasePath(), TaskMessages::ChangeEdit, [&] {
+            record = before;
+            s = oldCaption;
+        }))
+        return;
     FView.ShowMessage(TaskMessages::Changed);
 }

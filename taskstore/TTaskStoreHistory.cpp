@@ -26,7 +26,7 @@ void TTaskStore::StepHistory(bool undo) {
     const std::shared_ptr<const TTableImage> target = undo ? step->Before : step->After;
     const std::string path = DatabasePath();
     PutImage(*target, TaskSlots);
-    if (!SaveChange(path, {})) {
+    if (!SaveChange(path, {}, {})) {
         // The table goes back to what the disk holds, which the save has left as it was.
         LoadDatabase(path);
         return;
@@ -71,7 +71,7 @@ void TTaskStore::RestoreVersion(const std::string& name) {
     }
     // The normal save keeps the database it replaces as a version first.
     TaskSlots = *table;
-    if (!SaveChange(path, TaskMessages::ChangeRestore(version->Stamp.DateText(), version->Stamp.TimeText()))) {
+    if (!SaveChange(path, TaskMessages::ChangeRestore(version->Stamp.DateText(), version->Stamp.TimeText()), {})) {
         LoadDatabase(path);
         return;
     }

@@ -16,6 +16,9 @@ inline constexpr const char* EnterTaskText = "Введите текст зада
 inline constexpr const char* DatabaseFull = "База данных заполнена: не более 1000 заданий";
 inline constexpr const char* NotLoaded = "База данных не загружена, изменения не сохранены";
 inline constexpr const char* TaskNotFound = "Задание не найдено в базе данных";
+inline constexpr const char* DatabaseBusyNotLoaded = "База данных занята другой программой. База данных не загружена";
+inline constexpr const char* AlreadyOpen =
+    "Ordelin уже открыт с этой базой данных. Закройте его или перейдите в его окно";
 
 inline std::string StatusCount(const std::string& program, int count) {
     return "Для программы \"" + program + "\" " + std::to_string(count) + " заданий";
@@ -55,6 +58,26 @@ inline std::string NotAFile(const std::string& path) {
 
 inline std::string FileReadOnly(const std::string& path) {
     return "Файл базы данных \"" + path + "\" доступен только для чтения, изменения не сохранены";
+}
+
+inline std::string ReadOnlyFolder(const std::string& path) {
+    return "Папка базы данных \"" + path +
+           "\" закрыта для записи. База данных открыта только для чтения, изменения в ней сохранить нельзя";
+}
+
+inline std::string NotSavedReadOnly(const std::string& path) {
+    return "Папка базы данных \"" + path + "\" закрыта для записи, изменения не сохранены";
+}
+
+inline std::string DiskFullOnLoad(const std::string& path) {
+    return "Недостаточно места на диске для чтения базы данных \"" + path +
+           "\". Файл базы данных оставлен без изменений, база данных не загружена";
+}
+
+inline std::string WholeFileKept(const std::string& keptAs) {
+    return "В базе данных было больше 1000 заданий, сохранены только первые 1000. Прежний файл со всеми "
+           "заданиями сохранен под именем \"" +
+           keptAs + "\"";
 }
 
 }  // namespace TaskMessages

@@ -4,12 +4,17 @@
 #include <vector>
 
 #include "platform/File.h"
+#include "platform/PathText.h"
 #include "platform/FileSystem.h"
 
 using ordelin::platform::File;
 using ordelin::platform::FileOpen;
 
 std::string WorkFilePath(const std::string& databasePath) { return databasePath + ".unp"; }
+
+std::string WorkFileMemberName(const std::string& databasePath) {
+    return WorkFilePath(databasePath).substr(ordelin::platform::FolderPartOf(databasePath).size());
+}
 
 void WriteLiveSlots(const std::string& path, const TTaskSlots& slots) {
     // One write of the whole image: the records are gathered first, still whole and in slot order.

@@ -10,3 +10,5 @@ std::string WorkFilePath(const std::string& databasePath);
 void WriteLiveSlots(const std::string& path, const TTaskSlots& slots);
 // Creates or truncates the file and writes this one record.
 void WriteSingleRecord(const std::string& path, const TTaskRecord& record);
+// The work file's bare name, under which the archive holds it: the database's file name + ".unp".
+std::string WorkFileMemberName(const std::string& databasePath);

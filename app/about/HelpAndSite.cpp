@@ -2,6 +2,10 @@
 
 #include "app/about/MakerContacts.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QWidget>
 
 #include <utility>
@@ -10,8 +14,9 @@
 #include "platform/ShellOpen.h"
 #else
 #include "app/about/DesktopUrl.h"
-#include <QDesktopServices>
 #endif
+#include <QDesktopServices>
+#include <QUrl>
 
 namespace {
 
@@ -29,9 +34,50 @@ void Open(QWidget* owner, const std::string& target, bool show) {
     }
 }
 
+ChmViewerCheck& InstalledChmCheck() {
+    static ChmViewerCheck check;
+    return check;
+}
+
+PageOpener& InstalledPageOpener() {
+    static PageOpener opener;
+    return opener;
+}
+
+bool DesktopOpensChm() {
+#ifdef _WIN32
+    return true;
+#else
+    // The desktop's own table of handlers, as its file manager would use it.
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (xdgMime.isEmpty()) return false;
+    for (const char* type : {"application/vnd.ms-htmlhelp", "application/x-chm"}) {
+        QProcess query;
+        query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), QString::fromLatin1(type)});
+        if (!query.waitForFinished(3000)) {
+            query.kill();
+            query.waitForFinished(1000);
+            continue;
+        }
+        if (query.exitCode() == 0 && !query.readAllStandardOutput().trimmed().isEmpty()) return true;
+    }
+    return false;
+#endif
+}
+
+bool OpenPage(QWidget* owner, const std::string& path) {
+    if (const PageOpener& opener = InstalledPageOpener()) return opener(owner, path);
+    // A browser started is all that can be known here.
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+}
+
 }  // namespace
 
 void SetDesktopOpener(DesktopOpener opener) { InstalledOpener() = std::move(opener); }
+
+void SetChmViewerCheck(ChmViewerCheck check) { InstalledChmCheck() = std::move(check); }
+
+void SetPageOpener(PageOpener opener) { InstalledPageOpener() = std::move(opener); }
 
 void OpenWithDesktop(QWidget* owner, const std::string& target, bool show) {
     // Whether anything opened is not reported: the desktop shows its own message if it has one.
@@ -45,7 +91,19 @@ void OpenWithDesktop(QWidget* owner, const std::string& target, bool show) {
 #endif
 }
 
-void OpenHelpFile(QWidget* owner) { Open(owner, kHelpFileName, true); }
+std::string OpenHelpFile(QWidget* owner) {
+    const ChmViewerCheck& check = InstalledChmCheck();
+    if (check ? check() : DesktopOpensChm()) {
+        Open(owner, kHelpFileName, true);
+        return {};
+    }
+    const QString contents = QDir::current().absoluteFilePath(QString::fromLatin1(kHtmlHelpContents));
+    if (QFileInfo::exists(contents) && OpenPage(owner, contents.toStdString())) return {};
+    return "Не удалось открыть справку: на этом компьютере нет программы, которая её показывает. "
+           "Файлы справки находятся в папке " +
+           QDir::toNativeSeparators(QDir::currentPath()).toStdString() + " (Ordelin.chm и " +
+           QDir::toNativeSeparators(QString::fromLatin1(kHtmlHelpContents)).toStdString() + ").";
+}
 
 void OpenMakerSite(QWidget* owner) {
     // The browser opens a window of its own; the shell is asked not to show one for the call.

@@ -14,13 +14,26 @@ using DesktopOpener = std::function<void(QWidget* owner, const std::string& targ
 
 // The help file's name; it carries no folder, so it is looked up in the current directory.
 inline constexpr const char* kHelpFileName = "Ordelin.chm";
+// The same help as plain HTML, beside it: its contents page.
+inline constexpr const char* kHtmlHelpContents = "OrdelinHelp/contents.html";
 
-// Menu "Справка": opens "Ordelin.chm" of the current directory.
-void OpenHelpFile(QWidget* owner);
+// Menu "Справка" and F1: opens "Ordelin.chm" of the current directory. Where no program opens a CHM
+// file (few Linux desktops have one), the HTML contents page of the current directory in the browser.
+// Returns what to tell the user when nothing could be opened at all (Russian, with the help's folder);
+// empty when the help was handed on.
+std::string OpenHelpFile(QWidget* owner);
 // Menu "Сайт программы": opens the maker's web site.
 void OpenMakerSite(QWidget* owner);
 
 // The opener in use; tests put a recording one in. An empty function brings back the desktop's own.
 void SetDesktopOpener(DesktopOpener opener);
+
+// Whether a program is there to open a CHM file: on Windows always; elsewhere the desktop's handler of
+// the CHM types is asked (xdg-mime). Tests put their own answer in; an empty function brings it back.
+using ChmViewerCheck = std::function<bool()>;
+void SetChmViewerCheck(ChmViewerCheck check);
+// Tells whether the browser took a page; the desktop's own answer unless a test put one in.
+using PageOpener = std::function<bool(QWidget* owner, const std::string& path)>;
+void SetPageOpener(PageOpener opener);
 // The desktop's own opener: ShellExecuteA on Windows, QDesktopServices elsewhere.
 void OpenWithDesktop(QWidget* owner, const std::string& target, bool show);

@@ -22,3 +22,18 @@ else()
   message(WARNING "chmcmd (Debian package fp-utils) or iconv missing: Ordelin.chm will not be built")
   set(ORDELIN_HAVE_HELP OFF CACHE INTERNAL "Ordelin.chm is built")
 endif()
+
+# The same pages as plain HTML in ${CMAKE_BINARY_DIR}/app/OrdelinHelp, with contents.html as their
+# contents: "Справка" opens that page in the browser where nothing opens the CHM file. Needs no tool.
+set(ORDELIN_HTML_HELP_DIR ${CMAKE_BINARY_DIR}/app/OrdelinHelp CACHE INTERNAL "The help pages as plain HTML")
+if(EXISTS ${ORDELIN_HELP_SOURCE}/toc.hhc)
+  file(GLOB ordelin_help_html_sources CONFIGURE_DEPENDS ${ORDELIN_HELP_SOURCE}/*)
+  add_custom_command(OUTPUT ${ORDELIN_HTML_HELP_DIR}/contents.html
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${ORDELIN_HELP_SOURCE} -DOUTPUT=${ORDELIN_HTML_HELP_DIR}
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/BuildHelpHtml.cmake
+    DEPENDS ${ordelin_help_html_sources} ${CMAKE_CURRENT_SOURCE_DIR}/BuildHelpHtml.cmake
+    COMMENT "Writing the help pages as plain HTML"
+    VERBATIM)
+  add_custom_target(ordelin_help_html ALL DEPENDS ${ORDELIN_HTML_HELP_DIR}/contents.html)
+  add_dependencies(ordelin_about ordelin_help_html)
+endif()

@@ -16,6 +16,10 @@ endif()
 if(ORDELIN_HAVE_HELP)
   install(FILES ${ORDELIN_HELP_FILE} DESTINATION ${ordelin_help_dir} COMPONENT desktop)
 endif()
+# The plain HTML pages beside it, in a folder of their own (the launcher copies it with the rest).
+if(TARGET ordelin_help_html)
+  install(DIRECTORY ${ORDELIN_HTML_HELP_DIR} DESTINATION ${ordelin_help_dir} COMPONENT desktop)
+endif()
 
 if(NOT WIN32)
   # The program keeps its tasks and looks for its help in the folder it runs in; the launcher gives it

@@ -65,6 +65,8 @@ TfrmAbout::TfrmAbout(QWidget* parent)
     // Natural size from the top-left corner; whatever passes the area's edges is cut off.
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image1->setScaledContents(false);
+    // A picture only: a screen reader reads what it shows.
+    Image1->setAccessibleName(QStringLiteral("Логотип Ordelin"));
     Image1->setPixmap(QPixmap::fromImage(AboutPicture()));
 
     StaticText2 = MakeStaticText(Panel1, "StaticText2", QRect(32, 112, 209, 17),

@@ -2,8 +2,12 @@
 
 #include "app/about/TfrmAbout.h"
 #include "app/main/FormReferences.h"
+#include "app/main/TMessageBoxes.h"
 #include "app/main/TQtTranslation.h"
+#include "app/main/TSingleInstance.h"
 #include "app/main/TfrmMain.h"
+#include "taskstore/TTaskStore.h"
+#include "taskstore/TaskMessages.h"
 
 #include <QApplication>
 
@@ -29,7 +33,22 @@ TProgramWindows::~TProgramWindows() {
 }
 
 int RunProgram(const std::function<void(TfrmMain&)>& shown) {
+    // One window per database: a second start brings the first to the front and touches nothing.
+    TSingleInstance instance(TTaskStore::DatabasePath());
+    switch (instance.Start()) {
+    case TSingleInstance::TStart::First: break;
+    case TSingleInstance::TStart::Raised: return 0;
+    case TSingleInstance::TStart::Unreachable:
+        TMessageBoxes::ShowMessage(nullptr, QString::fromUtf8(TaskMessages::AlreadyOpen));
+        return 1;
+    }
     TProgramWindows windows;
+    instance.OnRaise = [&windows] {
+        TfrmMain& window = windows.Main();
+        if (window.isMinimized()) window.showNormal();
+        window.raise();
+        window.activateWindow();
+    };
     windows.Main().show();
     if (shown) shown(windows.Main());
     return QApplication::exec();

@@ -41,6 +41,22 @@ std::optional<int> TImageList::StatusImage(int status) {
     return status;
 }
 
+QString TImageList::StatusWord(int status) {
+    switch (status) {
+    case iiNotebook: return QStringLiteral("активное");
+    case iiCross: return QStringLiteral("отменено");
+    case iiBulb: return QStringLiteral("важное");
+    case iiTick: return QStringLiteral("выполнено");
+    default: return {};
+    }
+}
+
+QString TImageList::PictureName(int index) {
+    static const char* const names[Count] = {"синий блокнот", "красный крест",   "горящая лампочка", "книга",
+                                             "глобус",        "зелёная галочка", "корзина"};
+    return index >= 0 && index < Count ? QString::fromUtf8(names[index]) : QString();
+}
+
 QIcon TImageList::StatusIcon(int status) const {
     const auto image = StatusImage(status);
     return image ? Icon(*image) : QIcon();

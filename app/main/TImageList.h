@@ -39,6 +39,11 @@ public:
     // and that have a picture of another meaning (3, 4), nor for codes past the list (7 and up).
     QIcon StatusIcon(int status) const;
     static std::optional<int> StatusImage(int status);
+    // The status of a task in words, for screen readers: "активное", "отменено", "важное",
+    // "выполнено"; empty for a code no mark sets.
+    static QString StatusWord(int status);
+    // What the picture at index shows, in words, for screen readers.
+    static QString PictureName(int index);
 
     // A button picture with its greyed twin as the disabled pixmap.
     static QIcon ButtonIcon(TButtonPicture picture);

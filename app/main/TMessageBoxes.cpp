@@ -1,5 +1,7 @@
 #include "app/main/TMessageBoxes.h"
 
+#include "app/main/TMessageBox.h"
+
 #include <QWidget>
 
 namespace {
@@ -38,7 +40,7 @@ bool TMessageBoxes::Ask(QWidget* owner, const QString& text) {
         if (Hook()) Hook()(record);
         return AnswerHook() && AnswerHook()(record);
     }
-    QMessageBox box(record.Icon, record.Caption, record.Text, QMessageBox::Yes | QMessageBox::No, owner);
+    TMessageBox box(record.Icon, record.Caption, record.Text, QMessageBox::Yes | QMessageBox::No, owner);
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
@@ -49,7 +51,7 @@ void TMessageBoxes::Show(QWidget* owner, const TMessageRecord& record) {
         Hook()(record);
         return;
     }
-    QMessageBox box(record.Icon, record.Caption, record.Text, QMessageBox::Ok, owner);
+    TMessageBox box(record.Icon, record.Caption, record.Text, QMessageBox::Ok, owner);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
     box.exec();

@@ -4,15 +4,21 @@
 #include "app/about/HelpAndSite.h"
 #include "app/about/TfrmAbout.h"
 #include "app/main/FormReferences.h"
+#include "app/main/TFindDialog.h"
 #include "app/main/THandlerGuard.h"
+#include "app/main/TMenuBarKeys.h"
 #include "app/main/TMessageBoxes.h"
 #include "app/main/TProgramBox.h"
 #include "app/main/TRestoreDialog.h"
+#include "app/main/TTaskListClicks.h"
 #include "app/main/TTaskListDelegate.h"
 #include "app/main/TTransferDialogs.h"
+#include "app/main/TWindowFont.h"
 #include "app/main/TXPMenu.h"
 #include "taskstore/TaskMessages.h"
 #include "platform/SettingsRegistry.h"
+#include "taskstore/TaskSearch.h"
+#include "taskstore/TaskSlots.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -30,6 +36,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -47,13 +55,14 @@ void PlaceLabel(QLabel* label, int left, int top, int width, int height) {
     label->setGeometry(left, top, qMax(width, label->sizeHint().width()), height);
 }
 
+// Once the face is chosen a label grows to its text again.
+void FitLabel(QLabel* label) { label->resize(qMax(label->width(), label->sizeHint().width()), label->height()); }
+
 // The window's face is laid out for "MS Sans Serif"; where it is missing, take a face of about its
-// width, so that the captions fit the sizes of the layout.
+// width (the About window keeps that name; the main window measures, see TWindowFont).
 void AddFontSubstitutes() {
     static const bool added = [] {
-        QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                                   {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans Narrow"),
-                                    QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Arial")});
+        QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), TWindowFont::Faces().mid(1));
         return true;
     }();
     (void)added;
@@ -110,6 +119,9 @@ TfrmMain::TfrmMain(QWidget* parent)
     ProgressBar1->setTextVisible(false);
     CreateMainMenu();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    NameControls();
+    TWindowFont::Choose(this, 8);
+    for (QLabel* label : {lblName, lblPass, lblTo, lblText, Label1}) FitLabel(label);
 
     setTabOrder(PagePanel1, txtName);
     setTabOrder(txtName, cmdConnect);
@@ -124,9 +136,77 @@ TfrmMain::TfrmMain(QWidget* parent)
     XPMenu1 = new TXPMenu(this);
     XPMenu1->Activate();
     ConnectEvents();
+    ConnectKeys();
 }
 
 TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::NameControls() {
+    // Object names are the component names, so that a caption check or a test names what it found.
+    const std::pair<QObject*, const char*> names[] = {
+        {PagePanel1, "PagePanel1"},
+        {TabSheet1, "TabSheet1"},
+        {TabSheet2, "TabSheet2"},
+        {TabSheet3, "TabSheet3"},
+        {lblName, "lblName"},
+        {txtName, "txtName"},
+        {cmdConnect, "cmdConnect"},
+        {lblPass, "lblPass"},
+        {txtPass, "txtPass"},
+        {txtTo, "txtTo"},
+        {lblTo, "lblTo"},
+        {lblText, "lblText"},
+        {txtText, "txtText"},
+        {cmdAdd, "cmdAdd"},
+        {ProgressBar1, "ProgressBar1"},
+        {lblStatus, "lblStatus"},
+        {cmdDelete, "cmdDelete"},
+        {Label1, "Label1"},
+        {lstText, "lstText"},
+        {lstDo, "lstDo"},
+        {MainMenu1, "MainMenu1"},
+        {N1, "N1"},
+        {N2, "N2"},
+        {N5, "N5"},
+        {mnuEdit, "mnuEdit"},
+    };
+    for (const auto& [object, name] : names) object->setObjectName(QString::fromLatin1(name));
+
+    // What a screen reader says of each control: its name, and where the label alone does not say what it
+    // does, a description with its keys.
+    const struct {
+        QWidget* Control;
+        const char* Name;
+        const char* Description;
+    } spoken[] = {
+        {PagePanel1, "Страницы окна", "Ctrl+Tab и Ctrl+Shift+Tab переключают страницы"},
+        {TabSheet1, "Подключение", ""},
+        {TabSheet2, "ToDo", ""},
+        {TabSheet3, "Добавить", ""},
+        {txtName, "Программа", "Название программы, задания которой открыть; Enter открывает её задания"},
+        {txtPass, "Пароль", ""},
+        {cmdConnect, "Открыть задания", "Загружает задания программы и показывает их на странице ToDo"},
+        {lstText, "Список заданий",
+         "Стрелки выбирают задание, пробел отмечает его, F2 правит дату и текст, Enter показывает полный текст"},
+        {lstDo, "Выделенные элементы", "Что сделать с отмеченными заданиями"},
+        {cmdDelete, "Применить", "Выполняет выбранное действие над отмеченными заданиями"},
+        {txtTo, "Программа", "Программа, к которой относится новое задание"},
+        {txtText, "Что сделать", "Текст нового задания; Ctrl+Enter добавляет его в базу"},
+        {cmdAdd, "Добавить в базу", "Сохраняет новое задание"},
+        {ProgressBar1, "Ход загрузки", ""},
+        {MainMenu1, "Главное меню", "F10 или Alt открывает меню"},
+    };
+    // A program box reads its label through its buddy; its edit line is named too, since the keyboard
+    // lands there. The status line reads its text, so it keeps that as its name.
+    txtName->lineEdit()->setAccessibleName(QStringLiteral("Программа"));
+    txtTo->lineEdit()->setAccessibleName(QStringLiteral("Программа"));
+    lblStatus->setAccessibleDescription(QStringLiteral("Строка состояния"));
+    for (const auto& control : spoken) {
+        control.Control->setAccessibleName(QString::fromUtf8(control.Name));
+        if (*control.Description != '\0')
+            control.Control->setAccessibleDescription(QString::fromUtf8(control.Description));
+    }
+}
 
 void TfrmMain::CreatePages() {
     PagePanel1 = new QTabWidget(centralWidget());
@@ -141,14 +221,14 @@ void TfrmMain::CreatePages() {
 
 void TfrmMain::CreateConnectionPage() {
     TabSheet1 = new QWidget;
-    PagePanel1->addTab(TabSheet1, QStringLiteral("Подключение"));
+    PagePanel1->addTab(TabSheet1, QStringLiteral("Под&ключение"));
 
-    lblName = new QLabel(QStringLiteral("Программа:"), TabSheet1);
+    lblName = new QLabel(QStringLiteral("Про&грамма:"), TabSheet1);
     PlaceLabel(lblName, 32, 24, 62, 13);
     txtName = MakeProgramBox(TabSheet1);
     FNameBox = std::make_unique<TProgramBox>(txtName);
 
-    lblPass = new QLabel(QStringLiteral("Пароль:"), TabSheet1);
+    lblPass = new QLabel(QStringLiteral("Паро&ль:"), TabSheet1);
     PlaceLabel(lblPass, 32, 56, 41, 13);
     lblPass->hide();
     txtPass = new QLineEdit(TabSheet1);
@@ -156,20 +236,21 @@ void TfrmMain::CreateConnectionPage() {
     txtPass->setEchoMode(QLineEdit::Password);
     txtPass->hide();
 
-    cmdConnect = MakeButton(TabSheet1, QStringLiteral("Открыть задания"), TImageList::bpNotebook);
+    cmdConnect = MakeButton(TabSheet1, QStringLiteral("&Открыть задания"), TImageList::bpNotebook);
     cmdConnect->setGeometry(152, 96, 129, 21);
 
     lblStatus = new QLabel(TabSheet1);
     lblStatus->setGeometry(8, 152, 425, 13);
     lblStatus->setAlignment(Qt::AlignCenter);
-    QFont bold = lblStatus->font();
+    // Only the weight is its own: the face follows the window's.
+    QFont bold;
     bold.setBold(true);
     lblStatus->setFont(bold);
 }
 
 void TfrmMain::CreateTasksPage() {
     TabSheet2 = new QWidget;
-    PagePanel1->addTab(TabSheet2, QStringLiteral("ToDo"));
+    PagePanel1->addTab(TabSheet2, QStringLiteral("&ToDo"));
 
     lstText = new QTreeWidget(TabSheet2);
     lstText->setGeometry(8, 8, 425, 169);
@@ -184,13 +265,15 @@ void TfrmMain::CreateTasksPage() {
     lstText->setUniformRowHeights(true);
     lstText->setSelectionMode(QAbstractItemView::SingleSelection);
     lstText->setIconSize(QSize(TImageList::Width, TImageList::Height));
-    // The caption is edited in place as in a list view: a click on the selected item, or F2.
-    lstText->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    // The caption is edited in place as in a list view: F2, or a click on the selected item once the
+    // double-click time is over (TTaskListClicks; a double click only shows the text).
+    lstText->setEditTriggers(QAbstractItemView::EditKeyPressed);
     lstText->setItemDelegate(new TTaskListDelegate(
         [this](int row, std::string& caption) { return EditTaskCaption(row, caption); }, lstText));
-    lstText->viewport()->installEventFilter(this);
+    FListClicks = new TTaskListClicks(lstText, [this] { RunGuarded(&TfrmMain::lstTextDblClick); });
+    connect(lstText, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) { SpeakTaskLine(item); });
 
-    Label1 = new QLabel(QStringLiteral("Выделенные элементы:"), TabSheet2);
+    Label1 = new QLabel(QStringLiteral("&Выделенные элементы:"), TabSheet2);
     PlaceLabel(Label1, 8, 184, 122, 13);
 
     lstDo = new QComboBox(TabSheet2);
@@ -208,20 +291,20 @@ void TfrmMain::CreateTasksPage() {
     };
     for (const auto& action : actions) lstDo->addItem(ImageList1.Icon(action.Image), QString::fromUtf8(action.Caption));
 
-    cmdDelete = MakeButton(TabSheet2, QStringLiteral("Применить"), TImageList::bpRedTick);
+    cmdDelete = MakeButton(TabSheet2, QStringLiteral("Приме&нить"), TImageList::bpRedTick);
     cmdDelete->setGeometry(328, 184, 105, 21);
 }
 
 void TfrmMain::CreateAddPage() {
     TabSheet3 = new QWidget;
-    PagePanel1->addTab(TabSheet3, QStringLiteral("Добавить"));
+    PagePanel1->addTab(TabSheet3, QStringLiteral("&Добавить"));
 
-    lblTo = new QLabel(QStringLiteral("Программа:"), TabSheet3);
+    lblTo = new QLabel(QStringLiteral("Про&грамма:"), TabSheet3);
     PlaceLabel(lblTo, 32, 24, 62, 13);
     txtTo = MakeProgramBox(TabSheet3);
     FToBox = std::make_unique<TProgramBox>(txtTo);
 
-    lblText = new QLabel(QStringLiteral("Что сделать:"), TabSheet3);
+    lblText = new QLabel(QStringLiteral("&Что сделать:"), TabSheet3);
     PlaceLabel(lblText, 32, 56, 66, 13);
     txtText = new QPlainTextEdit(TabSheet3);
     txtText->setGeometry(152, 56, 241, 113);
@@ -229,32 +312,36 @@ void TfrmMain::CreateAddPage() {
     txtText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtText->setTabChangesFocus(true);
 
-    cmdAdd = MakeButton(TabSheet3, QStringLiteral("Добавить в базу"), TImageList::bpEnvelope);
+    cmdAdd = MakeButton(TabSheet3, QStringLiteral("Добавить в &базу"), TImageList::bpEnvelope);
     cmdAdd->setGeometry(144, 184, 145, 25);
 }
 
 void TfrmMain::CreateMainMenu() {
     MainMenu1 = menuBar();
 
-    N1 = MainMenu1->addMenu(QStringLiteral("Подключение"));
-    mnuConnect = N1->addAction(ImageList1.Icon(TImageList::iiNotebook), QStringLiteral("Подключиться"));
-    mnuExport = N1->addAction(QStringLiteral("Экспорт…"));
-    mnuImport = N1->addAction(QStringLiteral("Импорт…"));
+    N1 = MainMenu1->addMenu(QStringLiteral("&Подключение"));
+    mnuConnect = N1->addAction(ImageList1.Icon(TImageList::iiNotebook), QStringLiteral("&Подключиться"));
+    mnuExport = N1->addAction(QStringLiteral("&Экспорт…"));
+    mnuImport = N1->addAction(QStringLiteral("&Импорт…"));
     N3 = N1->addSeparator();
-    mnuExit = N1->addAction(ImageList1.Icon(TImageList::iiCross), QStringLiteral("Выход"));
-    mnuRestoreVersion = new QAction(QStringLiteral("Восстановить версию…"), N1);
+    mnuExit = N1->addAction(ImageList1.Icon(TImageList::iiCross), QStringLiteral("&Выход"));
+    mnuRestoreVersion = new QAction(QStringLiteral("Вос&становить версию…"), N1);
     N1->insertAction(N3, mnuRestoreVersion);
 
-    mnuEdit = MainMenu1->addMenu(QStringLiteral("Правка"));
+    // Beside the layout's menus: undo and redo of the database's changes, and finding a task.
+    mnuEdit = MainMenu1->addMenu(QStringLiteral("П&равка"));
     mnuUndo = mnuEdit->addAction(QString::fromUtf8(TaskMessages::Undo));
     mnuUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     mnuRedo = mnuEdit->addAction(QString::fromUtf8(TaskMessages::Redo));
     mnuRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     for (QAction* item : {mnuUndo, mnuRedo}) item->setEnabled(false);
+    mnuEdit->addSeparator();
+    mnuFind = mnuEdit->addAction(QStringLiteral("&Найти…"));
+    mnuFind->setShortcut(QKeySequence::Find);
 
-    N2 = MainMenu1->addMenu(QStringLiteral("Стиль"));
-    XP1 = N2->addAction(QStringLiteral("Обычный"));
-    OfficeXP1 = N2->addAction(QStringLiteral("Office XP"));
+    N2 = MainMenu1->addMenu(QStringLiteral("&Стиль"));
+    XP1 = N2->addAction(QStringLiteral("&Обычный"));
+    OfficeXP1 = N2->addAction(QStringLiteral("Office &XP"));
     auto* styles = new QActionGroup(N2);
     styles->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
     for (QAction* item : {XP1, OfficeXP1}) {
@@ -263,11 +350,11 @@ void TfrmMain::CreateMainMenu() {
     }
     XP1->setChecked(true);
 
-    N5 = MainMenu1->addMenu(QStringLiteral("Справка"));
-    N6 = N5->addAction(ImageList1.Icon(TImageList::iiBook), QStringLiteral("Справка"));
-    N7 = N5->addAction(ImageList1.Icon(TImageList::iiGlobe), QStringLiteral("Сайт программы"));
+    N5 = MainMenu1->addMenu(QStringLiteral("Спр&авка"));
+    N6 = N5->addAction(ImageList1.Icon(TImageList::iiBook), QStringLiteral("&Справка"));
+    N7 = N5->addAction(ImageList1.Icon(TImageList::iiGlobe), QStringLiteral("С&айт программы"));
     N4 = N5->addSeparator();
-    mnuAbout = N5->addAction(ImageList1.Icon(TImageList::iiBulb), QStringLiteral("О программе"));
+    mnuAbout = N5->addAction(ImageList1.Icon(TImageList::iiBulb), QStringLiteral("&О программе"));
 }
 
 void TfrmMain::ConnectEvents() {
@@ -287,6 +374,7 @@ void TfrmMain::ConnectEvents() {
     connect(N6, &QAction::triggered, this, guarded(&TfrmMain::N6Click));
     connect(N7, &QAction::triggered, this, guarded(&TfrmMain::N7Click));
     connect(mnuAbout, &QAction::triggered, this, guarded(&TfrmMain::mnuAboutClick));
+    connect(mnuFind, &QAction::triggered, this, guarded(&TfrmMain::mnuFindClick));
     connect(cmdConnect, &QPushButton::clicked, this, guarded(&TfrmMain::cmdConnectClick));
     connect(cmdAdd, &QPushButton::clicked, this, guarded(&TfrmMain::cmdAddClick));
     connect(cmdDelete, &QPushButton::clicked, this, guarded(&TfrmMain::cmdDeleteClick));
@@ -303,8 +391,42 @@ void TfrmMain::ConnectEvents() {
         field->installEventFilter(this);
 }
 
-bool TfrmMain::RunGuarded(void (TfrmMain::*handler)()) {
-    return THandlerGuard::Run(this, [this, handler] { (this->*handler)(); });
+void TfrmMain::ConnectKeys() {
+    // A label's mnemonic takes the keyboard to the control it names.
+    const std::pair<QLabel*, QWidget*> buddies[] = {
+        {lblName, txtName}, {lblPass, txtPass}, {lblTo, txtTo}, {lblText, txtText}, {Label1, lstDo}};
+    for (const auto& [label, control] : buddies) label->setBuddy(control);
+    new TMenuBarKeys(this, MainMenu1);
+    const auto onKeys = [this](const QKeySequence& keys, auto slot) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, slot);
+    };
+    onKeys(QKeySequence(Qt::CTRL | Qt::Key_Tab), [this] { TurnPage(1); });
+    onKeys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), [this] { TurnPage(-1); });
+    onKeys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), [this] { TurnPage(-1); });
+    // The help key works from the whole window; the menu item itself shows no key.
+    onKeys(QKeySequence::HelpContents, [this] { RunGuarded(&TfrmMain::N6Click); });
+    // Enter in the program box is taken (see eventFilter) before the box hands it to its edit line a
+    // second time; the fields are watched since ConnectEvents.
+}
+
+void TfrmMain::TurnPage(int step) {
+    const int count = PagePanel1->count();
+    PagePanel1->setCurrentIndex((PagePanel1->currentIndex() + step + count) % count);
+    // The keyboard goes with the page: to its first control in the tab order.
+    QWidget* page = PagePanel1->currentWidget();
+    for (QWidget* next = PagePanel1->nextInFocusChain(); next != PagePanel1; next = next->nextInFocusChain()) {
+        if (page->isAncestorOf(next) && next->isVisible() && next->isEnabled() &&
+            (next->focusPolicy() & Qt::TabFocus)) {
+            next->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+void TfrmMain::txtNameEnter() {
+    cmdConnectClick();
+    if (!FNameBox->Text().empty()) PagePanel1->setCurrentWidget(TabSheet2);
 }
 
 bool TfrmMain::IsHistoryKey(const QKeyEvent& key) const {
@@ -320,10 +442,44 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride && watched != lstText->viewport() &&
         IsHistoryKey(*static_cast<QKeyEvent*>(event)))
         return true;
-    // A double click anywhere in the task list, on an item or not, is the list's double click.
-    if (watched == lstText->viewport() && event->type() == QEvent::MouseButtonDblClick)
-        RunGuarded(&TfrmMain::lstTextDblClick);
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        // Ctrl+Enter in the task text adds it; Enter alone starts a new line.
+        if (watched == txtText && enter && (key->modifiers() & Qt::ControlModifier)) {
+            RunGuarded(&TfrmMain::cmdAddClick);
+            return true;
+        }
+        // Enter in the program box opens its tasks.
+        if (watched == txtName->lineEdit() && enter && (key->modifiers() & ~Qt::KeypadModifier) == 0) {
+            RunGuarded(&TfrmMain::txtNameEnter);
+            return true;
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMain::KeepListPlace() {
+    FKeptPlace = true;
+    FKeptScroll = lstText->verticalScrollBar()->value();
+    FKeptRow = lstText->currentIndex().isValid() ? lstText->currentIndex().row() : -1;
+}
+
+void TfrmMain::RestoreListPlace() {
+    if (!FKeptPlace) return;
+    FKeptPlace = false;
+    const int count = lstText->topLevelItemCount();
+    if (FKeptRow >= 0 && count > 0) {
+        // The same line, or when it went, the one that took its place, or the last.
+        QTreeWidgetItem* item = lstText->topLevelItem(qMin(FKeptRow, count - 1));
+        lstText->setCurrentItem(item);
+        item->setSelected(true);
+    }
+    lstText->verticalScrollBar()->setValue(FKeptScroll);
+}
+
+bool TfrmMain::RunGuarded(void (TfrmMain::*handler)()) {
+    return THandlerGuard::Run(this, [this, handler] { (this->*handler)(); });
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {
@@ -356,7 +512,15 @@ void TfrmMain::cmdConnectClick() { FStore.cmdConnectClick(); }
 
 void TfrmMain::cmdAddClick() { FStore.cmdAddClick(); }
 
-void TfrmMain::cmdDeleteClick() { FStore.cmdDeleteClick(); }
+void TfrmMain::cmdDeleteClick() {
+    // The reload rebuilds the list; the user's place comes back before the confirmation shows.
+    KeepListPlace();
+    struct TRestore {
+        TfrmMain* Window;
+        ~TRestore() { Window->RestoreListPlace(); }
+    } restore{this};
+    FStore.cmdDeleteClick();
+}
 
 void TfrmMain::lstTextDblClick() { FStore.lstTextDblClick(); }
 
@@ -388,6 +552,30 @@ void TfrmMain::UpdateHistoryItems() {
     mnuRedo->setEnabled(FStore.CanRedo());
 }
 
+void TfrmMain::mnuFindClick() {
+    TFindDialog dialog([](const std::string& piece) { return FindTasks(TaskSlots, piece); }, this);
+    if (dialog.exec() != QDialog::Accepted || !dialog.Chosen()) return;
+    ShowFoundTask(*dialog.Chosen());
+}
+
+void TfrmMain::ShowFoundTask(const TFoundTask& task) {
+    FNameBox->SetText(task.ProgramName);
+    cmdConnectClick();
+    PagePanel1->setCurrentWidget(TabSheet2);
+    // The line the search counted, when the reload shows the task there; else the first that shows it.
+    QTreeWidgetItem* line = lstText->topLevelItem(task.Line);
+    const QString caption = Q(task.Caption);
+    if (line == nullptr || line->text(0) != caption) {
+        const QList<QTreeWidgetItem*> same = lstText->findItems(caption, Qt::MatchExactly);
+        line = same.isEmpty() ? nullptr : same.first();
+    }
+    if (line == nullptr) return;
+    lstText->setCurrentItem(line);
+    line->setSelected(true);
+    lstText->scrollToItem(line);
+    lstText->setFocus();
+}
+
 void TfrmMain::XP1Click() { ApplyStyle(false); }
 
 void TfrmMain::OfficeXP1Click() { ApplyStyle(true); }
@@ -409,7 +597,10 @@ void TfrmMain::RestoreStyleMarks() {
     OfficeXP1->setChecked(FOfficeXPMarked);
 }
 
-void TfrmMain::N6Click() { OpenHelpFile(this); }
+void TfrmMain::N6Click() {
+    const std::string problem = OpenHelpFile(this);
+    if (!problem.empty()) ShowMessage(problem);
+}
 
 void TfrmMain::N7Click() { OpenMakerSite(this); }
 
@@ -479,6 +670,26 @@ void TfrmMain::AddTaskItem(const std::string& caption, int imageIndex) {
     item->setText(0, Q(caption));
     item->setCheckState(0, Qt::Unchecked);
     item->setIcon(0, ImageList1.StatusIcon(imageIndex));
+    item->setData(0, Qt::UserRole, imageIndex);
+    SpeakTaskLine(item);
+    // A caption of several lines, or wider than its column, shows whole over its line.
+    const QString shown = item->text(0);
+    const int room = lstText->columnWidth(0) - TImageList::Width - 32;  // less the check box and the picture
+    if (shown.contains(QLatin1Char('\n')) || lstText->fontMetrics().horizontalAdvance(shown) > room) {
+        QString whole = shown;
+        whole.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        item->setToolTip(0, whole);
+    }
+}
+
+void TfrmMain::SpeakTaskLine(QTreeWidgetItem* item) {
+    // What a screen reader says of a line: its caption, its status in words besides the picture, and
+    // its tick, which the list does not report on its own.
+    QString spoken = item->text(0);
+    const QString status = TImageList::StatusWord(item->data(0, Qt::UserRole).toInt());
+    if (!status.isEmpty()) spoken += QStringLiteral(", ") + status;
+    if (item->checkState(0) == Qt::Checked) spoken += QStringLiteral(", отмечено");
+    if (item->data(0, Qt::AccessibleTextRole).toString() != spoken) item->setData(0, Qt::AccessibleTextRole, spoken);
 }
 
 int TfrmMain::TaskListWidth() const { return lstText->width(); }
@@ -504,4 +715,7 @@ void TfrmMain::SetProgress(int position) {
     }
 }
 
-void TfrmMain::ShowMessage(const std::string& text) { TMessageBoxes::ShowMessage(this, Q(text)); }
+void TfrmMain::ShowMessage(const std::string& text) {
+    RestoreListPlace();
+    TMessageBoxes::ShowMessage(this, Q(text));
+}

@@ -11,6 +11,7 @@
 #include "app/main/TImageList.h"
 #include "archive/TZLBArchive.h"
 #include "taskstore/ITaskView.h"
+#include "taskstore/TaskSearch.h"
 #include "taskstore/TTaskStore.h"
 #include "taskstore/formats/TTaskTransfer.h"
 
@@ -29,6 +30,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TProgramBox;
 class TTransferDialogs;
+class TTaskListClicks;
 class TXPMenu;
 
 namespace ordelin::platform {
@@ -92,6 +94,7 @@ public:
     QAction* mnuUndo = nullptr;
     QAction* mnuRedo = nullptr;
     QAction* mnuRestoreVersion = nullptr;
+    QAction* mnuFind = nullptr;
 
     // Event handlers, in declared order. Called directly they let failures through, as the
     // start-up relies on; the events reach them through the guard.
@@ -114,6 +117,9 @@ public:
     void mnuUndoClick();
     void mnuRedoClick();
     void mnuRestoreVersionClick();
+    // Added: "Найти…" and what choosing a found task does (its program opened, its line selected).
+    void mnuFindClick();
+    void ShowFoundTask(const TFoundTask& task);
 
     // ITaskView: what the task store reads and changes of the window.
     IProgramBox& NameBox() override;
@@ -137,8 +143,8 @@ public:
     bool RunGuarded(void (TfrmMain::*handler)());
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreatePages();
@@ -146,6 +152,16 @@ private:
     void CreateTasksPage();
     void CreateAddPage();
     void CreateMainMenu();
+    void NameControls();
+    // The keys added to the layout: mnemonics' buddies, menu bar, pages, help, Enter and Ctrl+Enter.
+    void ConnectKeys();
+    void TurnPage(int step);
+    // Enter in the program box: its tasks, then the "ToDo" page.
+    void txtNameEnter();
+    // The task list's scroll position and selected line, kept over a reload.
+    void SpeakTaskLine(QTreeWidgetItem* item);
+    void KeepListPlace();
+    void RestoreListPlace();
     void ConnectEvents();
     // The style commands: store the choice, then set the marks and the drawing.
     void ApplyStyle(bool officeXP);
@@ -166,5 +182,9 @@ private:
     std::unique_ptr<ordelin::platform::TSettingsRegistry> FRegistry;
     bool FOfficeXPMarked = false;
     bool FCentred = false;
+    TTaskListClicks* FListClicks = nullptr;  // owned by lstText
+    bool FKeptPlace = false;
+    int FKeptScroll = 0;
+    int FKeptRow = -1;
     QElapsedTimer FProgressDrawn;  // when the progress bar was last drawn during a load
 };

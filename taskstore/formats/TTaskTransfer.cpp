@@ -64,11 +64,11 @@ void TTaskTransfer::Import(const TImportPlan& plan) {
         std::vector<TTaskRecord> before;
         for (const auto& added : plan.Added) before.push_back(TaskSlots[added.Slot]);
         ApplyImportPlan(TaskSlots, plan);
-        if (!FStore.SaveTable()) {
-            // Tasks the user was told were not saved must not ride along with a later save.
-            for (std::size_t i = 0; i < plan.Added.size(); ++i) TaskSlots[plan.Added[i].Slot] = before[i];
+        // Tasks the user was told were not saved must not ride along with a later save.
+        if (!FStore.SaveTable([&] {
+                for (std::size_t i = 0; i < plan.Added.size(); ++i) TaskSlots[plan.Added[i].Slot] = before[i];
+            }))
             return;
-        }
         FStore.LoadDatabase(TTaskStore::DatabasePath());
     }
     FView.ShowMessage(TaskMessages::ImportAdded(static_cast<int>(plan.Added.size()),

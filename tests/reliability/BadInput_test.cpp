@@ -148,9 +148,11 @@ std::string NamedMember(const std::string& name, const std::string& folder = {})
 std::vector<Row> Rows() {
     std::vector<Row> rows;
 
-    // Files too short to hold a trailer, and one exactly a trailer long.
+    // Files too short to hold a trailer, and one exactly a trailer long. Those of zeros (and the empty
+    // one), which a power cut leaves of an unsynced copy, open as archives without members: they hold no
+    // work file, so the store keeps them aside as damaged.
     rows.push_back(Sound(
-        "Empty", [] { return std::string(); }, {}, StoreOutcome::Refused));
+        "Empty", [] { return std::string(); }, {}, StoreOutcome::SetAside));
     for (int n = 1; n <= 35; ++n) {
         rows.push_back(Damaged(
             "Short" + std::to_string(n),
@@ -164,7 +166,7 @@ std::vector<Row> Rows() {
     for (int n : {1, 4, 20, 35, 36})
         rows.push_back(Sound(
             "Zeros" + std::to_string(n), [n] { return std::string(static_cast<std::size_t>(n), '\0'); }, {},
-            StoreOutcome::Refused));
+            StoreOutcome::SetAside));
     for (int n : {5, 8, 21, 35, 36})
         rows.push_back(Damaged(
             "ZeroCrcThenFF" + std::to_string(n),
@@ -326,21 +328,22 @@ std::vector<Row> Rows() {
         {"EmptyName", ""},
         {"NulInName", std::string("a\0b", 3)},
     };
-    for (const auto& [what, name] : names)
-        rows.push_back(BadMember("Name" + what, [name] { return NamedMember(name); }));
-
-    // A member under the database's own name: extracted into the database's folder it would empty the
-    // database while it is read. Into another folder it is an ordinary file.
-    {
-        Row row = Sound(
-            "MemberNamedLikeTheDatabase", [] { return NamedMember("Ordelin.dat"); }, {{"Ordelin.dat", BaseWork()}},
-            StoreOutcome::Refused);
-        row.StoreThrows = "Cannot create file";
+    // The store extracts only its work file, so to it these archives hold no database: set aside.
+    for (const auto& [what, name] : names) {
+        Row row = BadMember("Name" + what, [name] { return NamedMember(name); });
+        row.Store = StoreOutcome::SetAside;
         rows.push_back(row);
     }
 
+    // A member under the database's own name: extracted into the database's folder it would empty the
+    // database while it is read. Into another folder it is an ordinary file. The store never extracts it.
+    rows.push_back(Sound(
+        "MemberNamedLikeTheDatabase", [] { return NamedMember("Ordelin.dat"); }, {{"Ordelin.dat", BaseWork()}},
+        StoreOutcome::SetAside));
+
     // Stored folders, extracted with paths: those that climb or name a drive are refused; the rest stay
-    // below the destination. The store extracts without paths and loads all of them.
+    // below the destination. The store looks for its work file under the bare name it writes, without a
+    // folder, so none of these holds its database: each is set aside whole.
     struct PathRow {
         std::string what, folder;
         bool refused;
@@ -359,8 +362,8 @@ std::vector<Row> Rows() {
                 p.refused ? MemberCorrupt(0) : "",
                 {},
                 true,
-                StoreOutcome::Loads,
-                BaseRecords(),
+                StoreOutcome::SetAside,
+                {},
                 ""};
         if (!p.refused) row.Files = {{p.landsAt, BaseWork()}};
         rows.push_back(row);

@@ -68,9 +68,17 @@ TEST_P(LoadFaults, ExistingDatabaseIsLeftExactlyAsItWas) {
         }
         EXPECT_EQ(ReadFileBytes(Db()), bytes) << "the database was changed";
         for (const std::string& name : OtherFiles()) EXPECT_EQ(name, "Ordelin.dat.unp") << "stayed behind";
-        if (Store->Loaded()) {
+        if (Store->Loaded() && !View.Messages.empty()) {
+            // The work file was refused in the folder: the database was read through the temporary
+            // folder, and may not be saved.
+            EXPECT_EQ(kind.Error, EACCES);
+            EXPECT_EQ(View.Messages, std::vector<std::string>{TaskMessages::ReadOnlyFolder(Folder())});
             EXPECT_EQ(Describe(LiveSlots()), Describe(Table()));
-            EXPECT_TRUE(View.Messages.empty());
+            Store->SaveDatabase(Db());
+            EXPECT_EQ(View.Messages.back(), TaskMessages::NotSavedReadOnly(Folder()));
+            EXPECT_EQ(ReadFileBytes(Db()), bytes);
+        } else if (Store->Loaded()) {
+            EXPECT_EQ(Describe(LiveSlots()), Describe(Table()));
         } else {
             EXPECT_TRUE(fired);
             EXPECT_TRUE(!View.Messages.empty() || !thrown.empty()) << "the user was told nothing";
@@ -148,7 +156,7 @@ TEST_F(StoreHarness, UnreadablePathIsLeftAloneAndSaid) {
         SCOPED_TRACE(c.what);
         fs::remove_all(db);
         c.make(db);
-        const TreeSnapshot before = SnapshotTree(Scratch.Path());
+        const TreeSnapshot before = TreeWithoutLock();
         Restart();
         {
             // Running as root, a mode of 000 keeps nobody out: the refusal is injected at the open.
@@ -157,9 +165,55 @@ TEST_F(StoreHarness, UnreadablePathIsLeftAloneAndSaid) {
         }
         EXPECT_FALSE(Store->Loaded());
         EXPECT_EQ(View.Messages, std::vector<std::string>{c.message});
-        EXPECT_EQ(SnapshotTree(Scratch.Path()), before);
+        EXPECT_EQ(TreeWithoutLock(), before);
         Store->SaveDatabase(db);
-        EXPECT_EQ(SnapshotTree(Scratch.Path()), before);
+        EXPECT_EQ(TreeWithoutLock(), before);
+    }
+}
+
+// A disk that fills while a load writes (the work file, or a new database) is told as a full disk, never
+// as a damaged database, and leaves no partial work file; the database stays as it was.
+TEST_F(StoreHarness, FullDiskDuringALoadIsToldAsSuch) {
+    const std::string bytes = DatabaseImage(RecordsImage(Table()));
+    for (const bool existing : {true, false}) {
+        SCOPED_TRACE(existing ? "existing database" : "first start");
+        int injected = 0;
+        for (std::uint64_t n = 1;; ++n) {
+            SCOPED_TRACE("write " + std::to_string(n));
+            for (const std::string& name : OtherFiles()) fs::remove(Folder() + "/" + name);
+            fs::remove(Db());
+            if (existing) WriteFileBytes(Db(), bytes);
+            Restart();
+            std::string thrown;
+            bool fired = false;
+            {
+                FaultScope full(n, ENOSPC, static_cast<unsigned>(FaultOp::Write));
+                try {
+                    Store->LoadDatabase(Db());
+                } catch (const std::exception& e) {
+                    thrown = e.what();
+                }
+                fired = FaultInjection::Fired();
+            }
+            if (!fired) break;
+            EXPECT_EQ(thrown, "");
+            EXPECT_TRUE(OtherFiles().empty()) << OtherFiles().front() << " stayed behind";
+            if (existing) EXPECT_EQ(ReadFileBytes(Db()), bytes);
+            if (!existing && fs::exists(Db())) {
+                // Made before the disk filled: whole, with its one empty record.
+                const auto records = OnDisk();
+                ASSERT_TRUE(records.has_value());
+                EXPECT_EQ(records->size(), 1u);
+            }
+            if (Store->Loaded()) {
+                // The registry's writer falls back to plain entries after a failed compressed write.
+                EXPECT_TRUE(View.Messages.empty());
+                continue;
+            }
+            ++injected;
+            EXPECT_EQ(View.Messages, std::vector<std::string>{TaskMessages::DiskFullOnLoad(Db())});
+        }
+        EXPECT_GT(injected, 0);
     }
 }
 

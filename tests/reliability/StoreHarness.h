@@ -29,12 +29,20 @@ protected:
 
     // The database's records read apart from the store, or nullopt when it does not open.
     std::optional<std::vector<TTaskRecord>> OnDisk() { return ReadDatabase(Db(), Scratch.File("probe")); }
-    // Files in the database folder other than the database itself.
+    // Files in the database folder other than the database itself and its lock file, which holds no data
+    // and stays.
     std::vector<std::string> OtherFiles() const {
         std::vector<std::string> out;
         for (const auto& e : std::filesystem::directory_iterator(Folder()))
-            if (e.path().filename() != "Ordelin.dat") out.push_back(e.path().filename().string());
+            if (e.path().filename() != "Ordelin.dat" && e.path().filename() != "Ordelin.lock")
+                out.push_back(e.path().filename().string());
         return out;
+    }
+    // The tree as a load or save may leave it untouched: without the lock file, made by the first of them.
+    testsupport::TreeSnapshot TreeWithoutLock() const {
+        testsupport::TreeSnapshot tree = testsupport::SnapshotTree(Scratch.Path());
+        tree.erase("db/Ordelin.lock");
+        return tree;
     }
     // A fresh store on the same folder, as a restarted program would have.
     void Restart() {

@@ -30,6 +30,12 @@ protected:
         StoreFixture::TearDown();
     }
     std::string F(const std::string& rel) const { return Folder.File(rel); }
+    // The folder as a load may leave it untouched: without the lock file, which the first load makes.
+    testsupport::TreeSnapshot TreeWithoutLock() const {
+        testsupport::TreeSnapshot tree = testsupport::SnapshotTree(Folder.Path());
+        tree.erase("Ordelin.lock");
+        return tree;
+    }
     // Program and text of each record of the database: an added task carries today's date.
     std::vector<std::string> Tasks() {
         std::vector<std::string> out;
@@ -94,7 +100,7 @@ TEST_F(DatabaseLocation, WhatIsNotADatabaseIsNeverReplacedByANewOne) {
         // Emptied, not removed: the folder is the current directory.
         for (const auto& entry : fs::directory_iterator(Folder.Path())) fs::remove_all(entry.path());
         row.Plant();
-        const testsupport::TreeSnapshot before = testsupport::SnapshotTree(Folder.Path());
+        const testsupport::TreeSnapshot before = TreeWithoutLock();
         alarm(20);  // a FIFO opened plainly waits for ever
 
         TTaskSlots slots;
@@ -107,7 +113,7 @@ TEST_F(DatabaseLocation, WhatIsNotADatabaseIsNeverReplacedByANewOne) {
             result = database.Load(slots);
         }
         EXPECT_EQ(static_cast<int>(result.Kind), static_cast<int>(row.Kind));
-        EXPECT_EQ(testsupport::SnapshotTree(Folder.Path()), before);
+        EXPECT_EQ(TreeWithoutLock(), before);
         EXPECT_FALSE(fs::exists(F("unmounted")));
         EXPECT_EQ(database.Save(slots).Kind, TSaveKind::NotLoaded);
 
@@ -117,7 +123,7 @@ TEST_F(DatabaseLocation, WhatIsNotADatabaseIsNeverReplacedByANewOne) {
             View.Name = "P";
             Store.cmdConnectClick();
             EXPECT_EQ(View.Messages, std::vector<std::string>{row.Message()});
-            EXPECT_EQ(testsupport::SnapshotTree(Folder.Path()), before);
+            EXPECT_EQ(TreeWithoutLock(), before);
         }
         alarm(0);
     }
@@ -128,8 +134,10 @@ TEST_F(DatabaseLocation, AReadOnlyDatabaseIsNotReplaced) {
     Open("P");
     fs::permissions(Db(), static_cast<fs::perms>(0444));
     const std::string before = FileBytes(Db());
+    const testsupport::TreeSnapshot tree = testsupport::SnapshotTree(Folder.Path());
 
     AddTask("P", "second");
+    EXPECT_EQ(testsupport::SnapshotTree(Folder.Path()), tree) << "no work file, no kept copy, nothing else";
 
     EXPECT_EQ(View.Messages, std::vector<std::string>{TaskMessages::FileReadOnly(Db())});
     EXPECT_EQ(FileBytes(Db()), before);

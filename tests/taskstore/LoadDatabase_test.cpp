@@ -1,4 +1,5 @@
 // Loading the database into the slot table and the window, and saving it back.
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 
@@ -144,14 +145,17 @@ TEST_F(LoadDatabaseTest, DatabasePathIsTheCurrentDirectoryAndOrdelinDat) {
     EXPECT_EQ(TTaskStore::DatabasePath(), "/Ordelin.dat");
 }
 
-// A failed read of the work file: the archive holds its member under another name.
+// A failed read of the work file: its open is refused.
 TEST_F(LoadDatabaseTest, UnreadableWorkFileIsReportedAndLeavesTheWindowAsFarAsItGot) {
-    WriteDatabaseBytes(ImageOf({Task("P", "t")}), "other.unp");
+    WriteDatabase({Task("P", "t")});
     View.Name = "P";
     View.NameItems = View.ToItems = {"old"};
     View.Items = {{"01.01.2024: old task", 0, false}};
     View.Status = "before";
-    Store.LoadDatabase(Db());
+    {
+        FaultScope refused(WorkFileReadOpen(), EIO, static_cast<unsigned>(FaultOp::Open));
+        Store.LoadDatabase(Db());
+    }
 
     EXPECT_EQ(View.Messages, (std::vector<std::string>{TaskMessages::CannotOpenDatabase}));
     EXPECT_TRUE(View.NameItems.empty());
@@ -163,29 +167,42 @@ TEST_F(LoadDatabaseTest, UnreadableWorkFileIsReportedAndLeavesTheWindowAsFarAsIt
 }
 
 TEST_F(LoadDatabaseTest, LeftoverWorkFileIsNeverReadAsTheDatabase) {
-    // An archive without the work file as its member: an empty one, or one under another name.
+    // An archive without the work file as its member, an empty one or one under another name, holds no
+    // database: it is kept aside as damaged, and the work file an earlier run left is not read for it.
     const std::string leftover = ImageOf({Task("P", "stale")});
     for (const bool emptyArchive : {true, false}) {
         SCOPED_TRACE(emptyArchive ? "empty archive" : "member under another name");
+        for (const auto& entry : fs::directory_iterator(Folder.Path()))
+            if (entry.path().filename().string().rfind("Ordelin.dat.damaged-", 0) == 0) fs::remove(entry.path());
         if (emptyArchive)
             Folder.Write("Ordelin.dat", "");
         else
             WriteDatabaseBytes(ImageOf({Task("P", "t")}), "other.unp");
+        const std::string input = FileBytes(Db());
         Folder.Write("Ordelin.dat.unp", leftover);
         View.Messages.clear();
         View.Name = "P";
         Store.LoadDatabase(Db());
-        EXPECT_EQ(View.Messages, (std::vector<std::string>{TaskMessages::CannotOpenDatabase}));
+        std::string keptAs;
+        for (const auto& entry : fs::directory_iterator(Folder.Path()))
+            if (entry.path().filename().string().rfind("Ordelin.dat.damaged-", 0) == 0) keptAs = entry.path().string();
+        ASSERT_FALSE(keptAs.empty());
+        EXPECT_EQ(FileBytes(keptAs), input);
+        EXPECT_EQ(View.Messages, (std::vector<std::string>{TaskMessages::DamagedKept(keptAs)}));
         EXPECT_TRUE(View.Items.empty());
-        EXPECT_FALSE(Store.Loaded());
+        EXPECT_TRUE(Store.Loaded());
+        for (const TTaskRecord& slot : TaskSlots) EXPECT_NE(TextOf(slot), "stale");
+        EXPECT_FALSE(fs::exists(WorkFile()));
     }
 }
 
 TEST_F(LoadDatabaseTest, SaveAfterAFailedLoadWritesNothingAndSaysSo) {
-    const std::string member = ImageOf({Task("P", "keep me"), Task("Q", "and me")});
-    WriteDatabaseBytes(member, "other.unp");
+    WriteDatabase({Task("P", "keep me"), Task("Q", "and me")});
     const std::string before = FileBytes(Db());
-    Store.LoadDatabase(Db());
+    {
+        FaultScope refused(WorkFileReadOpen(), EIO, static_cast<unsigned>(FaultOp::Open));
+        Store.LoadDatabase(Db());
+    }
     View.Messages.clear();
     TaskSlots[0] = Task("P", "would replace everything");
 
@@ -265,7 +282,11 @@ TEST_F(LoadDatabaseTest, DatabaseOutOfReachIsLeftAsItIsAndNothingLoads) {
     EXPECT_EQ(View.Messages, (std::vector<std::string>{TaskMessages::Unreadable(Db())}));
     EXPECT_EQ(FileBytes(Db()), good);
     EXPECT_FALSE(Store.Loaded());
-    EXPECT_EQ(std::distance(fs::directory_iterator(Folder.Path()), fs::directory_iterator()), 1);
+    // Nothing beside it but the lock file, which holds no data.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Folder.Path())) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Ordelin.dat", "Ordelin.lock"}));
 
     // A folder in the database's place.
     fs::remove(Db());
@@ -316,16 +337,38 @@ TEST_F(LoadDatabaseTest, FailedSaveSaysSoAndKeepsTheDatabase) {
 }
 
 TEST_F(LoadDatabaseTest, FailedRecreationEndsTheLoadAndKeepsTheWindow) {
-    View.Name = "P";
-    View.NameItems = View.ToItems = {"kept"};
-    View.Status = "before";
-    {
-        FaultScope fault(1, ENOSPC, static_cast<unsigned>(FaultOp::Write));
-        EXPECT_THROW(Store.LoadDatabase(Db()), std::exception);
+    struct Case {
+        const char* Why;
+        int Error;
+        bool Throws;                        // to the error box, with the file layer's own words
+        std::vector<std::string> Messages;  // or said in a box of the store's own
+    };
+    const Case cases[] = {
+        {"an input/output error", EIO, true, {}},
+        {"a full disk", ENOSPC, false, {TaskMessages::DiskFullOnLoad(Db())}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Why);
+        fs::remove(Db());
+        View = FakeTaskView();
+        View.Name = "P";
+        View.NameItems = View.ToItems = {"kept"};
+        View.Status = "before";
+        bool threw = false;
+        {
+            FaultScope fault(1, c.Error, static_cast<unsigned>(FaultOp::Write));
+            try {
+                Store.LoadDatabase(Db());
+            } catch (const std::exception&) {
+                threw = true;
+            }
+        }
+        EXPECT_EQ(threw, c.Throws);
+        EXPECT_EQ(View.NameItems, (std::vector<std::string>{"kept"}));
+        EXPECT_EQ(View.Status, "before");
+        EXPECT_EQ(View.ColumnWidth, -1);
+        EXPECT_FALSE(Store.Loaded());
+        EXPECT_EQ(View.Messages, c.Messages);
+        EXPECT_FALSE(fs::exists(Db()));
     }
-    EXPECT_EQ(View.NameItems, (std::vector<std::string>{"kept"}));
-    EXPECT_EQ(View.Status, "before");
-    EXPECT_EQ(View.ColumnWidth, -1);
-    EXPECT_FALSE(Store.Loaded());
-    EXPECT_TRUE(View.Messages.empty());
 }

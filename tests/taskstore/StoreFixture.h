@@ -11,6 +11,8 @@
 
 #include "FakeTaskView.h"
 #include "archive/TZLBArchive.h"
+#include "platform/FaultInjection.h"
+#include "taskstore/TTaskDatabase.h"
 #include "taskstore/TTaskStore.h"
 #include "taskstore/TaskFields.h"
 #include "taskstore/TaskMessages.h"
@@ -86,6 +88,18 @@ protected:
     std::string FileBytes(const std::string& path) const {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // Which counted open a load of the database as it stands makes to read its work file: the last one of
+    // the load, counted by a load apart from the store. Failing it fails the reading, and only that.
+    std::uint64_t WorkFileReadOpen() {
+        using namespace ordelin::platform;
+        auto slots = std::make_unique<TTaskSlots>();
+        TZLBArchive archive;
+        TTaskDatabase database(Db(), archive);
+        FaultScope count(0, 0, static_cast<unsigned>(FaultOp::Open));
+        EXPECT_TRUE(database.Load(*slots).Ok());
+        return FaultInjection::Count();
     }
 
     // Loads the database for a program as the open button does, and forgets what that showed.

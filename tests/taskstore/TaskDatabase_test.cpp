@@ -101,9 +101,13 @@ TEST_F(TaskDatabaseTest, LoadCountsEveryRecordOfTheFileButReadsAtMost1000) {
 }
 
 TEST_F(TaskDatabaseTest, FailuresOfTheLoadComeBackWithTheirError) {
-    // The archive holds its member under another name: there is no work file to read.
-    WriteDatabaseBytes(ImageOf({Task("P", "t")}), "other.unp");
-    TLoadResult result = Database->Load(Slots);
+    // The work file cannot be opened for reading.
+    WriteDatabase({Task("P", "t")});
+    TLoadResult result;
+    {
+        FaultScope refused(WorkFileReadOpen(), EIO, static_cast<unsigned>(FaultOp::Open));
+        result = Database->Load(Slots);
+    }
     EXPECT_EQ(result.Kind, TLoadKind::ReadFailed);
     EXPECT_TRUE(result.Error);
     EXPECT_FALSE(Database->Loaded());

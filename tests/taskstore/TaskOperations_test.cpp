@@ -281,9 +281,12 @@ TEST_F(TaskOperationsTest, TwoTasksWithTheSameTextAreTwoTasks) {
 }
 
 TEST_F(TaskOperationsTest, ApplyAfterAFailedLoadOrSaveStops) {
-    WriteDatabaseBytes(ImageOf({Task("P", "a")}), "other.unp");
+    WriteDatabase({Task("P", "a")});
     const std::string before = FileBytes(Db());
-    Open("P");
+    {
+        FaultScope refused(WorkFileReadOpen(), EIO, static_cast<unsigned>(FaultOp::Open));
+        Open("P");
+    }
     View.Items = {{"01.03.2024: a", 0, true}};
     View.Action = 4;
     Store.cmdDeleteClick();
@@ -411,9 +414,40 @@ TEST_F(TaskOperationsTest, EditOfALineWithoutASlotSavesNothingAndSaysSo) {
     EXPECT_EQ(FileBytes(Db()), before);
 }
 
-TEST_F(TaskOperationsTest, EditAfterAFailedLoadOrSaveStops) {
-    WriteDatabaseBytes(ImageOf({Task("P", "old")}), "other.unp");
+TEST_F(TaskOperationsTest, EditThatChangesNothingSavesNothingAndSaysNothing) {
+    WriteDatabase({Task("P", "old text")});
     Open("P");
+    const std::string before = FileBytes(Db());
+    const std::string caption = View.Items[0].Caption;
+    // Even a line that finds no slot or a table that is not loaded: nothing happened, so nothing is said.
+    const struct {
+        const char* Name;
+        std::string OtherProgram;
+    } cases[] = {{"the caption as it stands", ""}, {"the program name changed meanwhile", "Other"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        View.Messages.clear();
+        if (!c.OtherProgram.empty()) View.Name = c.OtherProgram;
+        Edit(0, caption);
+        EXPECT_TRUE(View.Messages.empty());
+        EXPECT_EQ(View.Items[0].Caption, caption);
+        EXPECT_EQ(FileBytes(Db()), before);
+    }
+    // One changed character is a change.
+    View.Name = "P";
+    std::string changed = caption;
+    changed.back() = 'X';
+    Edit(0, changed);
+    EXPECT_EQ(View.Messages, Strings({TaskMessages::Changed}));
+    EXPECT_NE(FileBytes(Db()), before);
+}
+
+TEST_F(TaskOperationsTest, EditAfterAFailedLoadOrSaveStops) {
+    WriteDatabase({Task("P", "old")});
+    {
+        FaultScope refused(WorkFileReadOpen(), EIO, static_cast<unsigned>(FaultOp::Open));
+        Open("P");
+    }
     View.Items = {{"01.03.2024: old", 0, false}};
     Edit(0, "05.03.2024: new");
     EXPECT_EQ(View.Messages, Strings({TaskMessages::NotLoaded}));

@@ -33,14 +33,17 @@ std::string LoadFailure(const TLoadResult& result, const std::string& path) {
     case TLoadKind::DamagedNotMoved: return TaskMessages::DamagedNotMoved(path);
     case TLoadKind::FolderInPlace: return TaskMessages::FolderInPlace(path);
     case TLoadKind::Unreadable: return TaskMessages::Unreadable(path);
+    case TLoadKind::DiskFull: return TaskMessages::DiskFullOnLoad(path);
     case TLoadKind::DanglingLink: return TaskMessages::DanglingLink(path);
     case TLoadKind::NotAFile: return TaskMessages::NotAFile(path);
+    case TLoadKind::Busy: return TaskMessages::DatabaseBusyNotLoaded;
     default: return TaskMessages::CannotOpenDatabase + ErrorText(result.Error);
     }
 }
 
 std::string SaveFailure(const TSaveResult& result, const std::string& path) {
     switch (result.Kind) {
+    case TSaveKind::ReadOnly: return TaskMessages::NotSavedReadOnly(ParentFolder(path));
     case TSaveKind::NotLoaded: return TaskMessages::NotLoaded;
     case TSaveKind::FileReadOnly: return TaskMessages::FileReadOnly(path);
     case TSaveKind::ChangedOutside: return TaskMessages::ChangedOutside;
@@ -73,7 +76,10 @@ bool TToolDatabase::Load(bool create) {
     }
     TSetAsideTeller teller(FErr);
     const TLoadResult result = FDatabase.Load(*FSlots, &teller);
-    if (result.Ok()) return true;
+    if (result.Ok()) {
+        if (result.ReadOnly) FErr << TaskMessages::ReadOnlyFolder(ParentFolder(FPath)) << '\n';
+        return true;
+    }
     FErr << LoadFailure(result, FPath) << '\n';
     return false;
 }
@@ -81,6 +87,7 @@ bool TToolDatabase::Load(bool create) {
 bool TToolDatabase::Save() { return Report(FDatabase.Save(*FSlots)); }
 
 bool TToolDatabase::Report(const TSaveResult& result) {
+    if (!result.KeptAs.empty() && result.Ok()) FErr << TaskMessages::WholeFileKept(result.KeptAs) << '\n';
     if (result.Ok()) return true;
     FErr << SaveFailure(result, FPath) << '\n';
     return false;

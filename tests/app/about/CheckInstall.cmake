@@ -23,6 +23,9 @@ foreach(path
     share/icons/hicolor/32x32/apps/${ID}.png
     share/icons/hicolor/scalable/apps/${ID}.svg
     share/ordelin/Ordelin.chm
+    share/ordelin/OrdelinHelp/contents.html
+    share/ordelin/OrdelinHelp/index.html
+    share/ordelin/OrdelinHelp/style.css
     share/doc/ordelin/copyright
     share/doc/ordelin/changelog.Debian.gz)
   if(NOT EXISTS ${prefix}/${path})
@@ -91,6 +94,8 @@ if(NOT ran_in STREQUAL data_real)
   message(FATAL_ERROR "launcher: program ran in ${ran_in}, not in ${data_real}")
 endif()
 expect_same_file(${prefix}/share/ordelin/Ordelin.chm ${data}/Ordelin.chm "the help was not copied as installed")
+expect_same_file(${prefix}/share/ordelin/OrdelinHelp/contents.html ${data}/OrdelinHelp/contents.html
+                 "the HTML help was not copied as installed")
 expect_same_file(${prefix}/share/ordelin/pages/index.html ${data}/pages/index.html "help pages were not copied")
 
 # A copy as new as the installed help, or newer, is kept.

@@ -5,6 +5,7 @@
 #include "platform/ShellOpen.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
@@ -26,8 +27,14 @@ public:
         SetDesktopOpener([this](QWidget* owner, const std::string& target, bool show) {
             calls.push_back({owner, target, show});
         });
+        // A desktop where a program opens CHM files, unless a test says otherwise.
+        SetChmViewerCheck([] { return true; });
     }
-    ~TRecordingOpener() { SetDesktopOpener({}); }
+    ~TRecordingOpener() {
+        SetDesktopOpener({});
+        SetChmViewerCheck({});
+        SetPageOpener({});
+    }
     std::vector<TOpenCall> calls;
 };
 
@@ -64,6 +71,8 @@ private slots:
     void targetsBecomeDesktopUrls_data();
     void targetsBecomeDesktopUrls();
     void windowsShellIsAbsentHere();
+    void helpFallsBackToThePagesThenToAMessage_data();
+    void helpFallsBackToThePagesThenToAMessage();
 };
 
 void TestHelpAndSite::commandsAskTheOpenerForTheirTarget_data() {
@@ -81,7 +90,10 @@ void TestHelpAndSite::commandsAskTheOpenerForTheirTarget() {
     TRecordingOpener opener;
     QWidget mainWindow;
     for (int time = 1; time <= 2; ++time) {  // no state kept between calls
-        command == 6 ? OpenHelpFile(&mainWindow) : OpenMakerSite(&mainWindow);
+        if (command == 6)
+            QVERIFY(OpenHelpFile(&mainWindow).empty());
+        else
+            OpenMakerSite(&mainWindow);
         QCOMPARE(int(opener.calls.size()), time);
         const TOpenCall& call = opener.calls.back();
         QCOMPARE(QString::fromStdString(call.target), target);
@@ -157,6 +169,54 @@ void TestHelpAndSite::windowsShellIsAbsentHere() {
         QCOMPARE(ShellOpen(nullptr, target, true), TShellOpenResult::sorNotAvailable);
     }
 #endif
+}
+
+void TestHelpAndSite::helpFallsBackToThePagesThenToAMessage_data() {
+    QTest::addColumn<bool>("chmViewer");
+    QTest::addColumn<bool>("pagesThere");
+    QTest::addColumn<bool>("browserTakes");
+    QTest::addColumn<QString>("opened");  // "chm", "page" or "" for nothing
+    QTest::newRow("a CHM viewer: the CHM") << true << true << true << "chm";
+    QTest::newRow("no CHM viewer: the pages") << false << true << true << "page";
+    QTest::newRow("no CHM viewer, no pages: a message") << false << false << true << "";
+    QTest::newRow("no CHM viewer, no browser: a message") << false << true << false << "";
+}
+
+void TestHelpAndSite::helpFallsBackToThePagesThenToAMessage() {
+    QFETCH(bool, chmViewer);
+    QFETCH(bool, pagesThere);
+    QFETCH(bool, browserTakes);
+    QFETCH(QString, opened);
+    TCurrentDirGuard guard;
+    QTemporaryDir dir;
+    QVERIFY(QDir::setCurrent(dir.path()));
+    if (pagesThere) {
+        QVERIFY(QDir().mkpath(QStringLiteral("OrdelinHelp")));
+        QFile page(QStringLiteral("OrdelinHelp/contents.html"));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+    }
+    TRecordingOpener opener;
+    SetChmViewerCheck([chmViewer] { return chmViewer; });
+    QStringList pages;
+    SetPageOpener([&](QWidget*, const std::string& path) {
+        pages << QString::fromStdString(path);
+        return browserTakes;
+    });
+    QWidget owner;
+    const std::string problem = OpenHelpFile(&owner);
+    QCOMPARE(opener.calls.size(), std::size_t(opened == QStringLiteral("chm") ? 1 : 0));
+    if (opened == QStringLiteral("chm")) QCOMPARE(opener.calls[0].target, std::string(kHelpFileName));
+    if (pagesThere && !chmViewer)
+        QCOMPARE(pages, QStringList{QDir(dir.path()).filePath(QStringLiteral("OrdelinHelp/contents.html"))});
+    else
+        QVERIFY(pages.isEmpty());
+    if (opened.isEmpty()) {
+        const QString text = QString::fromStdString(problem);
+        QVERIFY2(text.startsWith(QStringLiteral("Не удалось открыть справку")), qPrintable(text));
+        QVERIFY2(text.contains(QDir::toNativeSeparators(dir.path())), qPrintable(text));
+    } else {
+        QVERIFY(problem.empty());
+    }
 }
 
 QTEST_MAIN(TestHelpAndSite)

@@ -1,5 +1,6 @@
 // Takes the screenshots of docs/screenshots: the main window with a few tasks, on its pages, in each
-// style, and with a menu open. Run it under a virtual display:
+// style, and with a menu open; the Alt-key letters underlined, the tooltip of a long task and the find
+// dialog. Run it under a virtual display:
 //   xvfb-run -a -s "-screen 0 1024x768x24" ordelin_screenshots <folder>
 #include "app/main/TQtTranslation.h"
 #include "app/main/TRestoreDialog.h"
@@ -19,6 +20,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include <cstdio>
@@ -71,6 +73,9 @@ int main(int argc, char* argv[]) {
     Mark(w, 1, 2);  // done
     Mark(w, 2, 1);  // important
     Mark(w, 3, 3);  // cancelled
+    AddTask(w, "Ordelin",
+            "Длинное задание: проверить, что всё окно работает без мыши, с клавиатуры,\n"
+            "и что программа чтения с экрана читает каждое поле и каждую строку списка");
     w.lstDo->setCurrentIndex(0);
     w.lstText->setCurrentItem(w.lstText->topLevelItem(0));
     w.txtText->clear();
@@ -89,15 +94,42 @@ int main(int argc, char* argv[]) {
         ok &= Save(w, folder, QStringLiteral("main-%1-add.png").arg(style));
     }
     w.PagePanel1->setCurrentWidget(w.TabSheet2);
-    for (QMenu* menu : {w.N1, w.N2, w.N5}) {
+    // The letters of the Alt keys, underlined as the style shows them while Alt is held.
+    w.XP1->trigger();
+    for (QWidget* page : {w.TabSheet1, w.TabSheet2, w.TabSheet3}) {
+        w.PagePanel1->setCurrentWidget(page);
+        QTest::keyPress(&w, Qt::Key_Alt);
+        ok &= Save(w, folder,
+                   QStringLiteral("keys-%1.png")
+                       .arg(page == w.TabSheet1   ? "connect"
+                            : page == w.TabSheet2 ? "tasks"
+                                                  : "add"));
+        QTest::keyRelease(&w, Qt::Key_Alt);
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    }
+    // The whole text of a long task over its line.
+    w.PagePanel1->setCurrentWidget(w.TabSheet2);
+    QTreeWidgetItem* longTask = w.lstText->topLevelItem(w.lstText->topLevelItemCount() - 1);
+    const QRect line = w.lstText->visualItemRect(longTask);
+    const QPoint at = w.lstText->viewport()->mapToGlobal(line.center());
+    QToolTip::showText(at, longTask->toolTip(0), w.lstText->viewport());
+    Settle();
+    QRect tip;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->inherits("QTipLabel") && top->isVisible()) tip = top->frameGeometry();
+    ok &= !tip.isEmpty();
+    ok &= Save(w, folder, QStringLiteral("tooltip-long-task.png"), tip);
+    QToolTip::hideText();
+    for (QMenu* menu : {w.N1, w.mnuEdit, w.N2, w.N5}) {
         const QRect title = w.MainMenu1->actionGeometry(menu->menuAction());
         menu->popup(w.MainMenu1->mapToGlobal(title.bottomLeft()));
         Settle();
         ok &= Save(w, folder,
                    QStringLiteral("menu-%1.png")
-                       .arg(menu == w.N1   ? "connect"
-                            : menu == w.N2 ? "style"
-                                           : "help"),
+                       .arg(menu == w.N1        ? "connect"
+                            : menu == w.mnuEdit ? "edit"
+                            : menu == w.N2      ? "style"
+                                                : "help"),
                    menu->frameGeometry());
         menu->hide();
     }

@@ -4,7 +4,9 @@
 #include "app/main/TRestoreDialog.h"
 #include "app/main/TXPMenu.h"
 #include "app/main/TfrmMain.h"
+#include "ShownText.h"
 #include "TMessageRecorder.h"
+#include "ShownText.h"
 #include "TestSandbox.h"
 #include "archive/TZLBArchive.h"
 #include "platform/FaultInjection.h"
@@ -51,6 +53,7 @@ private slots:
     void theKeysWorkOnEveryPage_data();
     void theKeysWorkOnEveryPage();
     void aFailedSaveDuringAnUndoLeavesTheTableAsTheDiskHasIt();
+    void anUndoOverAnOutsideChangeIsRefused_data();
     void anUndoOverAnOutsideChangeIsRefused();
     void theRestoreDialogListsVersionsAndRestoresOne();
     void theEditMenuStandsAfterConnectionAndIsDrawnByTheMenuDrawing();
@@ -290,14 +293,29 @@ void TestHistory::aFailedSaveDuringAnUndoLeavesTheTableAsTheDiskHasIt() {
     QCOMPARE(Captions().size(), 2);
 }
 
+void TestHistory::anUndoOverAnOutsideChangeIsRefused_data() {
+    QTest::addColumn<bool>("reopened");
+    // Not read in: the save's own check of the file refuses the undo and shows what the file holds.
+    QTest::newRow("changed since the window's last load") << false;
+    // Read in: the step no longer meets the table it left, so history refuses before any save.
+    QTest::newRow("read in by the window") << true;
+}
+
 void TestHistory::anUndoOverAnOutsideChangeIsRefused() {
+    QFETCH(bool, reopened);
     TfrmMain& w = *FWindow;
     Add(QStringLiteral("P"), QStringLiteral("моё"));
     ChangeOutside("чужое");
-    // The window reads the other program's change in; the undo of the add would write over it.
-    QTest::mouseClick(w.cmdConnect, Qt::LeftButton);
+    if (reopened) QTest::mouseClick(w.cmdConnect, Qt::LeftButton);
     const QStringList theirs = Database();
     QCOMPARE(theirs, QStringList{QStringLiteral("P|чужое|0")});
+    FBoxes->Clear();
+    w.mnuUndo->trigger();
+    QCOMPARE(FBoxes->Texts(), QStringList{QString::fromUtf8(TaskMessages::ChangedOutside)});
+    QCOMPARE(Database(), theirs);
+    // The window shows what the file holds, and a second try is refused the same way.
+    QCOMPARE(Captions().size(), 1);
+    QVERIFY(Captions()[0].endsWith(QStringLiteral("чужое")));
     FBoxes->Clear();
     w.mnuUndo->trigger();
     QCOMPARE(FBoxes->Texts(), QStringList{QString::fromUtf8(TaskMessages::ChangedOutside)});
@@ -372,18 +390,23 @@ void TestHistory::theEditMenuStandsAfterConnectionAndIsDrawnByTheMenuDrawing() {
     TfrmMain& w = *FWindow;
     const QList<QAction*> top = w.MainMenu1->actions();
     QCOMPARE(top.size(), 4);
-    QCOMPARE(top[0]->text(), QStringLiteral("Подключение"));
+    QCOMPARE(ShownText(top[0]->text()), QStringLiteral("Подключение"));
     QCOMPARE(top[1]->menu(), w.mnuEdit);
-    QCOMPARE(top[1]->text(), QStringLiteral("Правка"));
-    QCOMPARE(top[2]->text(), QStringLiteral("Стиль"));
-    QCOMPARE(w.mnuEdit->actions(), (QList<QAction*>{w.mnuUndo, w.mnuRedo}));
+    QCOMPARE(ShownText(top[1]->text()), QStringLiteral("Правка"));
+    QCOMPARE(ShownText(top[2]->text()), QStringLiteral("Стиль"));
+    // Undo and redo first; "Найти…" follows them after a separator.
+    const QList<QAction*> edit = w.mnuEdit->actions();
+    QCOMPARE(edit.mid(0, 2), (QList<QAction*>{w.mnuUndo, w.mnuRedo}));
+    QCOMPARE(edit.size(), 4);
+    QVERIFY(edit[2]->isSeparator());
+    QCOMPARE(edit[3], w.mnuFind);
     QCOMPARE(w.mnuUndo->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Z)});
     QCOMPARE(w.mnuRedo->shortcuts(),
              (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
-    // "Подключение": the specified items keep their order, the restore sits before the separator.
+    // "Подключение": the items of the layout keep their order, the restore sits before the separator.
     QCOMPARE(w.N1->actions(),
              (QList<QAction*>{w.mnuConnect, w.mnuExport, w.mnuImport, w.mnuRestoreVersion, w.N3, w.mnuExit}));
-    QCOMPARE(w.mnuRestoreVersion->text(), QStringLiteral("Восстановить версию…"));
+    QCOMPARE(ShownText(w.mnuRestoreVersion->text()), QStringLiteral("Восстановить версию…"));
     for (QAction* style : {w.OfficeXP1, w.XP1}) {
         style->trigger();
         QCOMPARE(w.mnuEdit->style(), w.XPMenu1->MenuStyle());

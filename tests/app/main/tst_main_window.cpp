@@ -5,6 +5,7 @@
 #include "app/main/TfrmMain.h"
 #include "app/main/TXPMenu.h"
 #include "TMessageRecorder.h"
+#include "ShownText.h"
 #include "TestSandbox.h"
 
 #include <QAction>
@@ -115,9 +116,9 @@ void TestMainWindow::windowIsFixedCentredAndTitled() {
 void TestMainWindow::pagesAndFirstPage() {
     TfrmMain& w = *FWindow;
     QCOMPARE(w.PagePanel1->count(), 3);
-    QCOMPARE(w.PagePanel1->tabText(0), QStringLiteral("Подключение"));
-    QCOMPARE(w.PagePanel1->tabText(1), QStringLiteral("ToDo"));
-    QCOMPARE(w.PagePanel1->tabText(2), QStringLiteral("Добавить"));
+    QCOMPARE(ShownText(w.PagePanel1->tabText(0)), QStringLiteral("Подключение"));
+    QCOMPARE(ShownText(w.PagePanel1->tabText(1)), QStringLiteral("ToDo"));
+    QCOMPARE(ShownText(w.PagePanel1->tabText(2)), QStringLiteral("Добавить"));
     QCOMPARE(w.PagePanel1->widget(0), w.TabSheet1);
     QCOMPARE(w.PagePanel1->widget(1), w.TabSheet2);
     QCOMPARE(w.PagePanel1->widget(2), w.TabSheet3);
@@ -189,9 +190,9 @@ void TestMainWindow::controlsStandWhereTheLayoutPutsThem() {
         QCOMPARE(widget->width(), rect.width());
     QString shown;
     if (auto* l = qobject_cast<QLabel*>(widget))
-        shown = l->text();
+        shown = ShownText(l->text());
     else if (auto* b = qobject_cast<QPushButton*>(widget))
-        shown = b->text();
+        shown = ShownText(b->text());
     else if (auto* c = qobject_cast<QComboBox*>(widget))
         shown = c->currentText();
     else if (auto* e = qobject_cast<QLineEdit*>(widget))
@@ -227,7 +228,8 @@ void TestMainWindow::controlSettings() {
     QCOMPARE(w.lstText->columnWidth(0), 421);
     QVERIFY(!w.lstText->rootIsDecorated());
     QCOMPARE(w.lstText->selectionMode(), QAbstractItemView::SingleSelection);
-    QVERIFY(w.lstText->editTriggers() & QAbstractItemView::SelectedClicked);
+    // A click on the selected item edits, started by the window once no double click can follow.
+    QVERIFY(!(w.lstText->editTriggers() & QAbstractItemView::SelectedClicked));
     QVERIFY(w.lstText->editTriggers() & QAbstractItemView::EditKeyPressed);
     QVERIFY(!(w.lstText->editTriggers() & QAbstractItemView::DoubleClicked));
     // The progress bar: 0 to 999, at 0 while nothing loads.
@@ -285,8 +287,7 @@ void TestMainWindow::menuItemsCaptionsAndPictures_data() {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QStringList>("items");  // "-" is a separator
     QTest::addColumn<QList<int>>("images");  // -1: none
-    // "Правка" (index 1) and "Восстановить версию…" stand beside the layout; tst_history checks them.
-    // "Экспорт…" and "Импорт…" stand beside it too; tst_transfer drives them.
+    // "Восстановить версию…" stands beside the layout; tst_history checks it and the undo items.
     QTest::newRow("Подключение") << 0 << "Подключение" << QStringList{"Подключиться",         "Экспорт…", "Импорт…",
                                                                       "Восстановить версию…", "-",        "Выход"}
                                  << QList<int>{0, -1, -1, -1, -1, 1};
@@ -306,22 +307,23 @@ void TestMainWindow::menuItemsCaptionsAndPictures() {
     QCOMPARE(bar.size(), 4);
     QMenu* const menus[] = {w.N1, w.mnuEdit, w.N2, w.N5};
     QCOMPARE(bar[menu]->menu(), menus[menu]);
-    QCOMPARE(menus[menu]->title(), title);
+    QCOMPARE(ShownText(menus[menu]->title()), title);
     const QList<QAction*> actions = menus[menu]->actions();
     QCOMPARE(actions.size(), items.size());
     for (int i = 0; i < actions.size(); ++i) {
         QCOMPARE(actions[i]->isSeparator(), items[i] == QStringLiteral("-"));
-        if (!actions[i]->isSeparator()) QCOMPARE(actions[i]->text(), items[i]);
-        QVERIFY(actions[i]->shortcut().isEmpty());
+        if (!actions[i]->isSeparator()) QCOMPARE(ShownText(actions[i]->text()), items[i]);
+        // The menus as laid out carry no shortcut keys; the added "Найти…" shows its Ctrl+F.
+        QCOMPARE(actions[i]->shortcut(), actions[i] == w.mnuFind ? QKeySequence(QKeySequence::Find) : QKeySequence());
         if (images[i] < 0)
             QVERIFY(actions[i]->icon().isNull());
         else
             QCOMPARE(Picture(actions[i]->icon()), Picture(w.ImageList1.Icon(images[i])));
     }
     // The named items are the ones in the menus.
-    const QList<QAction*> named = {w.mnuConnect, w.mnuExport, w.mnuImport, w.mnuRestoreVersion,
-                                   w.N3,         w.mnuExit,   w.XP1,       w.OfficeXP1,
-                                   w.N6,         w.N7,        w.N4,        w.mnuAbout};
+    const QList<QAction*> named = {
+        w.mnuConnect, w.mnuExport, w.mnuImport, w.mnuRestoreVersion, w.N3,      w.mnuExit, w.XP1,    w.OfficeXP1,
+        w.N6,         w.N7,        w.N4,        w.mnuAbout,          w.mnuUndo, w.mnuRedo, w.mnuFind};
     for (QAction* action : actions) QVERIFY(named.contains(action));
 }
 
@@ -399,9 +401,11 @@ void TestMainWindow::helpAndSiteCommandsOpenTheirTargets() {
     SetDesktopOpener([&](QWidget* owner, const std::string& target, bool show) {
         opened.append({owner, target, show});
     });
+    SetChmViewerCheck([] { return true; });  // a desktop that opens CHM files
     w.N6->trigger();
     w.N7->trigger();
     SetDesktopOpener({});
+    SetChmViewerCheck({});
     QCOMPARE(opened.size(), 2);
     QCOMPARE(opened[0].Owner, &w);
     QCOMPARE(opened[0].Target, std::string("Ordelin.chm"));
@@ -453,9 +457,11 @@ void TestMainWindow::programBoxesDoNotCollectOrRecaseTypedNames() {
     QTest::keyClicks(w.txtName->lineEdit(), QStringLiteral("alp"));
     QCOMPARE(w.txtName->completer()->caseSensitivity(), Qt::CaseSensitive);
     QTest::keyClick(w.txtName->lineEdit(), Qt::Key_Return);
-    // "alp" is not "Alpha": no completion changes its case, and Enter adds nothing to the list.
+    // "alp" is not "Alpha": no completion changes its case, and Enter adds nothing to the list. (Enter
+    // also opens the typed program's tasks, which lists the database's programs: here none.)
     QCOMPARE(w.NameBox().Text(), std::string("alp"));
-    QCOMPARE(w.NameBox().ItemCount(), 1);
+    for (int i = 0; i < w.NameBox().ItemCount(); ++i) QVERIFY(w.NameBox().Item(i) != "alp");
+    QCOMPARE(w.txtName->findText(QStringLiteral("alp")), -1);
 }
 
 void TestMainWindow::taskListItemsCarryCheckBoxAndStatusImage_data() {

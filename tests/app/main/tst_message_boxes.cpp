@@ -1,11 +1,13 @@
 // The message boxes and the guard every handler runs through.
 #include "app/main/THandlerGuard.h"
+#include "app/main/TMessageBox.h"
 #include "app/main/TMessageBoxes.h"
 #include "TMessageRecorder.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -22,6 +24,8 @@ private slots:
     void guardShowsWhatEscapesAHandlerAndCarriesOn();
     void realBoxesAreModalWithOneOkButton_data();
     void realBoxesAreModalWithOneOkButton();
+    void realBoxesStandInTheMiddleWithTheirCaptionWhole_data();
+    void realBoxesStandInTheMiddleWithTheirCaptionWhole();
 };
 
 void TestMessageBoxes::errorTextEndsWithOneFullStop_data() {
@@ -135,6 +139,57 @@ void TestMessageBoxes::realBoxesAreModalWithOneOkButton() {
     QCOMPARE(icon, error ? QMessageBox::Critical : QMessageBox::NoIcon);
     QCOMPARE(buttonCount, qsizetype(1));
     QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+void TestMessageBoxes::realBoxesStandInTheMiddleWithTheirCaptionWhole_data() {
+    QTest::addColumn<bool>("ownerShown");
+    QTest::addColumn<bool>("question");
+    QTest::newRow("owner not shown yet: the screen") << false << false;
+    QTest::newRow("owner shown: over the owner") << true << false;
+    QTest::newRow("question over the owner") << true << true;
+}
+
+void TestMessageBoxes::realBoxesStandInTheMiddleWithTheirCaptionWhole() {
+    QFETCH(bool, ownerShown);
+    QFETCH(bool, question);
+    QWidget owner;
+    owner.resize(467, 290);
+    if (ownerShown) {
+        // Away from the screen's middle, so that the two places differ.
+        owner.move(40, 60);
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    }
+    const QRect expected = ownerShown ? owner.frameGeometry() : QApplication::primaryScreen()->availableGeometry();
+    QRect placed;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        seen = true;
+        placed = box->frameGeometry();
+        box->button(question ? QMessageBox::No : QMessageBox::Ok)->click();
+    });
+    // A short text makes the narrowest box.
+    if (question)
+        TMessageBoxes::Ask(&owner, QStringLiteral("Да?"));
+    else
+        TMessageBoxes::ShowMessage(&owner, QStringLiteral("OK"));
+    QVERIFY(seen);
+    QVERIFY2(qAbs(placed.center().x() - expected.center().x()) <= 1 &&
+                 qAbs(placed.center().y() - expected.center().y()) <= 1,
+             qPrintable(QStringLiteral("box at %1,%2 %3x%4, middle of %5,%6 %7x%8 expected")
+                            .arg(placed.x())
+                            .arg(placed.y())
+                            .arg(placed.width())
+                            .arg(placed.height())
+                            .arg(expected.x())
+                            .arg(expected.y())
+                            .arg(expected.width())
+                            .arg(expected.height())));
+    QVERIFY(placed.width() >= TMessageBox::LeastWidthFor(QStringLiteral("Ordelin")));
+    // The caption room is measured: a longer caption needs more.
+    QVERIFY(TMessageBox::LeastWidthFor(QStringLiteral("Ordelin Ordelin")) > TMessageBox::LeastWidthFor("Ordelin"));
 }
 
 QTEST_MAIN(TestMessageBoxes)

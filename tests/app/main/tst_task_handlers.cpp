@@ -29,6 +29,12 @@ void Type(QWidget* widget, const QString& text) {
 }
 
 QString Caption(const QString& text) { return Today() + QStringLiteral(": ") + text; }
+
+// Whether the list has an in-place editor open.
+bool Editing(const QTreeWidget* list) {
+    const QLineEdit* editor = list->viewport()->findChild<QLineEdit*>();
+    return editor != nullptr && editor->isVisible();
+}
 }  // namespace
 
 class TestTaskHandlers : public QObject {
@@ -43,6 +49,9 @@ private slots:
     void applyingAnActionToTickedTasks_data();
     void applyingAnActionToTickedTasks();
     void doubleClickShowsTheTaskText();
+    void doubleClickOnTheSelectedTaskOnlyShowsItsText();
+    void clickOnTheSelectedTaskEditsInPlace_data();
+    void clickOnTheSelectedTaskEditsInPlace();
     void editingACaptionInPlace_data();
     void editingACaptionInPlace();
 
@@ -264,6 +273,67 @@ void TestTaskHandlers::doubleClickShowsTheTaskText() {
     QVERIFY(!editor || !editor->isVisible());
     QCOMPARE(w.lstText->topLevelItem(0)->text(0), Caption("полный текст задания"));
     QCOMPARE(FBoxes->Records().size(), 1);
+}
+
+// The gestures as a real mouse sends them: press and release, then press, double click and release.
+void TestTaskHandlers::doubleClickOnTheSelectedTaskOnlyShowsItsText() {
+    Add(QStringLiteral("P"), QStringLiteral("полный текст"));
+    TfrmMain& w = *FWindow;
+    w.PagePanel1->setCurrentWidget(w.TabSheet2);
+    w.lstText->setCurrentItem(w.lstText->topLevelItem(0));
+    w.lstText->setFocus();
+    FBoxes->Clear();
+    QWidget* viewport = w.lstText->viewport();
+    const QPoint at = w.lstText->visualItemRect(w.lstText->topLevelItem(0)).center() + QPoint(40, 0);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+    QCOMPARE(FBoxes->Texts(), QStringList{QStringLiteral("полный текст")});
+    QTest::qWait(QApplication::doubleClickInterval() + 200);
+    QVERIFY(!Editing(w.lstText));
+    // Leaving the list afterwards saves nothing and says nothing.
+    w.PagePanel1->setCurrentWidget(w.TabSheet1);
+    w.txtName->setFocus();
+    QApplication::processEvents();
+    QCOMPARE(FBoxes->Records().size(), 1);
+}
+
+void TestTaskHandlers::clickOnTheSelectedTaskEditsInPlace_data() {
+    QTest::addColumn<bool>("change");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::newRow("changed caption") << true << QStringList{QStringLiteral("Сообщения успешно изменено")};
+    QTest::newRow("caption left as it was") << false << QStringList{};
+}
+
+void TestTaskHandlers::clickOnTheSelectedTaskEditsInPlace() {
+    QFETCH(bool, change);
+    QFETCH(QStringList, boxes);
+    Add(QStringLiteral("P"), QStringLiteral("текст"));
+    TfrmMain& w = *FWindow;
+    w.PagePanel1->setCurrentWidget(w.TabSheet2);
+    w.lstText->setCurrentItem(w.lstText->topLevelItem(0));
+    w.lstText->setFocus();
+    FBoxes->Clear();
+    const QByteArray stored = [&] {
+        QFile file(FSandbox->DatabaseFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    const QPoint at = w.lstText->visualItemRect(w.lstText->topLevelItem(0)).center() + QPoint(40, 0);
+    QTest::mouseClick(w.lstText->viewport(), Qt::LeftButton, {}, at);
+    // Not at once: a second click could still make it a double click.
+    QVERIFY(!Editing(w.lstText));
+    QTRY_VERIFY(w.lstText->viewport()->findChild<QLineEdit*>() != nullptr);
+    QLineEdit* editor = w.lstText->viewport()->findChild<QLineEdit*>();
+    QCOMPARE(editor->text(), Caption(QStringLiteral("текст")));
+    if (change) editor->setText(QStringLiteral("05.03.2024: другой текст"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    QCOMPARE(FBoxes->Texts(), boxes);
+    QFile file(FSandbox->DatabaseFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll() == stored, !change);
 }
 
 void TestTaskHandlers::editingACaptionInPlace_data() {

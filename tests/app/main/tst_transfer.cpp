@@ -3,6 +3,7 @@
 #include "app/main/TfrmMain.h"
 #include "app/main/TTransferDialogs.h"
 #include "TMessageRecorder.h"
+#include "ShownText.h"
 #include "TestSandbox.h"
 
 #include <QAction>
@@ -66,7 +67,7 @@ void TestTransfer::cleanup() {
 
 QMenu* TestTransfer::ConnectionMenu() const {
     for (QAction* top : FWindow->menuBar()->actions())
-        if (top->text() == QStringLiteral("Подключение")) return top->menu();
+        if (ShownText(top->text()) == QStringLiteral("Подключение")) return top->menu();
     return nullptr;
 }
 
@@ -74,7 +75,7 @@ void TestTransfer::Trigger(const QString& caption) {
     QMenu* menu = ConnectionMenu();
     QVERIFY(menu);
     for (QAction* action : menu->actions())
-        if (action->text() == caption) {
+        if (ShownText(action->text()) == caption) {
             action->trigger();
             return;
         }
@@ -99,7 +100,8 @@ void TestTransfer::theItemsStandBeforeExit() {
     QMenu* menu = ConnectionMenu();
     QVERIFY(menu);
     QStringList captions;
-    for (QAction* action : menu->actions()) captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    for (QAction* action : menu->actions())
+        captions << (action->isSeparator() ? QStringLiteral("-") : ShownText(action->text()));
     QCOMPARE(captions.first(), QStringLiteral("Подключиться"));
     QCOMPARE(captions.mid(captions.size() - 2), (QStringList{QStringLiteral("-"), QStringLiteral("Выход")}));
     QVERIFY(captions.contains(QStringLiteral("Экспорт…")));

@@ -1,0 +1,47 @@
+#pragma once
+// One running window per database. The first start takes the instance lock beside the database and
+// listens on a local socket named after the database's folder and the user; a second start on the same
+// folder finds the lock held, asks the running window through that socket to come to the front and ends
+// without touching the file.
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <string>
+
+#include "platform/DatabaseLock.h"
+
+class QLocalServer;
+
+class TSingleInstance : public QObject {
+    Q_OBJECT
+
+public:
+    enum class TStart {
+        First,        // this start has the database: it holds the lock and listens
+        Raised,       // another window has it and was asked to come to the front
+        Unreachable,  // another window has it but did not answer
+    };
+
+    explicit TSingleInstance(const std::string& databasePath, QObject* parent = nullptr);
+    ~TSingleInstance() override;
+
+    TStart Start();
+
+    // Called on the running window's side when another start asks it to come to the front.
+    std::function<void()> OnRaise;
+
+    // The socket's name: the same for every start on one folder by one user, different otherwise.
+    static QString ServerName(const std::string& databasePath);
+
+    // How long a second start tries to reach the first (it may have taken the lock a moment ago).
+    int ConnectTimeoutMs = 3000;
+
+private:
+    void Listen();
+    bool AskToRaise() const;
+
+    std::string FDatabasePath;
+    ordelin::platform::DatabaseLock FLock;
+    QLocalServer* FServer = nullptr;
+};

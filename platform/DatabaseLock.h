@@ -1,0 +1,74 @@
+#pragma once
+// The lock file beside a database (`Ordelin.lock`). It holds no data: two of its bytes are locked by the
+// system, one for the window that has the database open and one for the load or save that runs right
+// now, so that two windows never share a database and two writers never interleave. The locks belong to
+// the open file (OFD locks on POSIX, LockFileEx on Windows): the system drops them when the process ends,
+// however it ends, and two locks taken in one process exclude each other as they would across processes.
+#include <string>
+
+namespace ordelin::platform {
+
+enum class LockRange {
+    Instance,   // held by a running window for its whole life
+    Operation,  // held for the length of one load or save
+};
+
+enum class LockOutcome {
+    Taken,        // the range is ours until Unlock or the end of the process
+    HeldByOther,  // another process (or another lock object) holds it
+    Unavailable,  // the lock file cannot be opened or locked here (a read-only folder, no locks on this disk)
+};
+
+class DatabaseLock {
+public:
+    // lockPath: the lock file; it is opened (and made, if missing) on the first attempt to lock.
+    explicit DatabaseLock(std::string lockPath);
+    ~DatabaseLock();  // releases every range it holds
+    DatabaseLock(const DatabaseLock&) = delete;
+    DatabaseLock& operator=(const DatabaseLock&) = delete;
+
+    const std::string& Path() const { return FPath; }
+
+    // Takes the range without waiting.
+    LockOutcome TryLock(LockRange range);
+    // Takes the range, waiting up to timeoutMs milliseconds for the holder to let go.
+    LockOutcome Lock(LockRange range, int timeoutMs);
+    void Unlock(LockRange range) noexcept;
+    bool Holds(LockRange range) const { return (FHeld & Bit(range)) != 0; }
+
+    // The lock file beside the database at databasePath.
+    static std::string LockPathFor(const std::string& databasePath);
+
+private:
+    static unsigned Bit(LockRange range) { return 1u << static_cast<unsigned>(range); }
+    bool EnsureOpen();
+    void CloseIfIdle() noexcept;
+
+    std::string FPath;
+    unsigned FHeld = 0;
+#ifdef _WIN32
+    void* FHandle = nullptr;
+#else
+    int FFd = -1;
+#endif
+};
+
+// Holds the operation range for one scope.
+class OperationLockScope {
+public:
+    OperationLockScope(DatabaseLock& lock, int timeoutMs)
+        : FLock(lock), FOutcome(lock.Lock(LockRange::Operation, timeoutMs)) {}
+    ~OperationLockScope() {
+        if (FOutcome == LockOutcome::Taken) FLock.Unlock(LockRange::Operation);
+    }
+    OperationLockScope(const OperationLockScope&) = delete;
+    OperationLockScope& operator=(const OperationLockScope&) = delete;
+
+    LockOutcome Outcome() const { return FOutcome; }
+
+private:
+    DatabaseLock& FLock;
+    LockOutcome FOutcome;
+};
+
+}  // namespace ordelin::platform

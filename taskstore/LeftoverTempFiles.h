@@ -1,0 +1,16 @@
+#pragma once
+// A save builds the new archive in a temporary file beside the database and moves it into place; a save
+// killed on the way leaves that file behind. The next program that holds the database's lock removes
+// such files, and no one else does: while the lock is held no save of this database is running, so a
+// file of that form is a leftover. Only our own files go: the file layer's temporary name with the
+// archive's prefix "ZLB", and content that an archive rewrite of the work file writes (nothing yet, or a
+// zlib stream of task records).
+#include <string>
+#include <vector>
+
+// Removes the leftovers in folder (empty: the current one) and returns their paths. Never throws: a file
+// that cannot be read or removed is left where it is.
+std::vector<std::string> RemoveLeftoverTempFiles(const std::string& folder);
+
+// Whether the file at path holds what a killed rewrite of the database leaves.
+bool IsLeftoverTempContent(const std::string& path);

@@ -1,0 +1,322 @@
+"""What a screen reader finds in Ordelin, read through AT-SPI.
+
+Started by atspi_session.sh beside the running program. Finds the application, reads the first message
+box by its text, walks the main window's tree and checks the name, role and states of every control and
+of the task lines, then moves the keyboard focus with Tab and checks that it visits the controls of the
+first page in their order. Prints every fault and exits 1 when there was one.
+"""
+
+import sys
+import time
+
+import pyatspi
+
+faults = []
+
+
+def fault(text):
+    faults.append(text)
+    print("FAIL: " + text, flush=True)
+
+
+def wait_for(what, probe, seconds=30.0):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        found = probe()
+        if found:
+            return found
+        time.sleep(0.2)
+    fault("timed out waiting for " + what)
+    return None
+
+
+def walk(node, depth=0):
+    yield node, depth
+    if depth > 40:
+        return
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is not None:
+            yield from walk(child, depth + 1)
+
+
+def states(node):
+    return node.getState()
+
+
+def showing(node):
+    s = states(node)
+    return s.contains(pyatspi.STATE_SHOWING) and s.contains(pyatspi.STATE_VISIBLE)
+
+
+def application():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is not None and app.name.lower() == "ordelin":
+            return app
+    return None
+
+
+def top_windows(app):
+    return [app.getChildAtIndex(i) for i in range(app.childCount) if app.getChildAtIndex(i) is not None]
+
+
+def text_of(node):
+    try:
+        t = node.queryText()
+        return t.getText(0, t.characterCount)
+    except NotImplementedError:
+        return ""
+
+
+def press(node):
+    action = node.queryAction()
+    for i in range(action.nActions):
+        if action.getName(i) in ("Press", "press", "click", "Click", "SetFocus"):
+            action.doAction(i)
+            return
+    action.doAction(0)
+
+
+def labels_of(node):
+    """The names of the labels a control is labelled by."""
+    names = []
+    for relation in node.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+            for i in range(relation.getNTargets()):
+                names.append(shown_name(relation.getTarget(i).name))
+    return names
+
+
+def find(root, role, name=None):
+    for node, _ in walk(root):
+        if node.getRole() == role and (name is None or node.name == name):
+            return node
+    return None
+
+
+def check_message_box(app, window):
+    """"Применить" confirms in a box: it must be read with its text, then it is closed."""
+    apply_button = next((n for n, _ in walk(window) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON
+                         and n.name == "Применить" and showing(n)), None)
+    if apply_button is None:
+        fault("no 'Применить' to raise a message box with")
+        return
+    press(apply_button)
+
+    def box():
+        for window in top_windows(app):
+            if window.getRole() in (pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT) and showing(window):
+                return window
+        return None
+
+    dialog = wait_for("the first message box", box, 10.0)
+    if dialog is None:
+        return
+    if dialog.name != "Ordelin":
+        fault("message box named %r, not 'Ordelin'" % dialog.name)
+    texts = [text_of(n) for n, _ in walk(dialog)] + [n.name for n, _ in walk(dialog)] + [dialog.description]
+    print("message box reads:", [t for t in texts if t], flush=True)
+    if not any("Выделенные сообщения успешно помечены" in t for t in texts):
+        fault("message box is not read with its text: %r" % texts)
+    ok = find(dialog, pyatspi.ROLE_PUSH_BUTTON)
+    if ok is None:
+        fault("message box has no button")
+        return
+    press(ok)
+    wait_for("the message box to close", lambda: not any(
+        w.getRole() in (pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT) and showing(w) for w in top_windows(app)), 10.0)
+
+
+# Every control of the main window: role, name, whether it must show a description. A combo box is
+# named by its value here (Qt on Linux), so it is found by the label it is labelled by.
+CONTROLS = [
+    (pyatspi.ROLE_FILLER, "Страницы окна", True),
+    (pyatspi.ROLE_PAGE_TAB, "Подключение", False),
+    (pyatspi.ROLE_PAGE_TAB, "ToDo", False),
+    (pyatspi.ROLE_PAGE_TAB, "Добавить", False),
+    (pyatspi.ROLE_COMBO_BOX, "Программа:", True),
+    (pyatspi.ROLE_PUSH_BUTTON, "Открыть задания", True),
+    (pyatspi.ROLE_PROGRESS_BAR, "Ход загрузки", False),
+    (pyatspi.ROLE_MENU_BAR, "Главное меню", True),
+    (pyatspi.ROLE_MENU_ITEM, "Подключение", False),
+    (pyatspi.ROLE_MENU_ITEM, "Правка", False),
+    (pyatspi.ROLE_MENU_ITEM, "Стиль", False),
+    (pyatspi.ROLE_MENU_ITEM, "Справка", False),
+    (pyatspi.ROLE_MENU_ITEM, "Найти…", False),
+    (pyatspi.ROLE_PUSH_BUTTON, "Применить", True),
+    (pyatspi.ROLE_COMBO_BOX, "Выделенные элементы:", True),
+    (pyatspi.ROLE_PUSH_BUTTON, "Добавить в базу", True),
+    (pyatspi.ROLE_TEXT, "Что сделать", True),
+]
+
+# Controls on the pages behind the first: they show once their page is in front.
+PAGE_CONTROLS = [
+    ("ToDo", pyatspi.ROLE_PUSH_BUTTON, "Применить"),
+    ("Добавить", pyatspi.ROLE_PUSH_BUTTON, "Добавить в базу"),
+    ("Добавить", pyatspi.ROLE_TEXT, "Что сделать"),
+]
+
+LIST_ROLES = (pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE, pyatspi.ROLE_LIST)
+LINE_ROLES = (pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_TREE_ITEM)
+
+
+def shown_name(name):
+    return name.replace("&", "")
+
+
+def check_main_window(app):
+    window = wait_for("the main window", lambda: next(
+        (w for w in top_windows(app) if w.getRole() == pyatspi.ROLE_FRAME and w.name == "Ordelin" and showing(w)),
+        None))
+    if window is None:
+        return None
+    nodes = [n for n, _ in walk(window)]
+    # The tree as found, for the log.
+    for node, depth in walk(window):
+        print("%s%s %r %r" % ("  " * depth, node.getRoleName(), node.name, node.description), flush=True)
+    for role, name, described in CONTROLS:
+        if role == pyatspi.ROLE_COMBO_BOX:
+            matches = [n for n in nodes if n.getRole() == role and name in labels_of(n)]
+        else:
+            matches = [n for n in nodes if n.getRole() == role and shown_name(n.name) == name]
+        if not matches:
+            fault("no %s named %r" % (role, name))
+            continue
+        if described and not matches[0].description:
+            fault("%r has no description" % name)
+    # States: the buttons can be used; the hidden password line does not show.
+    for node in nodes:
+        s = states(node)
+        if node.getRole() == pyatspi.ROLE_PUSH_BUTTON and showing(node) and not (
+                s.contains(pyatspi.STATE_ENABLED) and s.contains(pyatspi.STATE_FOCUSABLE)):
+            fault("button %r cannot be used" % node.name)
+        if node.getRole() == pyatspi.ROLE_PASSWORD_TEXT and showing(node):
+            fault("the hidden password line shows")
+    # Every focusable control that shows has a name.
+    for node in nodes:
+        s = states(node)
+        if s.contains(pyatspi.STATE_FOCUSABLE) and showing(node) and not node.name.strip():
+            if node.getRole() in LINE_ROLES:
+                continue
+            fault("a focusable %s without a name" % node.getRoleName())
+    return window
+
+
+def show_page(tab):
+    """Presses a page tab; the page is in front once its panel shows."""
+    press(tab)
+    tab_list = tab.parent
+    pages = tab_list.parent if tab_list is not None else None
+    name = shown_name(tab.name)
+    wait_for("page %r in front" % name, lambda: pages is not None and any(
+        n.getRole() == pyatspi.ROLE_FILLER and n.name == name and showing(n) for n, _ in walk(pages)), 5.0)
+
+
+def check_pages(window):
+    tabs = [n for n, _ in walk(window) if n.getRole() == pyatspi.ROLE_PAGE_TAB]
+    by_name = {shown_name(t.name): t for t in tabs}
+    tab_list = find(window, pyatspi.ROLE_PAGE_TAB_LIST)
+    for page, role, name in PAGE_CONTROLS:
+        tab = by_name.get(page)
+        if tab is None or tab_list is None:
+            fault("no page %r" % page)
+            continue
+        show_page(tab)
+        if wait_for("%r on page %r" % (name, page), lambda: next(
+                (n for n, _ in walk(window) if n.getRole() == role and n.name == name and showing(n)), None), 5.0) is None:
+            continue
+    return by_name, tabs, tab_list
+
+
+def check_task_lines(window, tabs, tab_list, by_name):
+    show_page(by_name["ToDo"])
+    table = next((n for n, _ in walk(window) if n.getRole() in LIST_ROLES and n.name == "Список заданий"), None)
+    if table is None:
+        fault("no task list named 'Список заданий'")
+        return
+    if not table.description:
+        fault("the task list has no description")
+    lines = [n for n, _ in walk(table) if n.getRole() in LINE_ROLES and "задани" in n.name or "дело" in n.name]
+    names = [n.name for n in lines]
+    print("task lines:", names, flush=True)
+    if len(lines) < 4:
+        fault("fewer than 4 task lines: %r" % names)
+    expected = {"первое задание": "активное", "важное дело": "важное", "сделанное дело": "выполнено",
+                "отменённое дело": "отменено"}
+    for text, word in expected.items():
+        line = next((n for n in lines if text in n.name), None)
+        if line is None:
+            fault("no line for %r" % text)
+        elif not line.name.endswith(", " + word):
+            fault("line %r does not say %r" % (line.name, word))
+        elif states(line).contains(pyatspi.STATE_CHECKED) or "отмечено" in line.name:
+            fault("line %r is ticked at start" % line.name)
+
+
+def focused(window):
+    for node, _ in walk(window):
+        if states(node).contains(pyatspi.STATE_FOCUSED) and node.getRole() not in LINE_ROLES:
+            return node
+    return None
+
+
+TAB_ORDER = {
+    "Подключение": ["Программа:", "Открыть задания"],
+    "ToDo": ["Применить", "Список заданий", "Выделенные элементы:"],
+    "Добавить": ["Программа:", "Что сделать", "Добавить в базу"],
+}
+
+
+def spoken(node):
+    """What identifies a control: a combo box by its label (its name is its value), others by name."""
+    if node is None:
+        return ""
+    if node.getRole() == pyatspi.ROLE_COMBO_BOX and labels_of(node):
+        return labels_of(node)[0]
+    return shown_name(node.name)
+
+
+def check_tab_order(window, tabs, tab_list, by_name):
+    """From the page tabs, Tab visits each page's controls in their order and comes back."""
+    # With no window manager, a click makes the window the one that gets the keys: on the progress bar,
+    # where a click does nothing else.
+    bar = find(window, pyatspi.ROLE_PROGRESS_BAR)
+    x, y, width, height = bar.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    pyatspi.Registry.generateMouseEvent(x + width // 2, y + height // 2, pyatspi.MOUSE_B1C)
+    time.sleep(0.5)
+    for page, expected in TAB_ORDER.items():
+        show_page(by_name[page])
+        tab_list.queryComponent().grabFocus()
+        wait_for("focus on the page tabs", lambda: focused(window) is not None, 5.0)
+        start = spoken(focused(window))
+        seen = []
+        for _ in range(len(expected) + 1):
+            pyatspi.Registry.generateKeyboardEvent(0xFF09, None, pyatspi.KEY_SYM)  # Tab
+            time.sleep(0.4)
+            seen.append(spoken(focused(window)))
+        print("Tab on page %r visits:" % page, [start] + seen, flush=True)
+        if seen[:len(expected)] != expected:
+            fault("Tab on page %r visits %r, not %r" % (page, seen[:len(expected)], expected))
+        if seen[-1] != start:
+            fault("Tab after the last control of page %r goes to %r, not back to %r" % (page, seen[-1], start))
+
+
+def main():
+    app = wait_for("Ordelin on the accessibility bus", application)
+    if app is None:
+        return 1
+    window = check_main_window(app)
+    if window is not None:
+        by_name, tabs, tab_list = check_pages(window)
+        if tab_list is not None and "ToDo" in by_name:
+            check_task_lines(window, tabs, tab_list, by_name)
+            check_message_box(app, window)
+            check_tab_order(window, tabs, tab_list, by_name)
+    print("%d fault(s)" % len(faults), flush=True)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
