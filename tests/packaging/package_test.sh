@@ -102,7 +102,7 @@ done
 depends="$(dpkg-deb -f "$deb" Depends)"
 echo "Depends: $depends"
 # Computed from the libraries the programs link, plus the fonts of the window.
-for wanted in libqt6widgets6 libc6 zlib1g fonts-dejavu-extra; do
+for wanted in libqt6widgets6 libc6 zlib1g fonts-liberation fonts-dejavu-extra; do
   [[ ",$depends," == *[\ ,]"$wanted"[\ ,\(]* ]] || fail "Depends does not name $wanted"
 done
 
