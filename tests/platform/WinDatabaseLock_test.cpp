@@ -20,9 +20,11 @@ constexpr char HolderVariable[] = "ORDELIN_LOCK_HOLDER";
 
 // Run by the test below as a child process of its own: takes the range and waits to be ended.
 TEST(WinDatabaseLock, HolderForAnotherProcess) {
-    const char* path = std::getenv(HolderVariable);
-    if (!path) GTEST_SKIP() << "only run as the child of EndedHolderLeavesNoStaleLock";
-    DatabaseLock lock(path);
+    // Read as UTF-16: the scratch folder's Cyrillic name does not survive the ANSI code page of getenv.
+    wchar_t path[MAX_PATH] = {};
+    const DWORD length = GetEnvironmentVariableW(wintest::Wide(HolderVariable).c_str(), path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) GTEST_SKIP() << "only run as the child of EndedHolderLeavesNoStaleLock";
+    DatabaseLock lock(wintest::Utf8(std::wstring(path, length)));
     // The parent looks now and then, holding the range for a moment each time.
     ASSERT_EQ(lock.Lock(LockRange::Operation, 10000), LockOutcome::Taken);
     Sleep(INFINITE);

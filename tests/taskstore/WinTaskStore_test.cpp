@@ -52,7 +52,8 @@ protected:
     std::vector<std::string> Leftovers() const {
         std::vector<std::string> out;
         for (const std::string& name : wintest::NamesIn(Folder.Path()))
-            if (name != "Ordelin.dat") out.push_back(name);
+            // The lock file and the kept versions belong beside the database.
+            if (name != "Ordelin.dat" && name != "Ordelin.lock" && name != "Ordelin.versions") out.push_back(name);
         return out;
     }
 
