@@ -7,10 +7,10 @@
 #include <QTreeWidget>
 
 TTaskListClicks::TTaskListClicks(QTreeWidget* list, std::function<void()> onDoubleClick)
-    : QObject(list), FList(list), FOnDoubleClick(std::move(onDoubleClick)) {
+    : QObject(list), FList(list), FViewport(list->viewport()), FOnDoubleClick(std::move(onDoubleClick)) {
     FEditDelay.setSingleShot(true);
     connect(&FEditDelay, &QTimer::timeout, this, &TTaskListClicks::StartEdit);
-    list->viewport()->installEventFilter(this);
+    FViewport->installEventFilter(this);
     list->installEventFilter(this);
 }
 
@@ -25,7 +25,7 @@ bool TTaskListClicks::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    if (watched != FList->viewport()) return QObject::eventFilter(watched, event);
+    if (watched != FViewport) return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
@@ -62,7 +62,7 @@ bool TTaskListClicks::eventFilter(QObject* watched, QEvent* event) {
 bool TTaskListClicks::Editing() const {
     // An open in-place editor is a child of the viewport and has the keyboard.
     const QWidget* focus = QApplication::focusWidget();
-    return focus != nullptr && focus != FList->viewport() && FList->viewport()->isAncestorOf(focus);
+    return focus != nullptr && focus != FViewport && FViewport->isAncestorOf(focus);
 }
 
 void TTaskListClicks::StartEdit() {

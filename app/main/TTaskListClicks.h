@@ -11,6 +11,7 @@
 #include <functional>
 
 class QTreeWidget;
+class QWidget;
 
 class TTaskListClicks : public QObject {
     Q_OBJECT
@@ -30,6 +31,9 @@ private:
     bool Editing() const;
 
     QTreeWidget* FList;
+    // Kept apart: events still reach the filter while the list is being destroyed, when it is no longer a
+    // scroll area to ask for its viewport.
+    QWidget* FViewport;
     std::function<void()> FOnDoubleClick;
     QTimer FEditDelay;
     QPersistentModelIndex FPressed;  // the selected line the button went down on, else invalid
