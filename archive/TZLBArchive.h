@@ -93,6 +93,9 @@ private:
     ordelin::platform::File OpenTempFile(std::string& Name);
     void CheckTrailerUnchanged(ordelin::platform::File& Archive);
     bool MemberIsSound(const TZLBFileEntry& Entry) const;
+    // Runs Work on the archive opened for reading; whatever happens, the file is closed and the progress
+    // ends idle.
+    void ReadForExtraction(const std::function<void(ordelin::platform::File&)>& Work);
     void ExtractMember(ordelin::platform::File& Archive, int Index, const std::string& Folder);
     // Inflates or copies the checked entry e (member Index) into target; OnFileExtracted gets reportedName.
     void WriteMember(ordelin::platform::File& Archive, int Index, const TZLBFileEntry& e, const std::string& target,

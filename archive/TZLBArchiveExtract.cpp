@@ -87,19 +87,26 @@ bool TZLBArchive::MemberIsSound(const TZLBFileEntry& e) const {
 
 void TZLBArchive::ExtractArchive(const std::string& Folder) {
     if (FArchiveName.empty()) throw EZLBError(TZLBErrorKind::Other, "No archive is currently open");
-    fsys::File archive = OpenArchiveForReading();
-    try {
+    ReadForExtraction([&](fsys::File& archive) {
         const int count = GetFileCount();
         for (int i = 0; i < count; ++i) ExtractMember(archive, i, Folder);
-    } catch (...) {
+    });
+}
+
+void TZLBArchive::ReadForExtraction(const std::function<void(fsys::File&)>& Work) {
+    fsys::File archive = OpenArchiveForReading();
+    const auto done = [&] {
         archive = fsys::File();
         FProgressKind = pkIdle;
         DoProgress(nullptr);
+    };
+    try {
+        Work(archive);
+    } catch (...) {
+        done();
         throw;
     }
-    archive = fsys::File();
-    FProgressKind = pkIdle;
-    DoProgress(nullptr);
+    done();
 }
 
 void TZLBArchive::ExtractMember(fsys::File& Archive, int Index, const std::string& Folder) {
@@ -153,14 +160,6 @@ void TZLBArchive::ExtractMember(fsys::File& Archive, int Index, const std::strin
     }
     if (!write) return;
 
-#ifndef _WIN32
-    // On Windows the archive, held open with writers shut out, cannot be opened for writing. POSIX has
-    // no share modes: a member stored under the archive's own name would empty the archive while it is
-    // being read. It is refused as Windows refuses it.
-    std::error_code same;
-    if (std::filesystem::equivalent(target, FArchiveName, same))
-        fsys::ThrowFileError("Cannot create file", target, EBUSY);
-#endif
     WriteMember(Archive, Index, e, target, Folder + name);
 }
 
@@ -169,28 +168,19 @@ void TZLBArchive::ExtractFile(int Index, const std::string& Target) {
     TZLBFileEntry e;
     GetFileEntry(Index, e);
     if (!MemberIsSound(e)) throw EZLBError(TZLBErrorKind::CorruptData, CorruptMessage(Index));
-    fsys::File archive = OpenArchiveForReading();
-    try {
-#ifndef _WIN32
-        // As in ExtractMember: the archive must not become its own target while it is read.
-        std::error_code same;
-        if (std::filesystem::equivalent(Target, FArchiveName, same))
-            fsys::ThrowFileError("Cannot create file", Target, EBUSY);
-#endif
-        WriteMember(archive, Index, e, Target, Target);
-    } catch (...) {
-        archive = fsys::File();
-        FProgressKind = pkIdle;
-        DoProgress(nullptr);
-        throw;
-    }
-    archive = fsys::File();
-    FProgressKind = pkIdle;
-    DoProgress(nullptr);
+    ReadForExtraction([&](fsys::File& archive) { WriteMember(archive, Index, e, Target, Target); });
 }
 
 void TZLBArchive::WriteMember(fsys::File& Archive, int Index, const TZLBFileEntry& e, const std::string& target,
                               const std::string& reportedName) {
+#ifndef _WIN32
+    // On Windows the archive, held open with writers shut out, cannot be opened for writing. POSIX has
+    // no share modes: a member stored under the archive's own name would empty the archive while it is
+    // being read. It is refused as Windows refuses it.
+    std::error_code same;
+    if (std::filesystem::equivalent(target, FArchiveName, same))
+        fsys::ThrowFileError("Cannot create file", target, EBUSY);
+#endif
     const std::string corrupt = CorruptMessage(Index);
     const std::string name = fsys::Cp1251ToUtf8(std::string(e.FileName.View()));
     // Removed and made anew, exclusively: a link standing at the name is never written through.
