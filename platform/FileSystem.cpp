@@ -246,7 +246,9 @@ void CopyFileAttributes(const std::string& From, const std::string& To) noexcept
     if (fd < 0) return;
     // Owner and group first: a change of owner clears the set-id bits that the mode then restores.
     // Who may not give the file away may still keep its group, if the process belongs to it.
-    if (::fchown(fd, st.st_uid, st.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) {
+        // Neither may be given: the file keeps the owner and group it was made with.
+    }
     (void)::fchmod(fd, st.st_mode & 07777);
 #ifdef __linux__
     // POSIX ACLs are the system.posix_acl_access attribute: copied with the others.
