@@ -140,6 +140,16 @@ inline std::string CannotAdd(const std::string& reason) { return "Задание
 inline std::string Exported(int count, const std::string& path) {
     return "Заданий записано: " + std::to_string(count) + ", файл \"" + path + "\"";
 }
+inline std::string ExportIsDatabase(const std::string& path) {
+    return "Файл \"" + path +
+           "\" - это база данных заданий (или ее версия, рабочий файл, файл блокировки), задания в него не "
+           "записаны. Выберите другое имя файла";
+}
+inline std::string ExportNotAFile(const std::string& path) {
+    return "\"" + path +
+           "\" - не обычный файл (папка, канал или устройство), задания в него не записаны. Выберите другое имя "
+           "файла";
+}
 inline std::string ImportWouldAdd(int added, int skipped, int refused) {
     return "Будет добавлено заданий: " + std::to_string(added) + ", пропущено: " + std::to_string(skipped) +
            ", нельзя добавить: " + std::to_string(refused);

@@ -22,7 +22,10 @@ void TTaskTransfer::Export(const std::string& path, TTaskFormat format) {
     options.Today = ordelin::platform::TodayDayCount();
     const TExportResult result = ExportTasks(TaskSlots, options);
     try {
-        WriteExportFile(path, result.Data);
+        WriteExportFile(path, result.Data, TTaskStore::DatabasePath());
+    } catch (const EExportRefused& e) {
+        FView.ShowMessage(e.what());
+        return;
     } catch (const std::exception& e) {
         FView.ShowMessage(TaskMessages::CannotWrite(path, e.what()));
         return;

@@ -190,7 +190,12 @@ int Export(TToolDatabase& db, const TOrdelinOptions& o, std::ostream& out, std::
         out << result.Data;
         return 0;
     }
-    WriteExportFile(o.File, result.Data);
+    try {
+        WriteExportFile(o.File, result.Data, db.Path());
+    } catch (const EExportRefused& e) {
+        err << e.what() << '\n';
+        return 1;
+    }
     out << TaskMessages::Exported(result.Count, o.File) << '\n';
     return 0;
 }
