@@ -1,6 +1,7 @@
 #include "platform/Console.h"
 
 #include <cstdio>
+#include <algorithm>
 
 #include "platform/FileError.h"
 
@@ -95,7 +96,7 @@ void WriteStd(StdStream stream, std::string_view utf8) {
     }
 }
 
-std::string ReadStdIn() {
+std::string ReadStdIn(std::size_t limit) {
     const HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);
     std::string out;
     DWORD mode = 0;
@@ -111,14 +112,18 @@ std::string ReadStdIn() {
             const std::wstring_view piece(buffer, got);
             const std::size_t stop = piece.find(L'\x1A');
             wide.append(piece.substr(0, stop));
-            if (stop != std::wstring_view::npos) break;
+            // Every character takes at least one byte in UTF-8.
+            if (stop != std::wstring_view::npos || wide.size() > limit) break;
         }
-        return Narrow(wide.data(), static_cast<int>(wide.size()));
+        std::string text = Narrow(wide.data(), static_cast<int>(wide.size()));
+        if (text.size() > limit) text.resize(limit + 1);
+        return text;
     }
     char buffer[65536];
-    for (;;) {
+    while (out.size() <= limit) {
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(sizeof buffer, limit + 1 - out.size()));
         DWORD got = 0;
-        if (!ReadFile(handle, buffer, sizeof buffer, &got, nullptr)) {
+        if (!ReadFile(handle, buffer, want, &got, nullptr)) {
             const DWORD error = GetLastError();
             if (error == ERROR_BROKEN_PIPE) break;  // the writer closed its end: the end of the input
             ThrowFileError("ReadFile", "stdin", static_cast<int>(error));
@@ -148,11 +153,11 @@ void WriteStd(StdStream stream, std::string_view utf8) {
     }
 }
 
-std::string ReadStdIn() {
+std::string ReadStdIn(std::size_t limit) {
     std::string out;
     char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(0, buffer, sizeof buffer);
+    while (out.size() <= limit) {
+        const ssize_t n = ::read(0, buffer, std::min<std::size_t>(sizeof buffer, limit + 1 - out.size()));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) ThrowFileError("read", "stdin", errno);
         if (n == 0) break;

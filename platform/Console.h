@@ -3,6 +3,7 @@
 // arguments come from the wide command line (the ANSI code page cannot hold every name a user types),
 // a console is written with its own wide-character call so Cyrillic shows right whatever the console's
 // code page, and a redirected stream gets the UTF-8 bytes unchanged, with no CRLF translation.
+#include <cstddef>
 #include <streambuf>
 #include <string>
 #include <string_view>
@@ -20,8 +21,10 @@ enum class StdStream { Out, Err };
 void WriteStd(StdStream stream, std::string_view utf8);
 // Whether the stream is a terminal or console that a person reads.
 bool IsConsole(StdStream stream);
-// All of standard input, its bytes unchanged; throws FileError on a read error.
-std::string ReadStdIn();
+// Standard input, its bytes unchanged, read up to limit bytes and one more: a result longer than limit
+// means the input goes on, and nothing beyond that byte is read or held (a pipe without end costs no
+// more memory than the limit). Throws FileError on a read error.
+std::string ReadStdIn(std::size_t limit);
 
 // A stream buffer over WriteStd, so that the tools write with std::ostream. Whole UTF-8 characters
 // are handed on together, so a console never sees half of one.

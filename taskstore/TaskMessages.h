@@ -92,6 +92,7 @@ inline constexpr const char* ImportNoTextColumn = "В первой строке 
 inline constexpr const char* ImportJsonNotArray = "Файл JSON должен содержать массив заданий";
 inline constexpr const char* ImportNoCalendar = "В файле нет календаря (BEGIN:VCALENDAR)";
 inline constexpr const char* ImportTooLarge = "Файл слишком велик для списка заданий (больше 16 МБ)";
+inline constexpr const char* StdInTooLong = "стандартный ввод длиннее 16 МБ, чтение остановлено";
 inline constexpr const char* ImportNothingAdded =
     "Ничего не добавлено: исправьте эти задания в файле или добавьте остальные (--partial)";
 

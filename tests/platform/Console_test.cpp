@@ -46,12 +46,28 @@ protected:
     }
 };
 
+TEST_F(Console, StandardInputIsReadNoFurtherThanOneByteOverTheLimit) {
+    std::string bytes;
+    for (int i = 0; i < 200000; ++i) bytes += static_cast<char>('a' + i % 26);
+    std::ofstream(P("in"), std::ios::binary) << bytes;
+    struct Row {
+        std::size_t Limit, Got;
+    };
+    for (const Row row :
+         {Row{0, 1}, Row{10, 11}, Row{65536, 65537}, Row{199999, 200000}, Row{200000, 200000}, Row{1u << 30, 200000}}) {
+        SCOPED_TRACE(row.Limit);
+        Redirected in(0, P("in"), O_RDONLY);
+        EXPECT_EQ(ReadStdIn(row.Limit), bytes.substr(0, row.Got));
+        EXPECT_EQ(::lseek(0, 0, SEEK_CUR), static_cast<off_t>(row.Got)) << "read past the limit";
+    }
+}
+
 TEST_F(Console, BytesPassUnchangedBothWays) {
     const std::string bytes = std::string("Склад\r\n\0\xFF конец\n", 20);
     std::ofstream(P("in"), std::ios::binary) << bytes;
     {
         Redirected in(0, P("in"), O_RDONLY);
-        EXPECT_EQ(ReadStdIn(), bytes);
+        EXPECT_EQ(ReadStdIn(bytes.size()), bytes);
     }
     {
         Redirected out(1, P("out"), O_WRONLY | O_CREAT | O_TRUNC);

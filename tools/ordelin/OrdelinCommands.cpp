@@ -101,7 +101,17 @@ int Show(TToolDatabase& db, const TOrdelinOptions& o, std::ostream& out, std::os
 }
 
 int Add(TToolDatabase& db, const TOrdelinOptions& o, std::ostream& out, std::ostream& err) {
-    const std::string text = WindowLineBreaks(o.Text == "-" ? WithoutLastLineBreak(ReadStdIn()) : o.Text);
+    std::string given = o.Text;
+    if (o.Text == "-") {
+        // A pipe may not end: read no more than a file may hold, and refuse what goes on past it.
+        given = ReadStdIn(ImportFileLimit);
+        if (given.size() > ImportFileLimit) {
+            err << TaskMessages::CannotAdd(TaskMessages::StdInTooLong) << '\n';
+            return 1;
+        }
+        given = WithoutLastLineBreak(std::move(given));
+    }
+    const std::string text = WindowLineBreaks(given);
     // The window's refusals first, then what the tool refuses instead of cutting or replacing: a
     // script learns that its text did not fit rather than finding another text stored.
     if (text.empty()) {
@@ -201,7 +211,8 @@ int Export(TToolDatabase& db, const TOrdelinOptions& o, std::ostream& out, std::
 }
 
 int Import(TToolDatabase& db, const TOrdelinOptions& o, std::ostream& out, std::ostream& err) {
-    const std::string data = o.File == "-" ? ReadStdIn() : ReadImportFile(o.File);
+    // Standard input is held to the bound of a file: the byte past it is the last one read.
+    const std::string data = o.File == "-" ? ReadStdIn(ImportFileLimit) : ReadImportFile(o.File);
     if (data.size() > ImportFileLimit) {
         err << TaskMessages::ImportTooLarge << '\n';
         return 1;

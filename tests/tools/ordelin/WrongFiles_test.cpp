@@ -43,6 +43,37 @@ TEST_F(OrdelinWrongFiles, ExportRefusesTheDatabaseAndLeavesItWhole) {
     EXPECT_NE(list.Out.find("задание"), std::string::npos);
 }
 
+// A gibibyte of one line without end, as `yes | tr -d '\n'` would pipe it.
+TInputFeed EndlessLine(std::size_t total) {
+    return [total, sent = std::size_t(0)](std::string& chunk) mutable {
+        if (sent >= total) return false;
+        chunk.assign(1 << 20, 'x');
+        sent += chunk.size();
+        return true;
+    };
+}
+
+TEST_F(OrdelinWrongFiles, StandardInputIsReadWithTheBoundOfAFile) {
+    struct Row {
+        const char* Name;
+        std::vector<std::string> Args;
+        std::string Message;
+    };
+    const std::vector<Row> rows = {
+        {"add", {"add", "Склад", "-"}, TaskMessages::CannotAdd(TaskMessages::StdInTooLong)},
+        {"import", {"import", "-", "--format", "csv"}, TaskMessages::ImportTooLarge},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const TToolRun run = Tool(row.Args, EndlessLine(std::size_t(1) << 30));
+        EXPECT_EQ(run.Code, 1);
+        EXPECT_EQ(run.Err, row.Message + "\n");
+        // The bound is 16 MB of input; a quarter of the gibibyte piped in would mean it was read whole.
+        EXPECT_LT(run.PeakKilobytes, 256 * 1024) << "peak memory of the tool";
+        EXPECT_FALSE(fs::exists(P("Ordelin.dat")));
+    }
+}
+
 }  // namespace
 
 #endif
