@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "SafeText.h"
+#include "TerminalText.h"
 
 void ProgressBar::Show(const std::string& Msg, int Percentage) {
     if (!FActive) return;

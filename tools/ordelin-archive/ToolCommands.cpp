@@ -1,6 +1,6 @@
 #include "ToolCommands.h"
 
-#include "SafeText.h"
+#include "TerminalText.h"
 
 #include <cstdio>
 #include <filesystem>

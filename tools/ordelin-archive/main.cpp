@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ProgressBar.h"
-#include "SafeText.h"
+#include "TerminalText.h"
 #include "ToolCommands.h"
 #include "ToolOptions.h"
 #include "archive/TZLBArchive.h"

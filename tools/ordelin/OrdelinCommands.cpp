@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "OrdelinHelp.h"
+#include "TTerminalTextBuf.h"
 #include "TToolDatabase.h"
 #include "TaskListing.h"
 #include "platform/Console.h"
@@ -315,7 +316,13 @@ int Restore(TToolDatabase& db, const TOrdelinOptions& o, std::ostream& out, std:
 
 }  // namespace
 
-int RunOrdelinCommand(const TOrdelinOptions& o, std::ostream& out, std::ostream& err) {
+int RunOrdelinCommand(const TOrdelinOptions& o, std::ostream& machineOut, std::ostream& rawErr) {
+    // Everything for people is escaped for the terminal; the machine formats go out as their writers made
+    // them, escaped by their own rules.
+    TTerminalStream people(machineOut), err(rawErr);
+    const bool machine =
+        (o.Verb == TOrdelinVerb::List && o.Format) || (o.Verb == TOrdelinVerb::Export && o.File == "-");
+    std::ostream& out = machine ? machineOut : people;
     if (o.Verb == TOrdelinVerb::Help) {
         out << OrdelinHelp(o.HelpFor);
         return 0;

@@ -5,6 +5,7 @@
 #include "OrdelinCommands.h"
 #include "OrdelinHelp.h"
 #include "OrdelinOptions.h"
+#include "TTerminalTextBuf.h"
 #include "platform/Console.h"
 #include "platform/FileError.h"
 #include "taskstore/TaskMessages.h"
@@ -13,7 +14,9 @@ using namespace ordelin::platform;
 
 int main(int argc, char** argv) {
     ConsoleBuf outBuf(StdStream::Out), errBuf(StdStream::Err);
-    std::ostream out(&outBuf), err(&errBuf);
+    std::ostream out(&outBuf), rawErr(&errBuf);
+    // Messages carry paths, arguments and texts of the database: escaped for the terminal like all the rest.
+    TTerminalStream err(rawErr);
     try {
         const TOrdelinParse parse = ParseOrdelinOptions(CommandLineArguments(argc, argv));
         if (!parse.Options) {

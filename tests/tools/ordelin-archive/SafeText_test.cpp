@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ProgressBar.h"
-#include "SafeText.h"
+#include "TerminalText.h"
 
 namespace {
 

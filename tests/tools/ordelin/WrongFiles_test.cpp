@@ -74,6 +74,50 @@ TEST_F(OrdelinWrongFiles, StandardInputIsReadWithTheBoundOfAFile) {
     }
 }
 
+TEST_F(OrdelinWrongFiles, TextsThatATerminalWouldObeyAreShownEscaped) {
+    const std::string program = "Склад\x1b]0;взлом\x07";
+    const std::string text = "первая\x1b[2J\r\nвторая\x7f";
+    const TToolRun add = Tool({"add", program, text});
+    ASSERT_EQ(add.Code, 0) << add.Err;
+    EXPECT_EQ(add.Out.rfind(TaskMessages::Added("Склад\\e]0;взлом\\x07") + "\n", 0), 0u) << add.Out;
+    const std::string id = add.Out.substr(add.Out.find('\n') + 1, add.Out.size() - add.Out.find('\n') - 2);
+
+    struct Row {
+        const char* Name;
+        std::vector<std::string> Args;
+        std::string Expected;  // a part of standard output
+    };
+    for (const Row& row : std::vector<Row>{
+             {"programs", {"programs"}, "Склад\\e]0;взлом\\x07  1\n"},
+             {"list", {"list"}, "Склад\\e]0;взлом\\x07  первая\\e[2J ¶ вторая\\x7F\n"},
+             {"list of the program", {"list", program}, "первая\\e[2J ¶ вторая\\x7F\n"},
+             // The stored CR LF stays a line break a person reads.
+             {"show", {"show", id}, "первая\\e[2J\nвторая\\x7F\n"},
+         }) {
+        SCOPED_TRACE(row.Name);
+        const TToolRun run = Tool(row.Args);
+        EXPECT_EQ(run.Code, 0) << run.Err;
+        EXPECT_NE(run.Out.find(row.Expected), std::string::npos) << run.Out;
+        for (const char raw : {'\x1b', '\x07', '\x7f', '\r'})
+            EXPECT_EQ(run.Out.find(raw), std::string::npos) << run.Out;
+    }
+
+    // Error messages carry the user's own words: a bidi override there turns the rest of the line around.
+    const TToolRun refused = Tool({"add", "P\u202Eexe.txt", "текст"});
+    EXPECT_EQ(refused.Code, 1);
+    EXPECT_NE(refused.Err.find("\\u202E"), std::string::npos) << refused.Err;
+    EXPECT_EQ(refused.Err.find("\u202E"), std::string::npos) << refused.Err;
+    const TToolRun wrong = Tool({"frob\x1b[2J"});
+    EXPECT_NE(wrong.Err.find("frob\\e[2J"), std::string::npos) << wrong.Err;
+    EXPECT_EQ(wrong.Err.find('\x1b'), std::string::npos) << wrong.Err;
+
+    // The machine formats keep their own escaping, untouched by the terminal's.
+    const TToolRun json = Tool({"list", "--format", "json"});
+    EXPECT_NE(json.Out.find("\"text\": \"первая\\u001b[2J\\r\\nвторая"), std::string::npos) << json.Out;
+    const TToolRun exported = Tool({"export", "-", "--format", "json"});
+    EXPECT_EQ(exported.Out.find("\\e"), std::string::npos) << exported.Out;
+}
+
 }  // namespace
 
 #endif
