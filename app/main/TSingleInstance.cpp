@@ -8,6 +8,8 @@
 #include <QLocalSocket>
 #include <QThread>
 
+#include "platform/UserSocket.h"
+
 using ordelin::platform::DatabaseLock;
 using ordelin::platform::LockOutcome;
 using ordelin::platform::LockRange;
@@ -40,8 +42,9 @@ QString TSingleInstance::ServerName(const std::string& databasePath) {
     folder = folder.toLower();  // one folder under any spelling of its name
 #endif
     const QByteArray key = (UserName() + QLatin1Char('\n') + folder).toUtf8();
-    // Short and free of separators: a socket's path has little room.
-    return QStringLiteral("Ordelin-") +
+    // Short and free of separators: a socket's path has little room. In the user's own folder nobody else
+    // can make it first; without one, Qt's temporary folder, where only the owner check below protects.
+    return QString::fromStdString(ordelin::platform::PrivateSocketFolder()) + QStringLiteral("Ordelin-") +
            QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(32));
 }
 
@@ -71,7 +74,9 @@ void TSingleInstance::Listen() {
             connect(client, &QLocalSocket::readyRead, this, [this, client] {
                 if (!client->canReadLine()) return;
                 const QByteArray line = client->readLine(64);
-                if (line == RaiseRequest && OnRaise) OnRaise();
+                // Only this user's own starts may bring the window forward.
+                if (line == RaiseRequest && OnRaise && ordelin::platform::PeerIsThisUser(client->socketDescriptor()))
+                    OnRaise();
                 client->disconnectFromServer();
             });
         }
@@ -87,6 +92,12 @@ bool TSingleInstance::AskToRaise() const {
         socket.connectToServer(name);
         if (socket.waitForConnected(
                 static_cast<int>(std::max<qint64>(1, std::min<qint64>(500, deadline.remainingTime()))))) {
+            // A socket another user made under this name hears nothing: the start then goes on as if no
+            // window answered.
+            if (!ordelin::platform::PeerIsThisUser(socket.socketDescriptor())) {
+                socket.abort();
+                return false;
+            }
             socket.write(RaiseRequest);
             const bool sent = socket.waitForBytesWritten(1000);
             socket.disconnectFromServer();

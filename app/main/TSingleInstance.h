@@ -1,8 +1,9 @@
 #pragma once
 // One running window per database. The first start takes the instance lock beside the database and
-// listens on a local socket named after the database's folder and the user; a second start on the same
-// folder finds the lock held, asks the running window through that socket to come to the front and ends
-// without touching the file.
+// listens on a local socket named after the database's folder and the user, in the user's private runtime
+// folder; a second start on the same folder finds the lock held, asks the running window through that
+// socket to come to the front and ends without touching the file. Both ends check that the other runs as
+// the same user, so a socket another user made under the predictable name never hears the request.
 #include <QObject>
 #include <QString>
 
@@ -31,7 +32,8 @@ public:
     // Called on the running window's side when another start asks it to come to the front.
     std::function<void()> OnRaise;
 
-    // The socket's name: the same for every start on one folder by one user, different otherwise.
+    // The socket's name: the same for every start on one folder by one user, different otherwise; a full
+    // path inside the user's private folder where there is one.
     static QString ServerName(const std::string& databasePath);
 
     // How long a second start tries to reach the first (it may have taken the lock a moment ago).
