@@ -81,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!whole.empty()) {
         Require(whole.begin()->second == beforeSave, "the kept copy is not the whole file");
         Require(!view.Messages.empty() &&
-                    view.Messages.front() == TaskMessages::WholeFileKept(root + "/db/" + whole.begin()->first),
+                    view.Messages.front() == TaskMessages::WholeFileKept(root + "/db/" + whole.begin()->first,
+                                                                         static_cast<int>(live.size())),
                 "the user was not told where the whole file went");
         view.Messages.erase(view.Messages.begin());
     }

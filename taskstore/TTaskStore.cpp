@@ -12,6 +12,7 @@
 #include "taskstore/TaskFields.h"
 #include "taskstore/TaskMessages.h"
 #include "taskstore/TaskSlots.h"
+#include "taskstore/VersionReader.h"
 
 using namespace ordelin::platform;
 
@@ -127,7 +128,8 @@ void TTaskStore::SaveDatabase(const std::string& path) { SaveChange(path, {}, {}
 bool TTaskStore::Save(const std::string& path, const std::function<void()>& rollBack) {
     const TSaveResult result = DatabaseAt(path).Save(TaskSlots);
     if (result.Ok()) {
-        if (!result.KeptAs.empty()) FView.ShowMessage(TaskMessages::WholeFileKept(result.KeptAs));
+        if (!result.KeptAs.empty())
+            FView.ShowMessage(TaskMessages::WholeFileKept(result.KeptAs, LiveTaskCount(TaskSlots)));
         return true;
     }
     // The user is told the change failed: it must not stay in the table for a later save to write.

@@ -74,10 +74,10 @@ inline std::string DiskFullOnLoad(const std::string& path) {
            "\". Файл базы данных оставлен без изменений, база данных не загружена";
 }
 
-inline std::string WholeFileKept(const std::string& keptAs) {
-    return "В базе данных было больше 1000 заданий, сохранены только первые 1000. Прежний файл со всеми "
-           "заданиями сохранен под именем \"" +
-           keptAs + "\"";
+// written: the tasks the save wrote (fewer than 1000 once some of the first 1000 were deleted).
+inline std::string WholeFileKept(const std::string& keptAs, int written) {
+    return "В базе данных было больше 1000 заданий, записано только " + std::to_string(written) +
+           ". Прежний файл со всеми заданиями сохранен под именем \"" + keptAs + "\"";
 }
 
 }  // namespace TaskMessages

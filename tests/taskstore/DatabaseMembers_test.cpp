@@ -184,7 +184,8 @@ TEST_F(DatabaseMembersTest, RecordsPastTheTableAreKeptWholeBeforeTheFirstSaveDro
     const std::vector<std::string> kept = Named("Ordelin.dat.full-");
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(FileBytes(kept[0]), whole);
-    EXPECT_EQ(View.Messages, (std::vector<std::string>{TaskMessages::WholeFileKept(kept[0]), TaskMessages::Marked}));
+    EXPECT_EQ(View.Messages,
+              (std::vector<std::string>{TaskMessages::WholeFileKept(kept[0], 1000), TaskMessages::Marked}));
     std::vector<TTaskRecord> saved = Numbered(1000);
     saved[0].Status = tsDone;
     EXPECT_EQ(Describe(DatabaseRecords()), Describe(saved));
@@ -196,6 +197,21 @@ TEST_F(DatabaseMembersTest, RecordsPastTheTableAreKeptWholeBeforeTheFirstSaveDro
     Store.cmdDeleteClick();
     EXPECT_EQ(View.Messages, (std::vector<std::string>{TaskMessages::Marked}));
     EXPECT_EQ(Named("Ordelin.dat.full-"), kept);
+}
+
+// The message counts what the save wrote: after a delete among the first 1000, 999.
+TEST_F(DatabaseMembersTest, TheKeptWholeFileMessageCountsTheTasksWritten) {
+    WriteDatabase(Numbered(1003));
+    Open("P");
+    View.Tick({0});
+    View.Action = 4;  // delete
+    Store.cmdDeleteClick();
+    const std::vector<std::string> kept = Named("Ordelin.dat.full-");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(View.Messages,
+              (std::vector<std::string>{TaskMessages::WholeFileKept(kept[0], 999), TaskMessages::Deleted}));
+    EXPECT_NE(View.Messages[0].find("записано только 999."), std::string::npos) << View.Messages[0];
+    EXPECT_EQ(DatabaseRecords().size(), 999u);
 }
 
 TEST_F(DatabaseMembersTest, ATableThatHoldsTheWholeFileKeepsNoCopy) {

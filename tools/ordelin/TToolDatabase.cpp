@@ -2,6 +2,7 @@
 
 #include "platform/FileSystem.h"
 #include "taskstore/TaskMessages.h"
+#include "taskstore/VersionReader.h"
 
 using namespace ordelin::platform;
 
@@ -87,7 +88,8 @@ bool TToolDatabase::Load(bool create) {
 bool TToolDatabase::Save() { return Report(FDatabase.Save(*FSlots)); }
 
 bool TToolDatabase::Report(const TSaveResult& result) {
-    if (!result.KeptAs.empty() && result.Ok()) FErr << TaskMessages::WholeFileKept(result.KeptAs) << '\n';
+    if (!result.KeptAs.empty() && result.Ok())
+        FErr << TaskMessages::WholeFileKept(result.KeptAs, LiveTaskCount(*FSlots)) << '\n';
     if (result.Ok()) return true;
     FErr << SaveFailure(result, FPath) << '\n';
     return false;
