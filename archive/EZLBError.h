@@ -8,6 +8,8 @@ enum class TZLBErrorKind {
     Corrupted,    // the archive file fails its check against the trailer
     FileList,     // the archive's registry cannot be read
     CorruptData,  // a member's entry or stored data are damaged
+    UnsafeName,   // a member's stored name or folder would land outside the destination (a separator, a drive,
+                  // a ".." step, NUL): nothing of it is written. Member() says which; the message is CorruptData's
     NotFound,     // no archive file stands at the path
     FileLayer,    // a file or folder could not be opened or created
     ReadOnly,     // the archive file is read-only for the user: it is not replaced
@@ -17,10 +19,14 @@ enum class TZLBErrorKind {
 
 class EZLBError : public std::runtime_error {
 public:
-    EZLBError(TZLBErrorKind Kind, const std::string& Message) : std::runtime_error(Message), FKind(Kind) {}
+    EZLBError(TZLBErrorKind Kind, const std::string& Message, int Member = -1)
+        : std::runtime_error(Message), FKind(Kind), FMember(Member) {}
 
     TZLBErrorKind Kind() const noexcept { return FKind; }
+    // The member's index in the registry, where the failure is one member's; -1 otherwise.
+    int Member() const noexcept { return FMember; }
 
 private:
     TZLBErrorKind FKind;
+    int FMember;
 };

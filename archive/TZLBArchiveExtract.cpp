@@ -115,8 +115,10 @@ void TZLBArchive::ExtractMember(fsys::File& Archive, int Index, const std::strin
     // Entries come from the file and are not trusted: check them before anything is written.
     const std::string rawName(e.FileName.View());
     const std::string rawPath(e.FilePath.View());
-    if (!MemberIsSound(e) || !NameIsSafe(rawName) || (FExtractWithPath && !FolderIsSafe(rawPath)))
-        throw EZLBError(TZLBErrorKind::CorruptData, CorruptMessage(Index));
+    if (!MemberIsSound(e)) throw EZLBError(TZLBErrorKind::CorruptData, CorruptMessage(Index), Index);
+    // A hostile name is no damage: its own kind lets a caller say that the name was refused, and why.
+    if (!NameIsSafe(rawName) || (FExtractWithPath && !FolderIsSafe(rawPath)))
+        throw EZLBError(TZLBErrorKind::UnsafeName, CorruptMessage(Index), Index);
 
     const std::string name = fsys::Cp1251ToUtf8(rawName);
     // The caller's folder is a path of this system, used as given; only the stored folder is turned from

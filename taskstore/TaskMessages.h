@@ -151,6 +151,19 @@ inline std::string ExportNotAFile(const std::string& path) {
            "\" - не обычный файл (папка, канал или устройство), задания в него не записаны. Выберите другое имя "
            "файла";
 }
+// ordelin-archive: names an archive may not give and names it cannot store.
+inline std::string ArchiveNameRefused(int index, const std::string& name, const std::string& detail) {
+    return "Файл (" + std::to_string(index) + ") не извлечен: его имя в архиве \"" + name +
+           "\" недопустимо (разделитель папок, диск, шаг \"..\" или символ NUL), с ним файл мог бы попасть вне "
+           "выбранной папки. Архив может быть подделан, извлекайте из него только то, чему доверяете (" +
+           detail + ")";
+}
+inline std::string ArchiveNameNotCp1251(const std::string& name, const std::string& stored) {
+    return "Файл \"" + name +
+           "\" не добавлен: в его имени есть символы вне кодовой страницы 1251, в архиве "
+           "оно стало бы \"" +
+           stored + "\". Переименуйте файл. Архив не изменен";
+}
 inline std::string ImportWouldAdd(int added, int skipped, int refused) {
     return "Будет добавлено заданий: " + std::to_string(added) + ", пропущено: " + std::to_string(skipped) +
            ", нельзя добавить: " + std::to_string(refused);

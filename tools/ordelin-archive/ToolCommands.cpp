@@ -7,9 +7,12 @@
 #include <random>
 #include <string>
 
+#include "archive/EZLBError.h"
 #include "archive/TZLBArchive.h"
+#include "archive/ZLBPath.h"
 #include "platform/Cp1251.h"
 #include "platform/FileSystem.h"
+#include "taskstore/TaskMessages.h"
 
 namespace fsys = ordelin::platform;
 
@@ -59,6 +62,31 @@ void Test(TZLBArchive& a, std::ostream& out) {
     out << "OK\n";
 }
 
+// Runs an extraction; a member refused for its name is told as that, not as damage.
+template <class Work>
+void Extracting(TZLBArchive& a, Work work) {
+    try {
+        work();
+    } catch (const EZLBError& e) {
+        if (e.Kind() != TZLBErrorKind::UnsafeName || e.Member() < 0) throw;
+        TZLBFileEntry entry;
+        a.GetFileEntry(e.Member(), entry);
+        throw std::runtime_error(TaskMessages::ArchiveNameRefused(
+            e.Member(), fsys::Cp1251ToUtf8(entry.FilePath.View()) + fsys::Cp1251ToUtf8(entry.FileName.View()),
+            e.what()));
+    }
+}
+
+// Every name the archive would store is checked before anything is written: code page 1251 cannot hold
+// every character, and a name that comes back as "?.txt" is not the file the user added.
+void CheckStorable(const std::vector<std::string>& files, bool savePaths) {
+    for (const std::string& f : files) {
+        const std::string stored = savePaths ? ZLBPath::FolderPart(f) + ZLBPath::NamePart(f) : ZLBPath::NamePart(f);
+        const std::string back = fsys::Cp1251ToUtf8(fsys::Utf8ToCp1251(stored));
+        if (back != stored) throw std::runtime_error(TaskMessages::ArchiveNameNotCp1251(f, back));
+    }
+}
+
 }  // namespace
 
 void RunToolCommand(const ToolOptions& o, TZLBArchive& a, std::ostream& out) {
@@ -70,16 +98,17 @@ void RunToolCommand(const ToolOptions& o, TZLBArchive& a, std::ostream& out) {
         break;
     case ToolCommand::Test:
         a.OpenArchive(o.Archive);
-        Test(a, out);
+        Extracting(a, [&] { Test(a, out); });
         break;
     case ToolCommand::Extract:
         a.SetExtractWithPath(o.WithPaths);
         a.SetCheckCRC(o.CheckCrc);
         a.OpenArchive(o.Archive);
-        a.ExtractArchive(WithSeparator(o.Folder));
+        Extracting(a, [&] { a.ExtractArchive(WithSeparator(o.Folder)); });
         break;
     case ToolCommand::Add:
         a.SetSavePaths(o.SavePaths);
+        CheckStorable(o.Files, o.SavePaths);
         if (fsys::FileExists(o.Archive))
             a.OpenArchive(o.Archive);
         else
@@ -94,6 +123,7 @@ void RunToolCommand(const ToolOptions& o, TZLBArchive& a, std::ostream& out) {
             a.GetFileEntry(o.Index, e);
             a.SetSavePaths(!e.FilePath.Empty());
         }
+        CheckStorable({o.Files.front()}, a.SavePaths());
         a.ReplaceFile(o.Files.front(), o.Index);
         break;
     }

@@ -15,6 +15,7 @@
 
 #include "archive/TZLBArchive.h"
 #include "platform/File.h"
+#include "taskstore/TaskMessages.h"
 #include "tests/support/ScratchFolderTest.h"
 
 namespace {
@@ -253,6 +254,71 @@ TEST_F(ToolRun, AddAndReplaceKeepALinkedArchiveAndItsMode) {
     EXPECT_EQ(r.err, "File already exists\n");
     EXPECT_FALSE(fs::exists(root / "unmounted"));
     EXPECT_TRUE(fs::is_empty(root / "tmp"));
+}
+
+TEST_F(ToolRun, AHostileMemberNameIsRefusedAsSuchNotAsDamage) {
+    Put("in/x", "x");
+    ASSERT_EQ(Tool({"add", P("db.zlb"), P("in/x")}).code, 0);
+    const std::string bytes = Slurp(P("db.zlb"));
+    struct Row {
+        const char* Why;
+        std::string Name, Path;
+        bool WithPaths;
+        std::string Shown;  // the name as the message gives it
+    };
+    for (const Row& row : std::vector<Row>{{"a climb out", "../evil", "", false, "../evil"},
+                                           {"a folder in the name", "a\\b", "", false, "a\\b"},
+                                           {"a drive", "c:x", "", false, "c:x"},
+                                           {"a stored folder that climbs", "x", "..\\..\\", true, "..\\..\\x"}}) {
+        SCOPED_TRACE(row.Why);
+        {
+            TZLBArchive a;
+            a.OpenArchive(P("db.zlb"));
+            TZLBFileEntry e;
+            a.GetFileEntry(0, e);
+            e.FileName.Assign(row.Name);
+            e.FilePath.Assign(row.Path);
+            a.SetFileEntry(0, e);
+            ordelin::platform::File temp(P("forged.zlb"), ordelin::platform::FileOpen::CreateTruncate);
+            temp.Write(bytes.data(), static_cast<std::size_t>(a.ArchiveInfo().RegistryOffset));
+            a.WriteRegistry(temp);
+            temp.Close();
+        }
+        fs::remove_all(root / "out");
+        fs::create_directories(root / "out");
+        std::vector<std::string> extract = {"extract", P("forged.zlb"), P("out")};
+        if (row.WithPaths) extract.push_back("--with-paths");
+        const std::string message = TaskMessages::ArchiveNameRefused(0, row.Shown, "File (0) is corrupt") + "\n";
+        for (const auto& args : {extract, std::vector<std::string>{"test", P("forged.zlb")}}) {
+            if (!row.WithPaths || args[0] == "extract") {
+                const ToolResult r = Tool(args);
+                EXPECT_EQ(r.code, 1) << args[0];
+                EXPECT_EQ(r.err, message) << args[0];
+            }
+        }
+        EXPECT_TRUE(fs::is_empty(root / "out"));
+        EXPECT_FALSE(fs::exists(root / "evil"));
+        EXPECT_TRUE(TmpIsEmpty());
+    }
+}
+
+TEST_F(ToolRun, ANameCodePage1251CannotHoldIsRefusedBeforeTheArchiveChanges) {
+    Put("in/задача.txt", "a");
+    Put("in/é.txt", "b");
+    ASSERT_EQ(Tool({"add", P("db.zlb"), P("in/задача.txt")}).code, 0);
+    const std::string before = Slurp(P("db.zlb"));
+    const ToolResult add = Tool({"add", P("db.zlb"), P("in/задача.txt"), P("in/é.txt")});
+    EXPECT_EQ(add.code, 1);
+    EXPECT_EQ(add.err, TaskMessages::ArchiveNameNotCp1251(P("in/é.txt"), "?.txt") + "\n");
+    const ToolResult replace = Tool({"replace", P("db.zlb"), "0", P("in/é.txt")});
+    EXPECT_EQ(replace.code, 1);
+    EXPECT_EQ(replace.err, TaskMessages::ArchiveNameNotCp1251(P("in/é.txt"), "?.txt") + "\n");
+    EXPECT_EQ(Slurp(P("db.zlb")), before);
+    const ToolResult fresh = Tool({"add", P("new.zlb"), P("in/é.txt")});
+    EXPECT_EQ(fresh.code, 1);
+    EXPECT_FALSE(fs::exists(P("new.zlb")));
+    const ToolResult list = Tool({"list", P("db.zlb")});
+    EXPECT_NE(list.out.find("\tзадача.txt\t"), std::string::npos) << list.out;
 }
 
 }  // namespace
