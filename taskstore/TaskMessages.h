@@ -138,6 +138,7 @@ inline std::string CannotRead(const std::string& path, const std::string& reason
     return "Невозможно открыть файл \"" + path + "\": " + reason;
 }
 inline std::string CannotAdd(const std::string& reason) { return "Задание не добавлено: " + reason; }
+inline std::string CannotEdit(const std::string& reason) { return "Задание не изменено: " + reason; }
 inline std::string Exported(int count, const std::string& path) {
     return "Заданий записано: " + std::to_string(count) + ", файл \"" + path + "\"";
 }

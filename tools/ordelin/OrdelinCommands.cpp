@@ -7,6 +7,8 @@
 #include "TTerminalTextBuf.h"
 #include "TToolDatabase.h"
 #include "TaskListing.h"
+#include "TaskTextInput.h"
+#include "EditCommand.h"
 #include "platform/Console.h"
 #include "platform/CurrentDirectory.h"
 #include "platform/File.h"
@@ -29,29 +31,6 @@ std::string DatabasePathOf(const TOrdelinOptions& o) {
     std::string folder = CurrentDirectory();
     if (folder.empty() || folder.back() != PathSeparator) folder += PathSeparator;
     return folder + "Ordelin.dat";
-}
-
-// Every line break a terminal or a script may bring becomes the window's "\r\n".
-std::string WindowLineBreaks(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            out += "\r\n";
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
-// A text piped in ends with the line break of its last line; that one is not part of the task.
-std::string WithoutLastLineBreak(std::string text) {
-    if (text.ends_with("\r\n"))
-        text.resize(text.size() - 2);
-    else if (text.ends_with('\n'))
-        text.pop_back();
-    return text;
 }
 
 std::vector<TTaskItem> ItemsOf(TTaskSlots& slots, const TOrdelinOptions& o) {
@@ -340,6 +319,7 @@ int RunOrdelinCommand(const TOrdelinOptions& o, std::ostream& machineOut, std::o
     case TOrdelinVerb::Import: return Import(db, o, out, err);
     case TOrdelinVerb::Versions: return Versions(db, out, err);
     case TOrdelinVerb::Restore: return Restore(db, o, out, err);
+    case TOrdelinVerb::Edit: return EditTask(db, o, out, err);
     }
     return 1;
 }

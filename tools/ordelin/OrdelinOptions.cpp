@@ -13,7 +13,7 @@ constexpr TVerbName VerbNames[] = {
     {TOrdelinVerb::Help, "help"},         {TOrdelinVerb::Programs, "programs"}, {TOrdelinVerb::List, "list"},
     {TOrdelinVerb::Show, "show"},         {TOrdelinVerb::Add, "add"},           {TOrdelinVerb::Mark, "mark"},
     {TOrdelinVerb::Delete, "delete"},     {TOrdelinVerb::Export, "export"},     {TOrdelinVerb::Import, "import"},
-    {TOrdelinVerb::Versions, "versions"}, {TOrdelinVerb::Restore, "restore"},
+    {TOrdelinVerb::Versions, "versions"}, {TOrdelinVerb::Restore, "restore"},   {TOrdelinVerb::Edit, "edit"},
 };
 
 std::optional<TOrdelinVerb> VerbNamed(const std::string& name) {
@@ -29,11 +29,13 @@ bool Takes(TOrdelinVerb verb, const std::string& option) {
     if (option == "--format") return verb == V::List || verb == V::Export || verb == V::Import;
     if (option == "--separator") return verb == V::List || verb == V::Export;
     if (option == "--dry-run" || option == "--partial") return verb == V::Import;
+    if (option == "--text" || option == "--date") return verb == V::Edit;
     return false;
 }
 
 bool TakesValue(const std::string& option) {
-    return option == "--database" || option == "--status" || option == "--format" || option == "--separator";
+    return option == "--database" || option == "--status" || option == "--format" || option == "--separator" ||
+           option == "--text" || option == "--date";
 }
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
@@ -116,6 +118,10 @@ TOrdelinParse ParseOrdelinOptions(const std::vector<std::string>& args) {
             o.DryRun = true;
         } else if (a == "--partial") {
             o.Partial = true;
+        } else if (a == "--text") {
+            o.NewText = value;
+        } else if (a == "--date") {
+            o.NewDate = value;
         }
     }
     if (!verb) {
@@ -197,6 +203,14 @@ TOrdelinParse ParseOrdelinOptions(const std::vector<std::string>& args) {
         if (!count(1, 1)) return fail(wrongCount);
         o.Version = plain[0];
         break;
+    case V::Edit: {
+        if (!count(1, 1)) return fail(wrongCount);
+        const auto id = ParseTaskId(plain[0], false);
+        if (!id) return fail("Неверный номер задания " + Quoted(plain[0]) + ": нужен номер, как его печатает list");
+        o.Ids.push_back(*id);
+        if (!o.NewText && !o.NewDate) return fail("Команде edit нужен ключ --text или --date");
+        break;
+    }
     }
 
     if (o.Verb == V::Mark && statusText.empty()) return fail("Команде mark нужен ключ --status");

@@ -9,7 +9,7 @@
 #include "taskstore/formats/TaskFormat.h"
 #include "taskstore/formats/TaskId.h"
 
-enum class TOrdelinVerb { Help, Programs, List, Show, Add, Mark, Delete, Export, Import, Versions, Restore };
+enum class TOrdelinVerb { Help, Programs, List, Show, Add, Mark, Delete, Export, Import, Versions, Restore, Edit };
 
 struct TOrdelinOptions {
     TOrdelinVerb Verb = TOrdelinVerb::Help;
@@ -20,12 +20,14 @@ struct TOrdelinOptions {
     std::string Text;                    // add TEXT ("-": standard input)
     std::string File;                    // export FILE, import FILE ("-": standard output or input)
     std::string Version;                 // restore VERSION
-    std::vector<TTaskId> Ids;            // show (one, the check optional), mark, delete
+    std::vector<TTaskId> Ids;            // show (one, the check optional), mark, delete, edit (one)
     std::vector<std::uint8_t> Statuses;  // list --status (any of them), mark --status (exactly one)
     std::optional<TTaskFormat> Format;   // list, export, import --format
     char Separator = ',';                // --separator for CSV
     bool DryRun = false;                 // import --dry-run
     bool Partial = false;                // import --partial
+    std::optional<std::string> NewText;  // edit --text
+    std::optional<std::string> NewDate;  // edit --date, as typed
 };
 
 struct TOrdelinParse {

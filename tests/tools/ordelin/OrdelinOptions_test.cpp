@@ -50,6 +50,13 @@ TEST(OrdelinOptions, EachCommandWithItsArgumentsAndOptions) {
     EXPECT_TRUE(o.DryRun && o.Partial);
     EXPECT_EQ(o.Format, tfJson);
 
+    o = Parsed({"edit", "17-3fa9c2", "--date=05.03.2024", "--text", "-5 градусов"});
+    EXPECT_EQ(o.Verb, TOrdelinVerb::Edit);
+    ASSERT_EQ(o.Ids.size(), 1u);
+    EXPECT_EQ(o.Ids[0].Slot, 17);
+    EXPECT_EQ(o.NewDate, "05.03.2024");
+    EXPECT_EQ(o.NewText, "-5 градусов");
+    EXPECT_FALSE(Parsed({"edit", "1-000000", "--date", "01.01.2020"}).NewText);
     o = Parsed({"restore", "20261216-101500"});
     EXPECT_EQ(o.Version, "20261216-101500");
 }
@@ -108,7 +115,12 @@ INSTANTIATE_TEST_SUITE_P(
         TWrongLine{"DatabaseWithoutPath", {"list", "--database"}, "После ключа --database нужно значение"},
         TWrongLine{"EmptyDatabasePath", {"list", "--database="}, "После ключа --database нужен путь"},
         TWrongLine{"ValueForAFlag", {"import", "a.csv", "--dry-run=yes"}, "Ключ --dry-run не принимает значения"},
-        TWrongLine{"HelpForNothing", {"help", "frobnicate"}, "Неизвестная команда \"frobnicate\""}),
+        TWrongLine{"HelpForNothing", {"help", "frobnicate"}, "Неизвестная команда \"frobnicate\""},
+        TWrongLine{"EditWithoutAChange", {"edit", "1-000000"}, "Команде edit нужен ключ --text или --date"},
+        TWrongLine{"EditWithABareSlot", {"edit", "1", "--text", "x"}, "Неверный номер задания \"1\""},
+        TWrongLine{
+            "EditTwo", {"edit", "1-000000", "2-000000", "--text", "x"}, "Неверное число аргументов команды edit"},
+        TWrongLine{"TextForAnotherCommand", {"add", "P", "x", "--text", "y"}, "Ключ --text не подходит к команде add"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
