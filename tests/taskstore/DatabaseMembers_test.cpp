@@ -208,9 +208,13 @@ TEST_F(DatabaseMembersTest, TheKeptWholeFileMessageCountsTheTasksWritten) {
     Store.cmdDeleteClick();
     const std::vector<std::string> kept = Named("Ordelin.dat.full-");
     ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(View.Messages,
-              (std::vector<std::string>{TaskMessages::WholeFileKept(kept[0], 999), TaskMessages::Deleted}));
-    EXPECT_NE(View.Messages[0].find("записано только 999."), std::string::npos) << View.Messages[0];
+    // The kept copy's name is the store's own (its separator differs on Windows): the count is the point.
+    ASSERT_EQ(View.Messages.size(), 2u);
+    EXPECT_EQ(View.Messages[1], TaskMessages::Deleted);
+    const std::string told = View.Messages[0];
+    EXPECT_EQ(told.rfind(TaskMessages::WholeFileKept("", 999).substr(0, told.find("\"")), 0), 0u) << told;
+    EXPECT_NE(told.find("записано только 999."), std::string::npos) << told;
+    EXPECT_NE(told.find(std::filesystem::path(kept[0]).filename().string() + "\""), std::string::npos) << told;
     EXPECT_EQ(DatabaseRecords().size(), 999u);
 }
 
