@@ -13,16 +13,6 @@ namespace fs = std::filesystem;
 
 namespace reliability {
 
-TTaskRecord MakeRecord(const std::string& program, const std::string& text, int status, double date) {
-    TTaskRecord r;
-    std::memset(&r, 0, sizeof r);
-    StoreProgramName(r, program);
-    StoreText(r, text);
-    r.Status = static_cast<std::uint8_t>(status);
-    r.Date = date;
-    return r;
-}
-
 std::string RecordsImage(const std::vector<TTaskRecord>& records) {
     std::string out(records.size() * TaskRecordSize, '\0');
     if (!records.empty()) std::memcpy(out.data(), records.data(), out.size());

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "taskstore/TTaskRecord.h"
+#include "tests/support/TaskRecordMaker.h"
 
 namespace reliability {
 
-TTaskRecord MakeRecord(const std::string& program, const std::string& text, int status = tsActive,
-                       double date = 45352.0);
+using testsupport::MakeRecord;
 // The records back to back, as the work file holds them.
 std::string RecordsImage(const std::vector<TTaskRecord>& records);
 // The whole records of a work-file image; a trailing piece is dropped.

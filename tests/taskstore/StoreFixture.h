@@ -18,15 +18,11 @@
 #include "taskstore/TaskMessages.h"
 #include "taskstore/TaskSlots.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TaskRecordMaker.h"
 
 inline TTaskRecord Task(const std::string& program, const std::string& text, int status = tsActive,
                         double date = 45352.0) {
-    TTaskRecord record{};
-    StoreProgramName(record, program);
-    StoreText(record, text);
-    record.Status = static_cast<std::uint8_t>(status);
-    record.Date = date;
-    return record;
+    return testsupport::MakeRecord(program, text, status, date);
 }
 
 inline std::string ImageOf(const std::vector<TTaskRecord>& records) {
