@@ -24,7 +24,6 @@ bool TWindowTest::StartWindow(TShown shown) {
         FWindow->activateWindow();
         if (!QTest::qWaitForWindowActive(FWindow.get())) return false;
     }
-    FBoxes->Clear();
     return true;
 }
 

@@ -22,7 +22,7 @@ protected:
 
     // The sandbox and the recorder; false when the sandbox could not be made.
     bool OpenSandbox();
-    // The main window with FormCreate run, shown and waited for; the boxes of its start forgotten.
+    // The main window with FormCreate run, shown and waited for. The boxes of its start stay recorded.
     bool StartWindow(TShown shown);
     // The window, the recorder and the sandbox, in that order.
     void CloseAll();

@@ -66,6 +66,7 @@ private:
 void TestHistory::init() {
     QVERIFY(OpenSandbox());
     QVERIFY(StartWindow(TShown::Active));
+    FBoxes->Clear();
 }
 
 void TestHistory::cleanup() {

@@ -83,7 +83,10 @@ void TestKeyboard::cleanup() {
     CloseAll();
 }
 
-void TestKeyboard::Start() { QVERIFY(StartWindow(TShown::Active)); }
+void TestKeyboard::Start() {
+    QVERIFY(StartWindow(TShown::Active));
+    FBoxes->Clear();
+}
 
 void TestKeyboard::altKeysAreUniqueOnEveryPage() {
     TfrmMain& w = *FWindow;

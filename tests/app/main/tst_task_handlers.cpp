@@ -64,7 +64,10 @@ void TestTaskHandlers::init() {
 
 void TestTaskHandlers::cleanup() { CloseAll(); }
 
-void TestTaskHandlers::Start() { QVERIFY(StartWindow(TShown::Exposed)); }
+void TestTaskHandlers::Start() {
+    QVERIFY(StartWindow(TShown::Exposed));
+    FBoxes->Clear();
+}
 
 void TestTaskHandlers::Add(const QString& program, const QString& text) { AddTyped(program, text, true); }
 

@@ -43,6 +43,7 @@ private:
 void TestTransfer::init() {
     QVERIFY(OpenSandbox());
     QVERIFY(StartWindow(TShown::Exposed));
+    FBoxes->Clear();
     FAsked.clear();
 }
 
