@@ -6,7 +6,7 @@
 #include "platform/Cp1251.h"
 #include "taskstore/TaskCaption.h"
 #include "taskstore/TaskFields.h"
-#include "tests/support/TaskRecordMaker.h"
+#include "tests/support/TaskRecordBytes.h"
 
 namespace {
 

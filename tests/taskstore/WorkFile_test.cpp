@@ -11,7 +11,7 @@
 #include "taskstore/TaskFields.h"
 #include "taskstore/WorkFile.h"
 #include "tests/support/ScratchFolder.h"
-#include "tests/support/TaskRecordMaker.h"
+#include "tests/support/TaskRecordBytes.h"
 
 namespace {
 
