@@ -8,10 +8,10 @@
 #include <QTabWidget>
 #include <QTest>
 
-bool TWindowTest::OpenSandbox() {
+bool TWindowTest::OpenSandbox(bool recordBoxes) {
     FSandbox = std::make_unique<TestSandbox>();
     if (!FSandbox->IsValid()) return false;
-    FBoxes = std::make_unique<TMessageRecorder>();
+    if (recordBoxes) FBoxes = std::make_unique<TMessageRecorder>();
     return true;
 }
 

@@ -20,8 +20,8 @@ protected:
         Active,   // on the screen and holding the keyboard
     };
 
-    // The sandbox and the recorder; false when the sandbox could not be made.
-    bool OpenSandbox();
+    // The sandbox and, unless told not to, the recorder; false when the sandbox could not be made.
+    bool OpenSandbox(bool recordBoxes = true);
     // The main window with FormCreate run, shown and waited for. The boxes of its start stay recorded.
     bool StartWindow(TShown shown);
     // The window, the recorder and the sandbox, in that order.
