@@ -1,8 +1,6 @@
 // ExtractArchive: every member of the open archive written out below a folder.
 #include <algorithm>
 #include <exception>
-#include <cerrno>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "platform/File.h"
 #include "platform/FileError.h"
 #include "platform/FileSystem.h"
+#include "platform/ReadShare.h"
 
 namespace fsys = ordelin::platform;
 
@@ -56,14 +55,10 @@ bool FolderIsSafe(const std::string& storedPath) {
 std::string TidyFolder(const std::string& text) {
     const std::string in = fsys::WithPlatformSeparators(text);
     const char sep = fsys::PathSeparator;
-    std::string out;
-    std::size_t i = 0;
-#ifdef _WIN32
-    if (in.size() >= 2 && in[0] == sep && in[1] == sep) {
-        out = "\\\\";
-        for (i = 2; i < in.size() && in[i] == sep;) ++i;
-    }
-#endif
+    std::size_t i = fsys::NetworkPrefixLength(in);
+    std::string out = in.substr(0, i);
+    if (i > 0)
+        while (i < in.size() && in[i] == sep) ++i;
     for (; i < in.size(); ++i) {
         if (in[i] == sep && !out.empty() && out.back() == sep) continue;
         out += in[i];
@@ -175,14 +170,8 @@ void TZLBArchive::ExtractFile(int Index, const std::string& Target) {
 
 void TZLBArchive::WriteMember(fsys::File& Archive, int Index, const TZLBFileEntry& e, const std::string& target,
                               const std::string& reportedName) {
-#ifndef _WIN32
-    // On Windows the archive, held open with writers shut out, cannot be opened for writing. POSIX has
-    // no share modes: a member stored under the archive's own name would empty the archive while it is
-    // being read. It is refused as Windows refuses it.
-    std::error_code same;
-    if (std::filesystem::equivalent(target, FArchiveName, same))
-        fsys::ThrowFileError("Cannot create file", target, EBUSY);
-#endif
+    // A member stored under the archive's own name would empty the archive while it is being read.
+    fsys::RefuseWriterWhileReading(target, FArchiveName);
     const std::string corrupt = CorruptMessage(Index);
     const std::string name = fsys::Cp1251ToUtf8(std::string(e.FileName.View()));
     // Removed and made anew, exclusively: a link standing at the name is never written through.

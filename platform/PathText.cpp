@@ -17,6 +17,16 @@ std::string WithPlatformSeparators(std::string_view Path) {
     return out;
 }
 
+std::size_t NetworkPrefixLength(std::string_view Path) {
+#ifdef _WIN32
+    if (Path.size() >= 2 && IsPathSeparator(Path[0]) && Path[0] != ':' && IsPathSeparator(Path[1]) && Path[1] != ':')
+        return 2;
+#else
+    (void)Path;
+#endif
+    return 0;
+}
+
 std::string FolderPartOf(std::string_view Path) {
     std::size_t i = Path.size();
     while (i > 0 && !IsPathSeparator(Path[i - 1])) --i;

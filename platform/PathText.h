@@ -19,6 +19,10 @@ bool IsPathSeparator(char c);
 // stays as it is, backslashes included).
 std::string WithPlatformSeparators(std::string_view Path);
 
+// How many leading separators open a network path and stay as they are when separators are tidied:
+// two for "\\\\server\\share" on Windows, none on POSIX (where "//" is only the root).
+std::size_t NetworkPrefixLength(std::string_view Path);
+
 // Path up to and including its last separator ("dir/" for "dir/name"); empty when it names no folder.
 std::string FolderPartOf(std::string_view Path);
 

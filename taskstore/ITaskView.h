@@ -28,7 +28,7 @@ public:
     virtual int TaskListWidth() const = 0;
     virtual void SetTaskColumnWidth(int width) = 0;
 
-    // lstDo: the selected action, 0 to 4.
+    // lstDo: the selected action, an index of TaskActions.
     virtual int ActionIndex() const = 0;
 
     // lblStatus and ProgressBar1.

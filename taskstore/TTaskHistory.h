@@ -41,9 +41,6 @@ public:
     void Undone();
     void Redone();
 
-    std::size_t UndoCount() const { return FUndo.size(); }
-    std::size_t RedoCount() const { return FRedo.size(); }
-
 private:
     std::vector<TStep> FUndo;
     std::vector<TStep> FRedo;

@@ -8,21 +8,13 @@
 #include "taskstore/EConvertError.h"
 #include "taskstore/ITaskView.h"
 #include "taskstore/TTaskStore.h"
+#include "taskstore/TaskActions.h"
 #include "taskstore/TaskCaption.h"
 #include "taskstore/TaskFields.h"
 #include "taskstore/TaskMessages.h"
 #include "taskstore/TaskSlots.h"
 
 using namespace ordelin::platform;
-
-namespace {
-
-constexpr int ActionDelete = 4;
-
-// The status each entry of the action list sets; the last entry deletes instead.
-constexpr TTaskStatus ActionStatus[] = {tsActive, tsImportant, tsDone, tsCancelled};
-
-}  // namespace
 
 int TTaskStore::SlotOfItem(int itemIndex, const std::string& programName1251) const {
     return FListed.SlotOf(itemIndex, CaptionTextPart(FView.TaskItemCaption(itemIndex)), programName1251, TaskSlots);
@@ -64,8 +56,9 @@ void TTaskStore::cmdAddClick() {
 }
 
 void TTaskStore::cmdDeleteClick() {
-    const int action = FView.ActionIndex();
-    if (action < 0 || action > ActionDelete) return;  // the action list always has an entry selected
+    const int index = FView.ActionIndex();
+    if (index < 0 || index >= TaskActionCount) return;  // the action list always has an entry selected
+    const TTaskAction& action = TaskActions[index];
     if (!CheckLoaded()) return;
     const std::string program1251 = Utf8ToCp1251(FView.NameBox().Text());
     // What the changed slots held, to take the change back when the save fails.
@@ -77,23 +70,19 @@ void TTaskStore::cmdDeleteClick() {
         if (slot < 0) continue;
         before.emplace_back(slot, TaskSlots[slot]);
         ++changed;
-        if (action == ActionDelete)
+        if (action.Deletes)
             EmptySlot(TaskSlots[slot]);
         else
-            TaskSlots[slot].Status = ActionStatus[action];
+            TaskSlots[slot].Status = action.Status;
     }
     const std::string path = DatabasePath();
     const auto rollBack = [&] {
         // Backwards: a slot changed twice gets what it held first.
         for (auto it = before.rbegin(); it != before.rend(); ++it) TaskSlots[it->first] = it->second;
     };
-    if (!SaveChange(
-            path,
-            action == ActionDelete ? TaskMessages::ChangeDelete(changed) : TaskMessages::ChangeMark(changed, action),
-            rollBack))
-        return;
+    if (!SaveChange(path, ActionChange(action, changed), rollBack)) return;
     LoadDatabase(path);
-    FView.ShowMessage(action == ActionDelete ? TaskMessages::Deleted : TaskMessages::Marked);
+    FView.ShowMessage(action.Confirmation);
 }
 
 void TTaskStore::lstTextDblClick() {

@@ -214,12 +214,10 @@ inline constexpr const char* ChangeAdd = "добавление задания";
 inline constexpr const char* ChangeEdit = "изменение задания";
 inline constexpr const char* ChangeImport = "импорт заданий";
 inline std::string ChangeDelete(int count) { return "удаление " + TasksOf(count); }
-// action: the index of the action list, 0 to 3.
-inline std::string ChangeMark(int count, int action) {
-    static constexpr const char* one[] = {"активного", "важного", "выполненного", "отмененного"};
-    static constexpr const char* many[] = {"активных", "важных", "выполненных", "отмененных"};
+// one, many: the adjective after one task and after several ("важного", "важных"), from the action's row.
+inline std::string ChangeMark(int count, const char* one, const char* many) {
     const bool single = count % 10 == 1 && count % 100 != 11;
-    return "пометка " + TasksOf(count) + " как " + (single ? one : many)[action];
+    return "пометка " + TasksOf(count) + " как " + (single ? one : many);
 }
 inline std::string ChangeRestore(const std::string& date, const std::string& time) {
     return "восстановление версии от " + date + " " + time;

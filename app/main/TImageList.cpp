@@ -51,12 +51,6 @@ QString TImageList::StatusWord(int status) {
     }
 }
 
-QString TImageList::PictureName(int index) {
-    static const char* const names[Count] = {"синий блокнот", "красный крест",   "горящая лампочка", "книга",
-                                             "глобус",        "зелёная галочка", "корзина"};
-    return index >= 0 && index < Count ? QString::fromUtf8(names[index]) : QString();
-}
-
 QIcon TImageList::StatusIcon(int status) const {
     const auto image = StatusImage(status);
     return image ? Icon(*image) : QIcon();

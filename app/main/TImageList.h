@@ -42,8 +42,6 @@ public:
     // The status of a task in words, for screen readers: "активное", "отменено", "важное",
     // "выполнено"; empty for a code no mark sets.
     static QString StatusWord(int status);
-    // What the picture at index shows, in words, for screen readers.
-    static QString PictureName(int index);
 
     // A button picture with its greyed twin as the disabled pixmap.
     static QIcon ButtonIcon(TButtonPicture picture);

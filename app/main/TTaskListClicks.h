@@ -20,9 +20,6 @@ public:
     // onDoubleClick runs for every double click in the list, on a line or below the lines.
     TTaskListClicks(QTreeWidget* list, std::function<void()> onDoubleClick);
 
-    // True while a click waits for the double-click time before it edits.
-    bool EditPending() const { return FEditDelay.isActive(); }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -15,6 +15,7 @@
 #include "app/main/TTransferDialogs.h"
 #include "app/main/TWindowFont.h"
 #include "app/main/TXPMenu.h"
+#include "taskstore/TaskActions.h"
 #include "taskstore/TaskMessages.h"
 #include "platform/SettingsRegistry.h"
 #include "taskstore/TaskSearch.h"
@@ -281,15 +282,9 @@ void TfrmMain::CreateTasksPage() {
     lstDo->setEditable(false);
     lstDo->setIconSize(QSize(TImageList::Width, TImageList::Height));
     lstDo->setMaxVisibleItems(8);
-    const struct {
-        const char* Caption;
-        int Image;
-    } actions[] = {
-        {"пометить как активные", TImageList::iiNotebook}, {"пометить как важные", TImageList::iiBulb},
-        {"пометить как выполненные", TImageList::iiTick},  {"пометить как отмененные", TImageList::iiCross},
-        {"удалить из базы", TImageList::iiDustbin},
-    };
-    for (const auto& action : actions) lstDo->addItem(ImageList1.Icon(action.Image), QString::fromUtf8(action.Caption));
+    static_assert(ImageDustbin == TImageList::iiDustbin, "the delete action shows the dustbin");
+    for (const TTaskAction& action : TaskActions)
+        lstDo->addItem(ImageList1.Icon(action.Image), QString::fromUtf8(action.Caption));
 
     cmdDelete = MakeButton(TabSheet2, QStringLiteral("Приме&нить"), TImageList::bpRedTick);
     cmdDelete->setGeometry(328, 184, 105, 21);

@@ -2,27 +2,15 @@
 // main window closes.
 #include "app/main/ProgramStart.h"
 
+#include "platform/Display.h"
+
 #include <QApplication>
 
 #include <cstdio>
-#include <cstdlib>
-
-namespace {
-#ifndef _WIN32
-// Without a display Qt would stop with a terse message of its own; say what to do instead.
-bool HasDisplay() {
-    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* value = std::getenv(name);
-        if (value && *value) return true;
-    }
-    return false;
-}
-#endif
-}  // namespace
 
 int main(int argc, char* argv[]) {
-#ifndef _WIN32
-    if (!HasDisplay()) {
+    // Without a display Qt would stop with a terse message of its own; say what to do instead.
+    if (!ordelin::platform::HasDisplay()) {
         std::fprintf(stderr,
                      "Ordelin is a desktop program and found no display (DISPLAY is not set).\n"
                      "To run it without a screen, give it a virtual one:\n"
@@ -30,7 +18,6 @@ int main(int argc, char* argv[]) {
                      argc > 0 ? argv[0] : "Ordelin");
         return 1;
     }
-#endif
     // The program takes no arguments; Qt gets none to read either.
     int qtArgc = argc > 0 ? 1 : 0;
     char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};

@@ -45,5 +45,33 @@ INSTANTIATE_TEST_SUITE_P(
                     FolderCase{"backslash and colon only", "C:\\Ordelin.dat", "", "."}));
 #endif
 
+struct PrefixCase {
+    const char* Name;
+    std::string Path;
+    std::size_t Length;
+};
+
+void PrintTo(const PrefixCase& c, std::ostream* os) { *os << c.Name; }
+
+class NetworkPrefix : public testing::TestWithParam<PrefixCase> {};
+
+TEST_P(NetworkPrefix, OnlyAWindowsNetworkPathKeepsItsTwoSeparators) {
+    EXPECT_EQ(NetworkPrefixLength(GetParam().Path), GetParam().Length);
+}
+
+#ifdef _WIN32
+INSTANTIATE_TEST_SUITE_P(Windows, NetworkPrefix,
+                         testing::Values(PrefixCase{"share", "\\\\server\\share", 2},
+                                         PrefixCase{"share in forward slashes", "//server/share", 2},
+                                         PrefixCase{"three separators", "\\\\\\server", 2},
+                                         PrefixCase{"drive root", "C:\\data", 0},
+                                         PrefixCase{"one separator", "\\data", 0}, PrefixCase{"empty", "", 0}));
+#else
+INSTANTIATE_TEST_SUITE_P(Posix, NetworkPrefix,
+                         testing::Values(PrefixCase{"double slash is the root", "//server/share", 0},
+                                         PrefixCase{"backslashes are name characters", "\\\\server\\share", 0},
+                                         PrefixCase{"absolute", "/data", 0}, PrefixCase{"empty", "", 0}));
+#endif
+
 }  // namespace
 }  // namespace ordelin::platform

@@ -6,19 +6,15 @@
 #include <vector>
 
 #include "taskstore/TTaskRecord.h"
+#include "tests/support/TaskRecordBytes.h"
 
 namespace reliability {
 
-TTaskRecord MakeRecord(const std::string& program, const std::string& text, int status = tsActive,
-                       double date = 45352.0);
-// The records back to back, as the work file holds them.
-std::string RecordsImage(const std::vector<TTaskRecord>& records);
-// The whole records of a work-file image; a trailing piece is dropped.
-std::vector<TTaskRecord> RecordsOf(const std::string& image);
-bool SameImage(const TTaskRecord& a, const TTaskRecord& b);
-// "program|text|status|date" for readable failures.
-std::string Describe(const TTaskRecord& r);
-std::vector<std::string> Describe(const std::vector<TTaskRecord>& records);
+using testsupport::Describe;
+using testsupport::MakeRecord;
+using testsupport::RecordsImage;
+using testsupport::RecordsOf;
+using testsupport::SameImage;
 
 // The records of the task table that a save would write: the live slots, in index order.
 std::vector<TTaskRecord> LiveSlots();

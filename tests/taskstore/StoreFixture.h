@@ -18,22 +18,14 @@
 #include "taskstore/TaskMessages.h"
 #include "taskstore/TaskSlots.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TaskRecordBytes.h"
 
 inline TTaskRecord Task(const std::string& program, const std::string& text, int status = tsActive,
                         double date = 45352.0) {
-    TTaskRecord record{};
-    StoreProgramName(record, program);
-    StoreText(record, text);
-    record.Status = static_cast<std::uint8_t>(status);
-    record.Date = date;
-    return record;
+    return testsupport::MakeRecord(program, text, status, date);
 }
 
-inline std::string ImageOf(const std::vector<TTaskRecord>& records) {
-    std::string bytes(records.size() * 368, '\0');
-    if (!records.empty()) std::memcpy(bytes.data(), records.data(), bytes.size());
-    return bytes;
-}
+inline std::string ImageOf(const std::vector<TTaskRecord>& records) { return testsupport::RecordsImage(records); }
 
 class StoreFixture : public ::testing::Test {
 protected:
@@ -121,12 +113,4 @@ private:
 };
 
 // Field-by-field view of a record, for readable failures.
-inline std::string Describe(const TTaskRecord& r) {
-    return ProgramNameOf(r) + "|" + TextOf(r) + "|" + std::to_string(r.Status) + "|" + std::to_string(r.Date);
-}
-
-inline std::vector<std::string> Describe(const std::vector<TTaskRecord>& records) {
-    std::vector<std::string> out;
-    for (const TTaskRecord& r : records) out.push_back(Describe(r));
-    return out;
-}
+using testsupport::Describe;

@@ -6,15 +6,11 @@
 #include "platform/Cp1251.h"
 #include "taskstore/TaskCaption.h"
 #include "taskstore/TaskFields.h"
+#include "tests/support/TaskRecordBytes.h"
 
 namespace {
 
-TTaskRecord Task(double date, const std::string& text) {
-    TTaskRecord record{};
-    StoreText(record, text);
-    record.Date = date;
-    return record;
-}
+TTaskRecord Task(double date, const std::string& text) { return testsupport::MakeRecord("", text, tsActive, date); }
 
 }  // namespace
 

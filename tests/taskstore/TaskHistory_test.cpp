@@ -8,6 +8,7 @@
 #include "platform/FaultInjection.h"
 #include "taskstore/TTaskDatabase.h"
 #include "taskstore/TTaskHistory.h"
+#include "taskstore/TaskActions.h"
 #include "taskstore/TVersionStore.h"
 #include "tests/support/FaultKind.h"
 
@@ -130,8 +131,8 @@ TEST_F(TaskHistoryTest, TheWordsOfTheMenuAgreeWithTheNumber) {
         {TaskMessages::ChangeDelete(3), "удаление 3 заданий"},
         {TaskMessages::ChangeDelete(11), "удаление 11 заданий"},
         {TaskMessages::ChangeDelete(21), "удаление 21 задания"},
-        {TaskMessages::ChangeMark(1, 3), "пометка 1 задания как отмененного"},
-        {TaskMessages::ChangeMark(5, 0), "пометка 5 заданий как активных"},
+        {ActionChange(TaskActions[3], 1), "пометка 1 задания как отмененного"},
+        {ActionChange(TaskActions[0], 5), "пометка 5 заданий как активных"},
         {TaskMessages::WithChange(TaskMessages::Undo, "удаление 3 заданий"), "Отменить: удаление 3 заданий"},
         {TaskMessages::WithChange(TaskMessages::Redo, ""), "Повторить"},
     };

@@ -11,15 +11,12 @@
 #include "taskstore/TaskFields.h"
 #include "taskstore/WorkFile.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TaskRecordBytes.h"
 
 namespace {
 
 TTaskRecord Task(const std::string& program, const std::string& text, int date) {
-    TTaskRecord record{};
-    StoreProgramName(record, program);
-    StoreText(record, text);
-    record.Date = date;
-    return record;
+    return testsupport::MakeRecord(program, text, tsActive, date);
 }
 
 std::vector<TTaskRecord> ReadAll(const std::string& path) {

@@ -4,9 +4,8 @@
 // what a machine without the narrow faces shows.
 #include "app/main/TWindowFont.h"
 #include "app/main/TfrmMain.h"
-#include "TMessageRecorder.h"
 #include "ShownText.h"
-#include "TestSandbox.h"
+#include "TWindowTest.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -17,7 +16,7 @@
 
 #include <memory>
 
-class TestCaptionFit : public QObject {
+class TestCaptionFit : public TWindowTest {
     Q_OBJECT
 
 private slots:
@@ -25,16 +24,11 @@ private slots:
     void everyCaptionFits_data();
     void everyCaptionFits();
     void theMeasureSeesACaptionThatIsCut();
-
-private:
-    std::unique_ptr<TestSandbox> FSandbox;
-    std::unique_ptr<TMessageRecorder> FBoxes;
 };
 
 void TestCaptionFit::initTestCase() {
     qInfo("font set: %s", qgetenv("ORDELIN_FONT_SET_NAME").constData());
-    FSandbox = std::make_unique<TestSandbox>();
-    FBoxes = std::make_unique<TMessageRecorder>();
+    QVERIFY(OpenSandbox());
 }
 
 void TestCaptionFit::everyCaptionFits_data() {

@@ -3,8 +3,7 @@
 #include "app/main/TFindDialog.h"
 #include "app/main/TfrmMain.h"
 #include "ShownText.h"
-#include "TMessageRecorder.h"
-#include "TestSandbox.h"
+#include "TWindowTest.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,14 +22,7 @@
 #include <functional>
 #include <memory>
 
-namespace {
-// Types text as key presses; Cyrillic letters have no key codes of their own, only their text.
-void Type(QWidget* widget, const QString& text) {
-    for (const QChar ch : text) QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-}
-}  // namespace
-
-class TestFind : public QObject {
+class TestFind : public TWindowTest {
     Q_OBJECT
 
 private slots:
@@ -42,24 +34,13 @@ private slots:
     void closingTheDialogChangesNothing();
 
 private:
-    void Add(const QString& program, const QString& text);
     // Opens the dialog the way `open` says and runs `inside` in it.
     void InDialog(const std::function<void()>& open, const std::function<void(TFindDialog&)>& inside);
-
-    std::unique_ptr<TestSandbox> FSandbox;
-    std::unique_ptr<TMessageRecorder> FBoxes;
-    std::unique_ptr<TfrmMain> FWindow;
 };
 
 void TestFind::init() {
-    FSandbox = std::make_unique<TestSandbox>();
-    QVERIFY(FSandbox->IsValid());
-    FBoxes = std::make_unique<TMessageRecorder>();
-    FWindow = std::make_unique<TfrmMain>();
-    FWindow->RunGuarded(&TfrmMain::FormCreate);
-    FWindow->show();
-    FWindow->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(FWindow.get()));
+    QVERIFY(OpenSandbox());
+    QVERIFY(StartWindow(TShown::Active));
     Add(QStringLiteral("Дом"), QStringLiteral("купить Молоко"));
     Add(QStringLiteral("Работа"), QStringLiteral("отчёт"));
     Add(QStringLiteral("Работа"), QStringLiteral("МОЛОКО для офиса"));
@@ -67,17 +48,7 @@ void TestFind::init() {
     FBoxes->Clear();
 }
 
-void TestFind::cleanup() {
-    FWindow.reset();
-    FBoxes.reset();
-    FSandbox.reset();
-}
-
-void TestFind::Add(const QString& program, const QString& text) {
-    FWindow->txtTo->setEditText(program);
-    FWindow->txtText->setPlainText(text);
-    FWindow->cmdAdd->click();
-}
+void TestFind::cleanup() { CloseAll(); }
 
 void TestFind::InDialog(const std::function<void()>& open, const std::function<void(TFindDialog&)>& inside) {
     bool seen = false;

@@ -5,9 +5,8 @@
 #include "app/main/TXPMenu.h"
 #include "app/main/TfrmMain.h"
 #include "ShownText.h"
-#include "TMessageRecorder.h"
 #include "ShownText.h"
-#include "TestSandbox.h"
+#include "TWindowTest.h"
 #include "archive/TZLBArchive.h"
 #include "platform/FaultInjection.h"
 #include "taskstore/TTaskDatabase.h"
@@ -35,15 +34,10 @@
 #include <utility>
 
 namespace {
-// Types text as key presses; Cyrillic letters have no key codes of their own, only their text.
-void Type(QWidget* widget, const QString& text) {
-    for (const QChar ch : text) QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-}
-
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 }  // namespace
 
-class TestHistory : public QObject {
+class TestHistory : public TWindowTest {
     Q_OBJECT
 
 private slots:
@@ -67,41 +61,20 @@ private:
     QStringList Database() const;
     // Another program changes the first task's text, through the task store's own load and save.
     void ChangeOutside(const std::string& text) const;
-
-    std::unique_ptr<TestSandbox> FSandbox;
-    std::unique_ptr<TMessageRecorder> FBoxes;
-    std::unique_ptr<TfrmMain> FWindow;
 };
 
 void TestHistory::init() {
-    FSandbox = std::make_unique<TestSandbox>();
-    QVERIFY(FSandbox->IsValid());
-    FBoxes = std::make_unique<TMessageRecorder>();
-    FWindow = std::make_unique<TfrmMain>();
-    FWindow->RunGuarded(&TfrmMain::FormCreate);
-    FWindow->show();
-    QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
-    FWindow->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(FWindow.get()));
+    QVERIFY(OpenSandbox());
+    QVERIFY(StartWindow(TShown::Active));
     FBoxes->Clear();
 }
 
 void TestHistory::cleanup() {
     TRestoreDialog::SetHook({});
-    FWindow.reset();
-    FBoxes.reset();
-    FSandbox.reset();
+    CloseAll();
 }
 
-void TestHistory::Add(const QString& program, const QString& text) {
-    TfrmMain& w = *FWindow;
-    w.PagePanel1->setCurrentWidget(w.TabSheet3);
-    w.txtTo->lineEdit()->selectAll();
-    Type(w.txtTo->lineEdit(), program);
-    w.txtText->clear();
-    Type(w.txtText, text);
-    QTest::mouseClick(w.cmdAdd, Qt::LeftButton);
-}
+void TestHistory::Add(const QString& program, const QString& text) { AddTyped(program, text); }
 
 void TestHistory::Apply(int action, std::initializer_list<int> rows) {
     TfrmMain& w = *FWindow;

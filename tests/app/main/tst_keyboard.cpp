@@ -5,8 +5,7 @@
 #include "app/about/HelpAndSite.h"
 #include "app/main/TfrmMain.h"
 #include "ShownText.h"
-#include "TMessageRecorder.h"
-#include "TestSandbox.h"
+#include "TWindowTest.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -45,7 +44,7 @@ void Press(QWidget* widget, QKeyCombination keys) {
 }
 }  // namespace
 
-class TestKeyboard : public QObject {
+class TestKeyboard : public TWindowTest {
     Q_OBJECT
 
 private slots:
@@ -69,18 +68,11 @@ private slots:
 
 private:
     void Start();
-    void Add(const QString& program, const QString& text);
     QWidget* Focused() const { return QApplication::focusWidget(); }
-
-    std::unique_ptr<TestSandbox> FSandbox;
-    std::unique_ptr<TMessageRecorder> FBoxes;
-    std::unique_ptr<TfrmMain> FWindow;
 };
 
 void TestKeyboard::init() {
-    FSandbox = std::make_unique<TestSandbox>();
-    QVERIFY(FSandbox->IsValid());
-    FBoxes = std::make_unique<TMessageRecorder>();
+    QVERIFY(OpenSandbox());
     Start();
 }
 
@@ -88,25 +80,12 @@ void TestKeyboard::cleanup() {
     SetDesktopOpener(nullptr);
     SetChmViewerCheck(nullptr);
     SetPageOpener(nullptr);
-    FWindow.reset();
-    FBoxes.reset();
-    FSandbox.reset();
+    CloseAll();
 }
 
 void TestKeyboard::Start() {
-    FWindow = std::make_unique<TfrmMain>();
-    FWindow->RunGuarded(&TfrmMain::FormCreate);
-    FWindow->show();
-    FWindow->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(FWindow.get()));
+    QVERIFY(StartWindow(TShown::Active));
     FBoxes->Clear();
-}
-
-void TestKeyboard::Add(const QString& program, const QString& text) {
-    TfrmMain& w = *FWindow;
-    w.txtTo->setEditText(program);
-    w.txtText->setPlainText(text);
-    w.cmdAdd->click();
 }
 
 void TestKeyboard::altKeysAreUniqueOnEveryPage() {

@@ -6,7 +6,7 @@
 #include "app/main/TXPMenu.h"
 #include "TMessageRecorder.h"
 #include "ShownText.h"
-#include "TestSandbox.h"
+#include "TWindowTest.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -42,7 +42,7 @@ QImage Picture(const QIcon& icon) { return icon.pixmap(QSize(16, 16)).toImage();
 
 Q_DECLARE_METATYPE(TControl)
 
-class TestMainWindow : public QObject {
+class TestMainWindow : public TWindowTest {
     Q_OBJECT
 
 private slots:
@@ -71,22 +71,15 @@ private slots:
     void taskListItemsCarryCheckBoxAndStatusImage();
     void taskTextJoinsLinesWithCarriageReturnLineFeed();
     void selectionColumnStatusProgressAndMessages();
-
-private:
-    std::unique_ptr<TestSandbox> FSandbox;
-    std::unique_ptr<TfrmMain> FWindow;
 };
 
 void TestMainWindow::init() {
-    FSandbox = std::make_unique<TestSandbox>();
-    QVERIFY(FSandbox->IsValid());
+    // The layout as created, before FormCreate; each test records the boxes it expects itself.
+    QVERIFY(OpenSandbox(false));
     FWindow = std::make_unique<TfrmMain>();
 }
 
-void TestMainWindow::cleanup() {
-    FWindow.reset();
-    FSandbox.reset();
-}
+void TestMainWindow::cleanup() { CloseAll(); }
 
 void TestMainWindow::windowIsFixedCentredAndTitled() {
     TfrmMain& w = *FWindow;

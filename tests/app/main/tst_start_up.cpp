@@ -6,8 +6,7 @@
 #include "app/main/TQtTranslation.h"
 #include "app/main/TfrmMain.h"
 #include "platform/SettingsRegistry.h"
-#include "TMessageRecorder.h"
-#include "TestSandbox.h"
+#include "TWindowTest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,7 +50,7 @@ bool HasCyrillic(const QString& text) {
 }
 }  // namespace
 
-class TestStartUp : public QObject {
+class TestStartUp : public TWindowTest {
     Q_OBJECT
 
 private slots:
@@ -68,21 +67,11 @@ private slots:
 private:
     std::unique_ptr<TfrmMain> StartWindow();
     void AddTasks(const QList<QPair<QString, QString>>& tasks);
-
-    std::unique_ptr<TestSandbox> FSandbox;
-    std::unique_ptr<TMessageRecorder> FBoxes;
 };
 
-void TestStartUp::init() {
-    FSandbox = std::make_unique<TestSandbox>();
-    QVERIFY(FSandbox->IsValid());
-    FBoxes = std::make_unique<TMessageRecorder>();
-}
+void TestStartUp::init() { QVERIFY(OpenSandbox()); }
 
-void TestStartUp::cleanup() {
-    FBoxes.reset();
-    FSandbox.reset();
-}
+void TestStartUp::cleanup() { CloseAll(); }
 
 std::unique_ptr<TfrmMain> TestStartUp::StartWindow() {
     auto window = std::make_unique<TfrmMain>();

@@ -2,8 +2,7 @@
 // real database in a folder of the test's own: open, add, apply each action, show by double click
 // and edit in place (stored, refused, impossible date).
 #include "app/main/TfrmMain.h"
-#include "TMessageRecorder.h"
-#include "TestSandbox.h"
+#include "TWindowTest.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,11 +22,6 @@
 namespace {
 QString Today() { return QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")); }
 
-// Types text as key presses; Cyrillic letters have no key codes of their own, only their text.
-void Type(QWidget* widget, const QString& text) {
-    for (const QChar ch : text) QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-}
-
 QString Caption(const QString& text) { return Today() + QStringLiteral(": ") + text; }
 
 // Whether the list has an in-place editor open.
@@ -37,7 +31,7 @@ bool Editing(const QTreeWidget* list) {
 }
 }  // namespace
 
-class TestTaskHandlers : public QObject {
+class TestTaskHandlers : public TWindowTest {
     Q_OBJECT
 
 private slots:
@@ -61,43 +55,21 @@ private:
     void Open(const QString& program);
     QStringList Captions() const;
     QLineEdit* StartEdit(int row);
-
-    std::unique_ptr<TestSandbox> FSandbox;
-    std::unique_ptr<TMessageRecorder> FBoxes;
-    std::unique_ptr<TfrmMain> FWindow;
 };
 
 void TestTaskHandlers::init() {
-    FSandbox = std::make_unique<TestSandbox>();
-    QVERIFY(FSandbox->IsValid());
-    FBoxes = std::make_unique<TMessageRecorder>();
+    QVERIFY(OpenSandbox());
     Start();
 }
 
-void TestTaskHandlers::cleanup() {
-    FWindow.reset();
-    FBoxes.reset();
-    FSandbox.reset();
-}
+void TestTaskHandlers::cleanup() { CloseAll(); }
 
 void TestTaskHandlers::Start() {
-    FWindow = std::make_unique<TfrmMain>();
-    FWindow->RunGuarded(&TfrmMain::FormCreate);
-    FWindow->show();
-    QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
+    QVERIFY(StartWindow(TShown::Exposed));
     FBoxes->Clear();
 }
 
-void TestTaskHandlers::Add(const QString& program, const QString& text) {
-    TfrmMain& w = *FWindow;
-    w.PagePanel1->setCurrentWidget(w.TabSheet3);
-    w.txtTo->setFocus();
-    w.txtTo->lineEdit()->selectAll();
-    Type(w.txtTo->lineEdit(), program);
-    w.txtText->clear();
-    Type(w.txtText, text);
-    QTest::mouseClick(w.cmdAdd, Qt::LeftButton);
-}
+void TestTaskHandlers::Add(const QString& program, const QString& text) { AddTyped(program, text, true); }
 
 void TestTaskHandlers::Open(const QString& program) {
     TfrmMain& w = *FWindow;

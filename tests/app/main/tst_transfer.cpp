@@ -2,9 +2,8 @@
 // database in a folder of the test's own; the file dialog and the question are answered by the test.
 #include "app/main/TfrmMain.h"
 #include "app/main/TTransferDialogs.h"
-#include "TMessageRecorder.h"
 #include "ShownText.h"
-#include "TestSandbox.h"
+#include "TWindowTest.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -18,7 +17,7 @@
 
 #include <memory>
 
-class TestTransfer : public QObject {
+class TestTransfer : public TWindowTest {
     Q_OBJECT
 
 private slots:
@@ -35,24 +34,15 @@ private slots:
 private:
     QMenu* ConnectionMenu() const;
     void Trigger(const QString& caption);
-    void Add(const QString& program, const QString& text);
     // The dialog's answer: this path (empty: cancelled) and this file type.
     void Answer(const QString& path, const QString& type = QString());
 
-    std::unique_ptr<TestSandbox> FSandbox;
-    std::unique_ptr<TMessageRecorder> FBoxes;
-    std::unique_ptr<TfrmMain> FWindow;
     QStringList FAsked;  // what each dialog was asked for: "save" or "open", then its file types
 };
 
 void TestTransfer::init() {
-    FSandbox = std::make_unique<TestSandbox>();
-    QVERIFY(FSandbox->IsValid());
-    FBoxes = std::make_unique<TMessageRecorder>();
-    FWindow = std::make_unique<TfrmMain>();
-    FWindow->RunGuarded(&TfrmMain::FormCreate);
-    FWindow->show();
-    QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
+    QVERIFY(OpenSandbox());
+    QVERIFY(StartWindow(TShown::Exposed));
     FBoxes->Clear();
     FAsked.clear();
 }
@@ -60,9 +50,7 @@ void TestTransfer::init() {
 void TestTransfer::cleanup() {
     TTransferDialogs::SetChooser(nullptr);
     TMessageBoxes::SetAnswerHook(nullptr);
-    FWindow.reset();
-    FBoxes.reset();
-    FSandbox.reset();
+    CloseAll();
 }
 
 QMenu* TestTransfer::ConnectionMenu() const {
@@ -80,12 +68,6 @@ void TestTransfer::Trigger(const QString& caption) {
             return;
         }
     QFAIL(qPrintable(QStringLiteral("no menu item ") + caption));
-}
-
-void TestTransfer::Add(const QString& program, const QString& text) {
-    FWindow->txtTo->setEditText(program);
-    FWindow->txtText->setPlainText(text);
-    FWindow->cmdAdd->click();
 }
 
 void TestTransfer::Answer(const QString& path, const QString& type) {

@@ -3,9 +3,8 @@
 #include "app/main/TfrmMain.h"
 #include "app/main/TXPMenu.h"
 #include "platform/SettingsRegistry.h"
-#include "TMessageRecorder.h"
 #include "TStyleChangeCounter.h"
-#include "TestSandbox.h"
+#include "TWindowTest.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -49,7 +48,7 @@ TRegValue Dword(std::uint32_t v) {
 
 Q_DECLARE_METATYPE(TSetup)
 
-class TestWindowStyle : public QObject {
+class TestWindowStyle : public TWindowTest {
     Q_OBJECT
 
 private slots:
@@ -68,31 +67,18 @@ private:
     void VerifyStyle(bool officeXP);
     void BlockSettings();
     void UnblockSettings();
-
-    std::unique_ptr<TestSandbox> FSandbox;
-    std::unique_ptr<TMessageRecorder> FBoxes;
-    std::unique_ptr<TfrmMain> FWindow;
 };
 
-void TestWindowStyle::init() {
-    FSandbox = std::make_unique<TestSandbox>();
-    QVERIFY(FSandbox->IsValid());
-    FBoxes = std::make_unique<TMessageRecorder>();
-}
+void TestWindowStyle::init() { QVERIFY(OpenSandbox()); }
 
 void TestWindowStyle::cleanup() {
     FWindow.reset();
     FBoxes.reset();
     UnblockSettings();
-    FSandbox.reset();
+    CloseAll();
 }
 
-void TestWindowStyle::Start() {
-    FWindow = std::make_unique<TfrmMain>();
-    FWindow->RunGuarded(&TfrmMain::FormCreate);
-    FWindow->show();
-    QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
-}
+void TestWindowStyle::Start() { QVERIFY(StartWindow(TShown::Exposed)); }
 
 // Marks, sets and what is drawn flat must all agree with the style.
 void TestWindowStyle::VerifyStyle(bool officeXP) {

@@ -17,10 +17,12 @@
 #include "platform/File.h"
 #include "taskstore/TaskMessages.h"
 #include "tests/support/ScratchFolderTest.h"
+#include "tests/support/ToolRunner.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::Slurp;
 
 struct ToolResult {
     int code;
@@ -34,28 +36,20 @@ protected:
         fs::create_directories(root / "tmp");
     }
 
-    static std::string Quote(const std::string& s) {
-        std::string q = "'";
-        for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        return q + "'";
-    }
-    static std::string Slurp(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
     void Put(const std::string& rel, const std::string& text) {
         fs::create_directories(fs::path(P(rel)).parent_path());
         std::ofstream(P(rel), std::ios::binary) << text;
     }
     // Runs the tool with its temporary folder inside the scratch folder.
     ToolResult Tool(const std::vector<std::string>& args) {
-        std::string cmd = "TMPDIR=" + Quote(P("tmp")) + " " + Quote(ORDELIN_ARCHIVE_TOOL);
-        for (const auto& a : args) cmd += " " + Quote(a);
-        cmd += " >" + Quote(P("stdout")) + " 2>" + Quote(P("stderr")) + " </dev/null";
-        const int status = std::system(cmd.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(P("stdout")), Slurp(P("stderr"))};
+        testsupport::TToolCall call;
+        call.Program = ORDELIN_ARCHIVE_TOOL;
+        call.Args = args;
+        call.Environment = {{"TMPDIR", P("tmp")}};
+        call.OutFile = P("stdout");
+        call.ErrFile = P("stderr");
+        const testsupport::TToolRun r = testsupport::RunTool(call);
+        return {r.Code, r.Out, r.Err};
     }
     bool TmpIsEmpty() const { return fs::is_empty(root / "tmp"); }
 };

@@ -21,39 +21,30 @@
 #include "taskstore/formats/IsoDate.h"
 #include "taskstore/formats/TaskId.h"
 #include "tests/support/ScratchFolderTest.h"
+#include "tests/support/ToolRunner.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TRun {
-    int Code;
-    std::string Out, Err;
-};
+using testsupport::Slurp;
+using TRun = testsupport::TToolRun;
 
 class OrdelinRun : public ScratchFolderTest {
 protected:
-    static std::string Quote(const std::string& s) {
-        std::string q = "'";
-        for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        return q + "'";
-    }
-    static std::string Slurp(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
     void Put(const std::string& rel, const std::string& text) { std::ofstream(P(rel), std::ios::binary) << text; }
 
     // Runs the tool in the scratch folder on its database there, with stdin as given.
     TRun Tool(const std::vector<std::string>& args, const std::string& input = "") {
-        Put("stdin", input);
-        std::string cmd = "cd " + Quote(root.string()) + " && " + Quote(ORDELIN_TOOL);
-        for (const auto& a : args) cmd += " " + Quote(a);
-        cmd += " <" + Quote(P("stdin")) + " >" + Quote(P("stdout")) + " 2>" + Quote(P("stderr"));
-        const int status = std::system(cmd.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(P("stdout")), Slurp(P("stderr"))};
+        testsupport::TToolCall call;
+        call.Program = ORDELIN_TOOL;
+        call.Args = args;
+        call.Folder = root.string();
+        call.Input = input;
+        call.InFile = P("stdin");
+        call.OutFile = P("stdout");
+        call.ErrFile = P("stderr");
+        return testsupport::RunTool(call);
     }
     // The ID that the tool printed for a new task.
     std::string Added(const std::string& program, const std::string& text) {

@@ -19,35 +19,28 @@
 #include "taskstore/TTaskDatabase.h"
 #include "taskstore/TaskFields.h"
 #include "tests/support/ScratchFolderTest.h"
+#include "tests/support/ToolRunner.h"
 
 namespace {
 
 constexpr int Writers = 2;
 constexpr int AddsPerWriter = 30;
 
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::Slurp;
 
 class TwoWriters : public ScratchFolderTest {
 protected:
     // One run of the tool in the folder; its exit code, and its standard output in out.
-    int Tool(int writer, const std::string& args, std::string& out) {
-        const std::string outFile = P("out" + std::to_string(writer));
-        const std::string cmd = "cd " + Quote(root.string()) + " && " + Quote(ORDELIN_TOOL) + " " + args + " >" +
-                                Quote(outFile) + " 2>" + Quote(P("err" + std::to_string(writer)));
-        const int status = std::system(cmd.c_str());
-        out = Slurp(outFile);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    int Tool(int writer, const std::vector<std::string>& args, std::string& out) {
+        testsupport::TToolCall call;
+        call.Program = ORDELIN_TOOL;
+        call.Args = args;
+        call.Folder = root.string();
+        call.OutFile = P("out" + std::to_string(writer));
+        call.ErrFile = P("err" + std::to_string(writer));
+        const testsupport::TToolRun r = testsupport::RunTool(call);
+        out = r.Out;
+        return r.Code;
     }
 
     // A writer's loop: adds its own tasks and marks every second one done, writing each outcome down.
@@ -57,7 +50,7 @@ protected:
         for (int i = 0; i < AddsPerWriter; ++i) {
             const std::string text = "w" + std::to_string(writer) + "-" + std::to_string(i);
             std::string out;
-            const int code = Tool(writer, "add P" + std::to_string(writer) + " " + text, out);
+            const int code = Tool(writer, {"add", "P" + std::to_string(writer), text}, out);
             log << "add " << text << " " << code << "\n";
             if (code == 0) {
                 const std::size_t end = out.find_last_of('\n', out.size() - 2);
@@ -66,7 +59,7 @@ protected:
             if (i % 2 == 1 && !added.empty()) {
                 const auto [markText, id] = added.back();
                 added.pop_back();
-                const int marked = Tool(writer, "mark " + id + " --status done", out);
+                const int marked = Tool(writer, {"mark", id, "--status", "done"}, out);
                 log << "mark " << markText << " " << marked << "\n";
             }
         }

@@ -1,0 +1,50 @@
+# One probe of the layer test: compiles "#include HEADER" as a source of a library is compiled and checks
+# the outcome. A refused include must fail because the header is not found, not for any other reason, and
+# the header must exist in the sources (so a renamed header cannot make the row pass by itself).
+# Inputs: CXX, STD, FLAGS (the library's include roots and definitions), HEADER, EXPECT (ok or refused),
+# SOURCE_ROOT, WORK.
+foreach(var CXX FLAGS HEADER EXPECT SOURCE_ROOT WORK)
+  if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")
+    message(FATAL_ERROR "${var} is not set")
+  endif()
+endforeach()
+include(${FLAGS})
+
+string(REGEX REPLACE "^[<\"](.*)[>\"]$" "\\1" header_path "${HEADER}")
+if(HEADER MATCHES "^\"" AND NOT EXISTS ${SOURCE_ROOT}/${header_path})
+  message(FATAL_ERROR "${header_path} is not in the sources: the row tests nothing")
+endif()
+
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+file(WRITE ${WORK}/probe.cpp "#include ${HEADER}\n")
+set(args ${STD} -fsyntax-only)
+if(PROBE_PIC)
+  list(APPEND args -fPIC)
+endif()
+foreach(dir IN LISTS PROBE_INCLUDES)
+  list(APPEND args -I${dir})
+endforeach()
+foreach(def IN LISTS PROBE_DEFINITIONS)
+  list(APPEND args -D${def})
+endforeach()
+execute_process(COMMAND ${CXX} ${args} ${WORK}/probe.cpp WORKING_DIRECTORY ${WORK}
+                RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors TIMEOUT 100)
+
+if(EXPECT STREQUAL "ok")
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "#include ${HEADER} should build and did not:\n${errors}")
+  endif()
+  message(STATUS "#include ${HEADER} builds, as it should")
+elseif(EXPECT STREQUAL "refused")
+  if(status EQUAL 0)
+    message(FATAL_ERROR "#include ${HEADER} built, but this layer may not use it")
+  endif()
+  string(REGEX REPLACE "([][+.*?^$()|\\\\])" "\\\\\\1" header_pattern "${header_path}")
+  if(NOT errors MATCHES "${header_pattern}(: No such file or directory|' file not found)")
+    message(FATAL_ERROR "#include ${HEADER} failed, but not because the header is out of reach:\n${errors}")
+  endif()
+  message(STATUS "#include ${HEADER} refused: out of this layer's reach")
+else()
+  message(FATAL_ERROR "EXPECT is ok or refused, not ${EXPECT}")
+endif()
