@@ -2,6 +2,9 @@
 // names every kind and has no default, so a new kind does not build until it has its words here.
 #include <exception>
 
+// A kind left out of a switch below is an error here, whatever the build's warning settings.
+#pragma GCC diagnostic error "-Wswitch"
+
 #include "platform/FileError.h"
 #include "platform/FileFailure.h"
 #include "platform/PathText.h"
