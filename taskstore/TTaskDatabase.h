@@ -58,7 +58,8 @@ struct TSaveResult {
     // Failed after the new file had taken the old one's place (a later step such as the folder's flush
     // failed): the file holds the saved table.
     bool Replaced = false;
-    std::string KeptAs;  // the whole file was kept here first, since the table held only part of it
+    std::string KeptAs;    // the whole file was kept here first, since the table held only part of it
+    int TasksWritten = 0;  // Saved: the live records the new file holds
 
     bool Ok() const { return Kind == TSaveKind::Saved; }
 };
