@@ -22,9 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     auto slots = std::make_unique<TTaskSlots>();
     const TImportPlan plan = PlanImport(*slots, file.Items, 45500);
-    Require(plan.Added.size() + plan.Skipped.size() + plan.Refused.size() == file.Items.size(),
+    Require(plan.Added.size() + plan.Updated.size() + plan.Skipped.size() + plan.Refused.size() == file.Items.size(),
             "a task was lost from the plan");
-    Require(plan.Skipped.empty(), "an empty table skipped a task");
+    Require(plan.Skipped.empty() && plan.Updated.empty(), "an empty table matched a task");
     for (const auto& added : plan.Added)
         Require(IsLiveSlot(added.Record) && added.Record.Text.Length <= 255 && added.Record.ProgramName.Length <= 99,
                 "a planned task does not fit its slot");

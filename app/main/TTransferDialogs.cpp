@@ -1,6 +1,8 @@
 #include "app/main/TTransferDialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
 #include <QStringList>
 
 #include "app/main/TMessageBoxes.h"
@@ -35,9 +37,33 @@ TTransferDialogs::TChooser& Chooser() {
     return chooser;
 }
 
+std::optional<QString> SystemProgramAsker(QWidget* owner, const QString& offered) {
+    bool ok = false;
+    const QString program =
+        QInputDialog::getText(owner, QStringLiteral("Импорт заданий"),
+                              QString::fromUtf8(TaskMessages::ImportAskProgram), QLineEdit::Normal, offered, &ok);
+    if (!ok || program.isEmpty()) return std::nullopt;
+    return program;
+}
+
+TTransferDialogs::TProgramAsker& ProgramAsker() {
+    static TTransferDialogs::TProgramAsker asker = SystemProgramAsker;
+    return asker;
+}
+
+bool LacksAProgram(const TImportPlan& plan) {
+    for (const auto& refused : plan.Refused)
+        if (refused.Fault == ifNoProgram) return true;
+    return false;
+}
+
 }  // namespace
 
 void TTransferDialogs::SetChooser(TChooser chooser) { Chooser() = chooser ? std::move(chooser) : SystemChooser; }
+
+void TTransferDialogs::SetProgramAsker(TProgramAsker asker) {
+    ProgramAsker() = asker ? std::move(asker) : SystemProgramAsker;
+}
 
 QString TTransferDialogs::Filter(bool withAll) {
     QStringList filters;
@@ -70,10 +96,16 @@ void TTransferDialogs::Import() {
         TMessageBoxes::ShowMessage(FOwner, QString::fromUtf8(TaskMessages::UnknownFileType));
         return;
     }
-    const std::optional<TImportPlan> plan = FTransfer.Plan(path.toStdString(), *format);
+    std::optional<TImportPlan> plan = FTransfer.Plan(path.toStdString(), *format);
     if (!plan) return;
+    if (LacksAProgram(*plan)) {
+        // Cancelled, those tasks stay refused and the summary says why.
+        if (const auto program = ProgramAsker()(FOwner, QFileInfo(path).completeBaseName()))
+            plan = FTransfer.Plan(path.toStdString(), *format, program->toStdString());
+        if (!plan) return;
+    }
     const QString summary = QString::fromStdString(ImportSummary(*plan));
-    if (plan->Added.empty()) {
+    if (!plan->ChangesTable()) {
         TMessageBoxes::ShowMessage(FOwner, summary);
         return;
     }

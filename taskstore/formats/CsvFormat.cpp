@@ -1,5 +1,6 @@
 #include "taskstore/formats/CsvFormat.h"
 
+#include "taskstore/formats/AsciiCase.h"
 #include "taskstore/formats/IsoDate.h"
 #include "taskstore/formats/StatusWords.h"
 #include "taskstore/formats/Utf8Text.h"
@@ -101,11 +102,12 @@ bool SplitRecords(std::string_view text, char separator, std::vector<TRecord>& r
     return true;
 }
 
-std::string Lower(std::string_view s) {
+// A header's name with its blanks dropped, letter case aside.
+std::string HeaderName(std::string_view s) {
     std::string out;
     for (char c : s)
-        if (c != ' ' && c != '\t') out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    return out;
+        if (c != ' ' && c != '\t') out += c;
+    return AsciiLower(out);
 }
 
 }  // namespace
@@ -133,11 +135,12 @@ std::string WriteCsv(const std::vector<TTaskItem>& items, char separator) {
 
 TTaskFile ReadCsv(std::string_view data) {
     TTaskFile file;
-    const std::optional<std::string> text = FileTextAsUtf8(data, true);
-    if (!text) {
-        file.Error = feNotUtf8;
+    const TFileText decoded = DecodeFileText(data, obCp1251);
+    if (decoded.Error != feNone) {
+        file.Error = decoded.Error;
         return file;
     }
+    const std::string* text = &decoded.Text;
     std::vector<TRecord> records;
     if (!SplitRecords(*text, DetectSeparator(*text), records, file.ErrorLine)) {
         file.Error = feUnclosedQuote;
@@ -147,7 +150,7 @@ TTaskFile ReadCsv(std::string_view data) {
     int program = -1, status = -1, date = -1, column = -1;
     const std::vector<std::string>& header = records.front().Fields;
     for (int c = 0; c < static_cast<int>(header.size()); ++c) {
-        const std::string name = Lower(header[static_cast<std::size_t>(c)]);
+        const std::string name = HeaderName(header[static_cast<std::size_t>(c)]);
         if (name == "program" && program < 0) program = c;
         if (name == "status" && status < 0) status = c;
         if (name == "date" && date < 0) date = c;
@@ -170,6 +173,7 @@ TTaskFile ReadCsv(std::string_view data) {
         item.Program = field(program);
         item.Text = field(column);
         const std::string statusText = field(status);
+        item.StatusGiven = !statusText.empty();
         if (!statusText.empty()) {
             if (const auto s = ParseStatusWord(statusText)) {
                 item.Status = *s;
@@ -180,10 +184,13 @@ TTaskFile ReadCsv(std::string_view data) {
         }
         const std::string dateText = field(date);
         if (!dateText.empty() && item.Fault == ifNone) {
-            item.Date = ParseAnyDate(dateText);
+            bool twoDigitYear = false;
+            item.Date = ParseAnyDate(dateText, &twoDigitYear);
             if (!item.Date) {
                 item.Fault = ifBadDate;
                 item.Detail = dateText;
+            } else if (twoDigitYear) {
+                ++file.Notes[inTwoDigitYear];
             }
         }
         file.Items.push_back(std::move(item));

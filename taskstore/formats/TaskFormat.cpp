@@ -1,18 +1,11 @@
 #include "taskstore/formats/TaskFormat.h"
 
-namespace {
+#include "taskstore/formats/AsciiCase.h"
 
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-}  // namespace
+using taskformats::AsciiLower;
 
 std::optional<TTaskFormat> TaskFormatFromName(std::string_view name) {
-    const std::string n = Lower(name);
+    const std::string n = AsciiLower(name);
     if (n == "csv") return tfCsv;
     if (n == "json") return tfJson;
     if (n == "todotxt" || n == "todo.txt" || n == "todo") return tfTodoTxt;
@@ -25,7 +18,7 @@ std::optional<TTaskFormat> TaskFormatFromPath(std::string_view path) {
     const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     const std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos) return std::nullopt;
-    const std::string ext = Lower(name.substr(dot + 1));
+    const std::string ext = AsciiLower(name.substr(dot + 1));
     if (ext == "csv") return tfCsv;
     if (ext == "json") return tfJson;
     if (ext == "txt" || ext == "todo") return tfTodoTxt;

@@ -86,7 +86,8 @@ TEST(ImportPlan, LongestTextsAndNamesFit) {
     EXPECT_EQ(plan.Added[0].Record.ProgramName.Length, 99);
 }
 
-// Each task already there accounts for one equal task of the file; the status does not count.
+// Each task already there accounts for one equal task of the file; one whose status the file changes
+// is updated rather than skipped.
 TEST(ImportPlan, SkipsAsManyEqualTasksAsTheTableHolds) {
     auto slots = std::make_unique<TTaskSlots>();
     Put(*slots, 0, "Склад", "дубль");
@@ -97,9 +98,10 @@ TEST(ImportPlan, SkipsAsManyEqualTasksAsTheTableHolds) {
         {Item("Склад", "дубль", 45000, 1), Item("Склад", "дубль", 45000, 2), Item("склад", "дубль", 45000, 3),
          Item("Склад", "другая дата", 45000, 4), Item("Склад", "другая дата", 45001, 5)},
         Today);
-    ASSERT_EQ(plan.Skipped.size(), 2u);
-    EXPECT_EQ(plan.Skipped[0].Line, 1);
-    EXPECT_EQ(plan.Skipped[1].Line, 5);
+    ASSERT_EQ(plan.Updated.size(), 1u);
+    EXPECT_EQ(plan.Updated[0].Line, 1);
+    ASSERT_EQ(plan.Skipped.size(), 1u);
+    EXPECT_EQ(plan.Skipped[0].Line, 5);
     ASSERT_EQ(plan.Added.size(), 3u);
     EXPECT_EQ(plan.Added[0].Line, 2);
     EXPECT_EQ(plan.Added[1].Line, 3);

@@ -207,16 +207,19 @@ int Import(TToolDatabase& db, const TOrdelinOptions& o, std::ostream& out, std::
         return 1;
     }
     if (!db.Load(!o.DryRun)) return 1;
-    const TImportPlan plan = PlanImport(db.Slots(), file.Items, TodayDayCount());
+    const TImportPlan plan = PlanImport(db.Slots(), file, TodayDayCount(), o.ImportProgram);
     for (const auto& refused : plan.Refused) err << RefusedText(refused) << '\n';
+    for (const auto& updated : plan.Updated) out << UpdatedText(updated) << '\n';
     for (const auto& skipped : plan.Skipped) out << SkippedText(skipped) << '\n';
+    if (const std::string notes = ImportNotesText(plan.Notes); !notes.empty()) out << notes << '\n';
+    const int updated = static_cast<int>(plan.Updated.size());
     const bool refuse = !plan.Refused.empty() && !o.Partial;
     if (o.DryRun) {
         std::vector<TTaskItem> added;
         for (const auto& a : plan.Added) added.push_back(TaskItemOf(a.Slot, a.Record));
         if (!added.empty()) out << TaskTable(added, true);
         out << TaskMessages::ImportWouldAdd(static_cast<int>(plan.Added.size()), static_cast<int>(plan.Skipped.size()),
-                                            static_cast<int>(plan.Refused.size()))
+                                            static_cast<int>(plan.Refused.size()), updated)
             << '\n';
         if (refuse) err << TaskMessages::ImportNothingAdded << '\n';
         return refuse ? 1 : 0;
@@ -225,12 +228,12 @@ int Import(TToolDatabase& db, const TOrdelinOptions& o, std::ostream& out, std::
         err << TaskMessages::ImportNothingAdded << '\n';
         return 1;
     }
-    if (!plan.Added.empty()) {
+    if (plan.ChangesTable()) {
         ApplyImportPlan(db.Slots(), plan);
         if (!db.Save()) return 1;
     }
     out << TaskMessages::ImportAdded(static_cast<int>(plan.Added.size()), static_cast<int>(plan.Skipped.size()),
-                                     static_cast<int>(plan.Refused.size()))
+                                     static_cast<int>(plan.Refused.size()), updated)
         << '\n';
     return 0;
 }

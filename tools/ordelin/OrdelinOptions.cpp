@@ -28,12 +28,13 @@ bool Takes(TOrdelinVerb verb, const std::string& option) {
     if (option == "--status") return verb == V::List || verb == V::Mark;
     if (option == "--format") return verb == V::List || verb == V::Export || verb == V::Import;
     if (option == "--separator") return verb == V::List || verb == V::Export;
-    if (option == "--dry-run" || option == "--partial") return verb == V::Import;
+    if (option == "--dry-run" || option == "--partial" || option == "--program") return verb == V::Import;
     return false;
 }
 
 bool TakesValue(const std::string& option) {
-    return option == "--database" || option == "--status" || option == "--format" || option == "--separator";
+    return option == "--database" || option == "--status" || option == "--format" || option == "--separator" ||
+           option == "--program";
 }
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
@@ -112,6 +113,9 @@ TOrdelinParse ParseOrdelinOptions(const std::vector<std::string>& args) {
             else
                 return fail("Разделитель CSV: \",\", \";\" или tab");
             separatorGiven = true;
+        } else if (a == "--program") {
+            if (value.empty()) return fail("После ключа --program нужно название программы");
+            o.ImportProgram = value;
         } else if (a == "--dry-run") {
             o.DryRun = true;
         } else if (a == "--partial") {

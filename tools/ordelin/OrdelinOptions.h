@@ -17,15 +17,16 @@ struct TOrdelinOptions {
     std::string Database;                 // --database; empty: Ordelin.dat in the current folder
     std::string Program;                  // list [PROGRAM], add PROGRAM, export FILE [PROGRAM]
     bool HasProgram = false;
-    std::string Text;                    // add TEXT ("-": standard input)
-    std::string File;                    // export FILE, import FILE ("-": standard output or input)
-    std::string Version;                 // restore VERSION
-    std::vector<TTaskId> Ids;            // show (one, the check optional), mark, delete
-    std::vector<std::uint8_t> Statuses;  // list --status (any of them), mark --status (exactly one)
-    std::optional<TTaskFormat> Format;   // list, export, import --format
-    char Separator = ',';                // --separator for CSV
-    bool DryRun = false;                 // import --dry-run
-    bool Partial = false;                // import --partial
+    std::string Text;                          // add TEXT ("-": standard input)
+    std::string File;                          // export FILE, import FILE ("-": standard output or input)
+    std::string Version;                       // restore VERSION
+    std::vector<TTaskId> Ids;                  // show (one, the check optional), mark, delete
+    std::vector<std::uint8_t> Statuses;        // list --status (any of them), mark --status (exactly one)
+    std::optional<TTaskFormat> Format;         // list, export, import --format
+    char Separator = ',';                      // --separator for CSV
+    bool DryRun = false;                       // import --dry-run
+    bool Partial = false;                      // import --partial
+    std::optional<std::string> ImportProgram;  // import --program: for the tasks the file gives none
 };
 
 struct TOrdelinParse {

@@ -46,8 +46,11 @@ def check_json(path, tasks):
     check("array length", len(data), len(tasks))
     for n, (obj, t) in enumerate(zip(data, tasks)):
         check(f"object {n} keys", sorted(obj), ["date", "id", "program", "slot", "status", "text"])
-        for key in ("slot", "id", "program", "status", "text"):
+        for key in ("slot", "id", "program", "text"):
             check(f"object {n} {key}", obj.get(key), t[key])
+        # A status byte outside the four words is a JSON number.
+        status = t["status"] if not t["status"].isdigit() else int(t["status"])
+        check(f"object {n} status", obj.get("status"), status)
         check(f"object {n} date", obj.get("date"), t["date"] or None)
 
 

@@ -130,7 +130,7 @@ TEST_F(OrdelinRun, ReadingAMissingDatabaseShowsNothingAndMakesNoFile) {
     const TRun mark = Tool({"delete", "0-000000"});
     EXPECT_EQ(mark.Code, 1);
     EXPECT_EQ(mark.Err, std::string(TaskMessages::TaskNotFound) + ": 0-000000\n");
-    EXPECT_EQ(Tool({"import", "-", "--format", "csv", "--dry-run"}, "text\r\nновое\r\n").Code, 0);
+    EXPECT_EQ(Tool({"import", "-", "--format", "csv", "--program", "Склад", "--dry-run"}, "text\r\nновое\r\n").Code, 0);
     EXPECT_FALSE(fs::exists(P("Ordelin.dat")));
 }
 
@@ -307,6 +307,35 @@ TEST_F(OrdelinRun, ImportReportsEveryTaskBeforeWritingAndDryRunChangesNothing) {
     r = Tool({"import", "missing.csv"});
     EXPECT_EQ(r.Code, 1);
     EXPECT_EQ(r.Err.rfind(TaskMessages::CannotOpenFile, 0), 0u);
+}
+
+// A file that names no program needs --program; a status changed in another tool comes back.
+TEST_F(OrdelinRun, ImportTakesTheProgramGivenAndUpdatesStatuses) {
+    Put("todo.txt", "купить хлеб\n");
+    TRun r = Tool({"import", "todo.txt"});
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_NE(r.Err.find(TaskMessages::ImportNoProgram), std::string::npos);
+    r = Tool({"import", "todo.txt", "--program", "Дом"});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_EQ(r.Out, "Добавлено заданий: 1, пропущено: 0, не добавлено: 0\n");
+    EXPECT_EQ(ProgramNameOf((*Table())[0]), "Дом");
+
+    const std::string today = taskformats::IsoDate(ordelin::platform::TodayDayCount());
+    Put("done.txt", "x " + today + " " + today + " купить хлеб +Дом\n");
+    r = Tool({"import", "done.txt", "--dry-run"});
+    EXPECT_EQ(r.Code, 0) << r.Err;
+    EXPECT_NE(r.Out.find("Строка 1 (\"купить хлеб\"): задание уже есть, состояние изменено на \"выполнено\"\n"),
+              std::string::npos)
+        << r.Out;
+    EXPECT_NE(r.Out.find("Будет добавлено заданий: 0, обновлено: 1, пропущено: 0, нельзя добавить: 0\n"),
+              std::string::npos);
+    EXPECT_EQ((*Table())[0].Status, tsActive);
+    r = Tool({"import", "done.txt"});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_NE(r.Out.find("Добавлено заданий: 0, обновлено: 1, пропущено: 0, не добавлено: 0\n"), std::string::npos);
+    EXPECT_EQ((*Table())[0].Status, tsDone);
+    EXPECT_FALSE(IsLiveSlot((*Table())[1])) << "never added a second time";
+    EXPECT_EQ(Tool({"import", "todo.txt", "--program", ""}).Code, 2);
 }
 
 TEST_F(OrdelinRun, ADatabaseThatDidNotLoadRefusesEveryCommand) {
