@@ -16,13 +16,16 @@ namespace {
 struct TFileType {
     TTaskFormat Format;
     const char* Filter;
+    char Separator;  // CSV only
+    bool ForImport;  // an import reads either separator, so it lists CSV once
 };
 
 constexpr TFileType FileTypes[] = {
-    {tfCsv, "CSV (*.csv)"},
-    {tfJson, "JSON (*.json)"},
-    {tfTodoTxt, "todo.txt (*.txt)"},
-    {tfICalendar, "iCalendar (*.ics)"},
+    {tfCsv, "CSV (*.csv)", ',', true},
+    {tfCsv, "CSV, разделитель \"точка с запятой\" (*.csv)", ';', false},
+    {tfJson, "JSON (*.json)", ',', true},
+    {tfTodoTxt, "todo.txt (*.txt)", ',', true},
+    {tfICalendar, "iCalendar (*.ics)", ',', true},
 };
 
 QString SystemChooser(QWidget* owner, bool save, const QString& filter, QString* selectedFilter) {
@@ -68,7 +71,8 @@ void TTransferDialogs::SetProgramAsker(TProgramAsker asker) {
 QString TTransferDialogs::Filter(bool withAll) {
     QStringList filters;
     if (withAll) filters << QStringLiteral("Все списки заданий (*.csv *.json *.txt *.ics)");
-    for (const TFileType& type : FileTypes) filters << QString::fromUtf8(type.Filter);
+    for (const TFileType& type : FileTypes)
+        if (!withAll || type.ForImport) filters << QString::fromUtf8(type.Filter);
     return filters.join(QStringLiteral(";;"));
 }
 
@@ -76,15 +80,16 @@ void TTransferDialogs::Export() {
     QString selected = QString::fromUtf8(FileTypes[0].Filter);
     QString path = Chooser()(FOwner, true, Filter(false), &selected);
     if (path.isEmpty()) return;
+    const TFileType* chosen = &FileTypes[0];
+    for (const TFileType& type : FileTypes)
+        if (selected == QString::fromUtf8(type.Filter)) chosen = &type;
     std::optional<TTaskFormat> format = TaskFormatFromPath(path.toStdString());
     if (!format) {
         // No known extension: the chosen file type decides, and the file gets its extension.
-        format = tfCsv;
-        for (const TFileType& type : FileTypes)
-            if (selected == QString::fromUtf8(type.Filter)) format = type.Format;
+        format = chosen->Format;
         path += QString::fromUtf8(TaskFormatExtension(*format));
     }
-    FTransfer.Export(path.toStdString(), *format);
+    FTransfer.Export(path.toStdString(), *format, *format == chosen->Format ? chosen->Separator : ',');
 }
 
 void TTransferDialogs::Import() {

@@ -27,7 +27,8 @@ public:
     using TProgramAsker = std::function<std::optional<QString>(QWidget* owner, const QString& offered)>;
     static void SetProgramAsker(TProgramAsker asker);
 
-    // The dialog's file types, one a format, in the order csv, json, todo.txt, ics.
+    // The dialog's file types in the order csv, json, todo.txt, ics; an export offers CSV with either
+    // separator, ',' or ';' (for a spreadsheet set to Russian).
     static QString Filter(bool withAll);
 
 private:

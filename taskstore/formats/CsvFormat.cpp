@@ -8,7 +8,18 @@
 namespace taskformats {
 namespace {
 
-void AppendField(std::string& out, std::string_view field, char separator) {
+// Spreadsheets take a cell that begins with one of these for a formula; a leading apostrophe (which
+// they hide) keeps it text.
+bool IsFormulaStart(char c) { return c == '=' || c == '+' || c == '-' || c == '@'; }
+
+// Apostrophes already in front of such a start get one more, so that the reader's one mark off gives
+// back exactly what was stored.
+bool NeedsTextMark(std::string_view field) {
+    const std::size_t start = field.find_first_not_of('\'');
+    return start != std::string_view::npos && IsFormulaStart(field[start]);
+}
+
+void AppendQuotable(std::string& out, std::string_view field, char separator) {
     const char specials[] = {separator, '"', '\r', '\n'};
     const bool quote = field.find_first_of(std::string_view(specials, 4)) != std::string_view::npos ||
                        (!field.empty() &&
@@ -27,6 +38,17 @@ void AppendField(std::string& out, std::string_view field, char separator) {
         pos = q + 1;
     }
     out += '"';
+}
+
+void AppendField(std::string& out, std::string_view field, char separator) {
+    if (!NeedsTextMark(field)) return AppendQuotable(out, field, separator);
+    AppendQuotable(out, "'" + std::string(field), separator);
+}
+
+// Takes off the mark AppendField put in front of a cell; a foreign apostrophe before anything else stays.
+std::string WithoutTextMark(std::string field) {
+    if (field.size() > 1 && field[0] == '\'' && NeedsTextMark(std::string_view(field).substr(1))) field.erase(0, 1);
+    return field;
 }
 
 // The separator the header row uses most, outside quotes.
@@ -170,8 +192,8 @@ TTaskFile ReadCsv(std::string_view data) {
         };
         TTaskItem item;
         item.Line = record.Line;
-        item.Program = field(program);
-        item.Text = field(column);
+        item.Program = WithoutTextMark(field(program));
+        item.Text = WithoutTextMark(field(column));
         const std::string statusText = field(status);
         item.StatusGiven = !statusText.empty();
         if (!statusText.empty()) {

@@ -12,13 +12,14 @@
 #include "taskstore/formats/TaskExport.h"
 #include "taskstore/formats/TaskFiles.h"
 
-void TTaskTransfer::Export(const std::string& path, TTaskFormat format) {
+void TTaskTransfer::Export(const std::string& path, TTaskFormat format, char separator) {
     if (!FStore.Loaded()) {
         FView.ShowMessage(TaskMessages::NotLoaded);
         return;
     }
     TExportOptions options;
     options.Format = format;
+    options.Separator = separator;
     options.Today = ordelin::platform::TodayDayCount();
     const TExportResult result = ExportTasks(TaskSlots, options);
     try {

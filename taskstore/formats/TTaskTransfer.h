@@ -15,9 +15,9 @@ class TTaskTransfer {
 public:
     TTaskTransfer(ITaskView& view, TTaskStore& store) : FView(view), FStore(store) {}
 
-    // Writes the live tasks of every program to path; tells how many, and what the format could not
-    // carry exactly.
-    void Export(const std::string& path, TTaskFormat format);
+    // Writes the live tasks of every program to path (a CSV with separator); tells how many, and what
+    // the format could not carry exactly.
+    void Export(const std::string& path, TTaskFormat format, char separator = ',');
     // Reads path and plans its import into the table, with program for the tasks the file gives none;
     // nothing, after telling the user, while the table is not the database or when the file cannot be
     // read.

@@ -129,6 +129,14 @@ void TestTransfer::exportWritesTheChosenFileType_data() {
     QTest::newRow("csv") << "задачи.CSV"
                          << ""
                          << "задачи.CSV" << QByteArray("\xEF\xBB\xBFprogram,status,date,text\r\n");
+    QTest::newRow("csv for a Russian spreadsheet")
+        << "задачи.csv"
+        << "CSV, разделитель \"точка с запятой\" (*.csv)"
+        << "задачи.csv" << QByteArray("\xEF\xBB\xBFprogram;status;date;text\r\nСклад;active;");
+    QTest::newRow("semicolon type adds its extension")
+        << "задачи"
+        << "CSV, разделитель \"точка с запятой\" (*.csv)"
+        << "задачи.csv" << QByteArray("\xEF\xBB\xBFprogram;status;date;text\r\n");
 }
 
 void TestTransfer::exportWritesTheChosenFileType() {

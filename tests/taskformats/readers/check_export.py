@@ -29,6 +29,12 @@ def expected_tasks(path):
     return tasks
 
 
+def sheet_text(value):
+    """A cell a spreadsheet would take for a formula carries one more leading apostrophe."""
+    bare = value.lstrip("'")
+    return "'" + value if bare and bare[0] in "=+-@" else value
+
+
 def check_csv(path, tasks, separator):
     raw = open(path, "rb").read()
     check("byte-order mark", raw[:3], b"\xef\xbb\xbf")
@@ -37,7 +43,7 @@ def check_csv(path, tasks, separator):
     check("header", rows[0], ["program", "status", "date", "text"])
     check("row count", len(rows) - 1, len(tasks))
     for n, (row, t) in enumerate(zip(rows[1:], tasks)):
-        check(f"row {n}", row, [t["program"], t["status"], t["date"], t["text"]])
+        check(f"row {n}", row, [sheet_text(t["program"]), t["status"], t["date"], sheet_text(t["text"])])
 
 
 def check_json(path, tasks):
