@@ -5,6 +5,8 @@
 #include <QInputDialog>
 #include <QStringList>
 
+#include <vector>
+
 #include "app/main/TMessageBoxes.h"
 #include "taskstore/TaskMessages.h"
 #include "taskstore/formats/ImportSummary.h"
@@ -15,18 +17,27 @@ namespace {
 
 struct TFileType {
     TTaskFormat Format;
-    const char* Filter;
+    QString Filter;
     char Separator;  // CSV only
     bool ForImport;  // an import reads either separator, so it lists CSV once
 };
 
-constexpr TFileType FileTypes[] = {
-    {tfCsv, "CSV (*.csv)", ',', true},
-    {tfCsv, "CSV, разделитель \"точка с запятой\" (*.csv)", ';', false},
-    {tfJson, "JSON (*.json)", ',', true},
-    {tfTodoTxt, "todo.txt (*.txt)", ',', true},
-    {tfICalendar, "iCalendar (*.ics)", ',', true},
-};
+// One type a format from the formats' table, and CSV once more with ';' for a spreadsheet set to
+// Russian.
+const std::vector<TFileType>& FileTypes() {
+    static const std::vector<TFileType> types = [] {
+        std::vector<TFileType> out;
+        for (const TExchangeFormat& f : ExchangeFormats()) {
+            const QString pattern =
+                QStringLiteral(" (*") + QString::fromStdString(TaskFormatExtension(f.Format)) + QLatin1Char(')');
+            out.push_back({f.Format, QString::fromUtf8(f.Title) + pattern, ',', true});
+            if (f.Format == tfCsv)
+                out.push_back({f.Format, QStringLiteral("CSV, разделитель \"точка с запятой\"") + pattern, ';', false});
+        }
+        return out;
+    }();
+    return types;
+}
 
 QString SystemChooser(QWidget* owner, bool save, const QString& filter, QString* selectedFilter) {
     if (save)
@@ -70,24 +81,29 @@ void TTransferDialogs::SetProgramAsker(TProgramAsker asker) {
 
 QString TTransferDialogs::Filter(bool withAll) {
     QStringList filters;
-    if (withAll) filters << QStringLiteral("Все списки заданий (*.csv *.json *.txt *.ics)");
-    for (const TFileType& type : FileTypes)
-        if (!withAll || type.ForImport) filters << QString::fromUtf8(type.Filter);
+    if (withAll) {
+        QStringList patterns;
+        for (const TExchangeFormat& f : ExchangeFormats())
+            patterns << QStringLiteral("*") + QString::fromStdString(TaskFormatExtension(f.Format));
+        filters << QStringLiteral("Все списки заданий (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    for (const TFileType& type : FileTypes())
+        if (!withAll || type.ForImport) filters << type.Filter;
     return filters.join(QStringLiteral(";;"));
 }
 
 void TTransferDialogs::Export() {
-    QString selected = QString::fromUtf8(FileTypes[0].Filter);
+    QString selected = FileTypes().front().Filter;
     QString path = Chooser()(FOwner, true, Filter(false), &selected);
     if (path.isEmpty()) return;
-    const TFileType* chosen = &FileTypes[0];
-    for (const TFileType& type : FileTypes)
-        if (selected == QString::fromUtf8(type.Filter)) chosen = &type;
+    const TFileType* chosen = &FileTypes().front();
+    for (const TFileType& type : FileTypes())
+        if (selected == type.Filter) chosen = &type;
     std::optional<TTaskFormat> format = TaskFormatFromPath(path.toStdString());
     if (!format) {
         // No known extension: the chosen file type decides, and the file gets its extension.
         format = chosen->Format;
-        path += QString::fromUtf8(TaskFormatExtension(*format));
+        path += QString::fromStdString(TaskFormatExtension(*format));
     }
     FTransfer.Export(path.toStdString(), *format, *format == chosen->Format ? chosen->Separator : ',');
 }

@@ -1,12 +1,14 @@
 #include "taskstore/formats/CsvFormat.h"
 
-#include "taskstore/formats/AsciiCase.h"
+#include "platform/AsciiCase.h"
 #include "taskstore/formats/IsoDate.h"
 #include "taskstore/formats/StatusWords.h"
 #include "taskstore/formats/Utf8Text.h"
 
 namespace taskformats {
 namespace {
+
+using ordelin::platform::AsciiLower;
 
 // Spreadsheets take a cell that begins with one of these for a formula; a leading apostrophe (which
 // they hide) keeps it text.

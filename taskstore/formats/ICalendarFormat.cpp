@@ -4,7 +4,7 @@
 #include <map>
 #include <tuple>
 
-#include "taskstore/formats/AsciiCase.h"
+#include "platform/AsciiCase.h"
 #include "taskstore/formats/IsoDate.h"
 #include "taskstore/formats/StatusWords.h"
 #include "taskstore/formats/TaskId.h"
@@ -12,6 +12,8 @@
 
 namespace taskformats {
 namespace {
+
+using ordelin::platform::AsciiUpper;
 
 constexpr std::size_t FoldOctets = 75;
 

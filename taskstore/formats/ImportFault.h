@@ -1,6 +1,7 @@
 #pragma once
-// Why a task of an import file cannot be added. Decided here by kind; the words are the task store's
-// message list (TaskMessages::ImportFaultText).
+// Why a task of an import file cannot be added, why a whole file cannot be read, and what a file
+// carried that no task keeps. Decided here by kind; RefusedReason, FileErrorText and ImportNotesText
+// (TaskImport.h) turn them into the words of the task store's message list.
 #include <cstdint>
 
 enum TImportFault : std::uint8_t {

@@ -1,10 +1,12 @@
 #include "taskstore/formats/StatusWords.h"
 
 #include "taskstore/TTaskRecord.h"
-#include "taskstore/formats/AsciiCase.h"
+#include "platform/AsciiCase.h"
 
 namespace taskformats {
 namespace {
+
+using ordelin::platform::AsciiLower;
 
 struct TStatusName {
     std::uint8_t Status;

@@ -1,15 +1,58 @@
 #include "taskstore/formats/TaskFormat.h"
 
-#include "taskstore/formats/AsciiCase.h"
+#include "platform/AsciiCase.h"
+#include "taskstore/formats/CsvFormat.h"
+#include "taskstore/formats/ICalendarFormat.h"
+#include "taskstore/formats/JsonFormat.h"
+#include "taskstore/formats/TaskExport.h"
+#include "taskstore/formats/TodoTxtFormat.h"
 
-using taskformats::AsciiLower;
+using ordelin::platform::AsciiLower;
+using namespace taskformats;
+
+namespace {
+
+std::string CsvWrite(const std::vector<TTaskItem>& items, const TExportOptions& options, std::vector<int>*) {
+    return WriteCsv(items, options.Separator);
+}
+
+std::string JsonWrite(const std::vector<TTaskItem>& items, const TExportOptions&, std::vector<int>*) {
+    return WriteJson(items);
+}
+
+std::string TodoTxtWrite(const std::vector<TTaskItem>& items, const TExportOptions&, std::vector<int>*) {
+    return WriteTodoTxt(items);
+}
+
+std::string ICalendarWrite(const std::vector<TTaskItem>& items, const TExportOptions& options,
+                           std::vector<int>* changed) {
+    return WriteICalendar(items, options.Today, changed);
+}
+
+constexpr TExchangeFormat Formats[] = {
+    {tfCsv, "csv", {}, {"csv"}, "CSV", ReadCsv, CsvWrite},
+    {tfJson, "json", {}, {"json"}, "JSON", ReadJson, JsonWrite},
+    {tfTodoTxt, "todotxt", {"todo.txt", "todo"}, {"txt", "todo"}, "todo.txt", ReadTodoTxt, TodoTxtWrite},
+    {tfICalendar, "ics", {"ical", "icalendar"}, {"ics", "ical", "ifb"}, "iCalendar", ReadICalendar, ICalendarWrite},
+};
+
+}  // namespace
+
+std::span<const TExchangeFormat> ExchangeFormats() { return Formats; }
+
+const TExchangeFormat& ExchangeFormatOf(TTaskFormat format) {
+    for (const TExchangeFormat& f : Formats)
+        if (f.Format == format) return f;
+    return Formats[0];
+}
 
 std::optional<TTaskFormat> TaskFormatFromName(std::string_view name) {
     const std::string n = AsciiLower(name);
-    if (n == "csv") return tfCsv;
-    if (n == "json") return tfJson;
-    if (n == "todotxt" || n == "todo.txt" || n == "todo") return tfTodoTxt;
-    if (n == "ics" || n == "ical" || n == "icalendar") return tfICalendar;
+    for (const TExchangeFormat& f : Formats) {
+        if (n == f.Name) return f.Format;
+        for (const char* alias : f.Aliases)
+            if (alias && n == alias) return f.Format;
+    }
     return std::nullopt;
 }
 
@@ -19,29 +62,24 @@ std::optional<TTaskFormat> TaskFormatFromPath(std::string_view path) {
     const std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos) return std::nullopt;
     const std::string ext = AsciiLower(name.substr(dot + 1));
-    if (ext == "csv") return tfCsv;
-    if (ext == "json") return tfJson;
-    if (ext == "txt" || ext == "todo") return tfTodoTxt;
-    if (ext == "ics" || ext == "ical" || ext == "ifb") return tfICalendar;
+    for (const TExchangeFormat& f : Formats)
+        for (const char* e : f.Extensions)
+            if (e && ext == e) return f.Format;
     return std::nullopt;
 }
 
-const char* TaskFormatName(TTaskFormat format) {
-    switch (format) {
-    case tfCsv: return "csv";
-    case tfJson: return "json";
-    case tfTodoTxt: return "todotxt";
-    case tfICalendar: return "ics";
-    }
-    return "";
+const char* TaskFormatName(TTaskFormat format) { return ExchangeFormatOf(format).Name; }
+
+std::string TaskFormatExtension(TTaskFormat format) {
+    return std::string(".") + ExchangeFormatOf(format).Extensions[0];
 }
 
-const char* TaskFormatExtension(TTaskFormat format) {
-    switch (format) {
-    case tfCsv: return ".csv";
-    case tfJson: return ".json";
-    case tfTodoTxt: return ".txt";
-    case tfICalendar: return ".ics";
+std::string TaskFormatNames() {
+    std::string out;
+    const std::size_t count = std::size(Formats);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) out += i + 1 == count ? " или " : ", ";
+        out += Formats[i].Name;
     }
-    return "";
+    return out;
 }

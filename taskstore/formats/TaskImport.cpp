@@ -6,13 +6,10 @@
 
 #include "platform/Cp1251.h"
 #include "taskstore/TaskMessages.h"
-#include "taskstore/formats/CsvFormat.h"
 #include "taskstore/formats/ICalendarFormat.h"
 #include "taskstore/formats/IsoDate.h"
-#include "taskstore/formats/JsonFormat.h"
 #include "taskstore/formats/StatusWords.h"
 #include "taskstore/formats/TaskExport.h"
-#include "taskstore/formats/TodoTxtFormat.h"
 #include "taskstore/formats/Utf8Text.h"
 
 using namespace taskformats;
@@ -81,15 +78,7 @@ struct TTableIndex {
 
 }  // namespace
 
-TTaskFile ReadTaskFile(std::string_view data, TTaskFormat format) {
-    switch (format) {
-    case tfCsv: return ReadCsv(data);
-    case tfJson: return ReadJson(data);
-    case tfTodoTxt: return ReadTodoTxt(data);
-    case tfICalendar: return ReadICalendar(data);
-    }
-    return {};
-}
+TTaskFile ReadTaskFile(std::string_view data, TTaskFormat format) { return ExchangeFormatOf(format).Read(data); }
 
 TImportPlan PlanImport(const TTaskSlots& slots, const std::vector<TTaskItem>& items, int today,
                        const std::optional<std::string>& program) {

@@ -137,7 +137,7 @@ TTaskItem ReadLine(std::string_view line, int lineNumber) {
     const std::size_t lastSpace = body.rfind(' ');
     if (lastSpace != std::string_view::npos && body.substr(lastSpace + 1).starts_with("status:")) {
         const std::string_view value = body.substr(lastSpace + 1 + 7);
-        const auto status = value == "cancelled" ? std::optional<std::uint8_t>(tsCancelled) : ParseStatusWord(value);
+        const auto status = ParseStatusWord(value);
         if (status) {
             item.Status = *status;
             body = body.substr(0, lastSpace);

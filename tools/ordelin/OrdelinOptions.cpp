@@ -104,7 +104,7 @@ TOrdelinParse ParseOrdelinOptions(const std::vector<std::string>& args) {
             statusText = value;
         } else if (a == "--format") {
             o.Format = TaskFormatFromName(value);
-            if (!o.Format) return fail("Неизвестный формат " + Quoted(value) + ": csv, json, todotxt или ics");
+            if (!o.Format) return fail("Неизвестный формат " + Quoted(value) + ": " + TaskFormatNames());
         } else if (a == "--separator") {
             if (value == "," || value == ";")
                 o.Separator = value[0];
@@ -189,13 +189,13 @@ TOrdelinParse ParseOrdelinOptions(const std::vector<std::string>& args) {
             o.HasProgram = true;
         }
         if (!o.Format) o.Format = TaskFormatFromPath(o.File);
-        if (!o.Format) return fail("Укажите формат: --format csv, json, todotxt или ics");
+        if (!o.Format) return fail("Укажите формат: --format " + TaskFormatNames());
         break;
     case V::Import:
         if (!count(1, 1)) return fail(wrongCount);
         o.File = plain[0];
         if (!o.Format) o.Format = TaskFormatFromPath(o.File);
-        if (!o.Format) return fail("Укажите формат: --format csv, json, todotxt или ics");
+        if (!o.Format) return fail("Укажите формат: --format " + TaskFormatNames());
         break;
     case V::Restore:
         if (!count(1, 1)) return fail(wrongCount);
