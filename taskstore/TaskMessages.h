@@ -151,7 +151,7 @@ inline constexpr const char* UnknownFileType =
 inline constexpr const char* ImportAsk = "Добавить задания в базу данных?";
 inline std::string ImportWillAdd(int count) { return "Будет добавлено заданий: " + std::to_string(count); }
 inline std::string ImportWillUpdate(int count) {
-    return "Будет изменено состояние у заданий: " + std::to_string(count);
+    return "Будет обновлено (изменится состояние): " + std::to_string(count);
 }
 inline std::string ImportWillSkip(int count) { return "Пропущено (уже есть в базе данных): " + std::to_string(count); }
 inline std::string ImportCannotAdd(int count) { return "Нельзя добавить: " + std::to_string(count); }
