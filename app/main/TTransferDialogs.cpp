@@ -28,6 +28,7 @@ const std::vector<TFileType>& FileTypes() {
     static const std::vector<TFileType> types = [] {
         std::vector<TFileType> out;
         for (const TExchangeFormat& f : ExchangeFormats()) {
+            if (!f.ByPath) continue;  // a type the dialog could not tell from its extension
             const QString pattern =
                 QStringLiteral(" (*") + QString::fromStdString(TaskFormatExtension(f.Format)) + QLatin1Char(')');
             out.push_back({f.Format, QString::fromUtf8(f.Title) + pattern, ',', true});
@@ -84,7 +85,7 @@ QString TTransferDialogs::Filter(bool withAll) {
     if (withAll) {
         QStringList patterns;
         for (const TExchangeFormat& f : ExchangeFormats())
-            patterns << QStringLiteral("*") + QString::fromStdString(TaskFormatExtension(f.Format));
+            if (f.ByPath) patterns << QStringLiteral("*") + QString::fromStdString(TaskFormatExtension(f.Format));
         filters << QStringLiteral("Все списки заданий (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     for (const TFileType& type : FileTypes())

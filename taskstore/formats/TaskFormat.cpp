@@ -5,6 +5,7 @@
 #include "taskstore/formats/ICalendarFormat.h"
 #include "taskstore/formats/JsonFormat.h"
 #include "taskstore/formats/TaskExport.h"
+#include "taskstore/formats/TaskwarriorFormat.h"
 #include "taskstore/formats/TodoTxtFormat.h"
 
 using ordelin::platform::AsciiLower;
@@ -29,11 +30,24 @@ std::string ICalendarWrite(const std::vector<TTaskItem>& items, const TExportOpt
     return WriteICalendar(items, options.Today, changed);
 }
 
+std::string TaskwarriorWrite(const std::vector<TTaskItem>& items, const TExportOptions&, std::vector<int>*) {
+    return WriteTaskwarrior(items);
+}
+
 constexpr TExchangeFormat Formats[] = {
-    {tfCsv, "csv", {}, {"csv"}, "CSV", ReadCsv, CsvWrite},
-    {tfJson, "json", {}, {"json"}, "JSON", ReadJson, JsonWrite},
-    {tfTodoTxt, "todotxt", {"todo.txt", "todo"}, {"txt", "todo"}, "todo.txt", ReadTodoTxt, TodoTxtWrite},
-    {tfICalendar, "ics", {"ical", "icalendar"}, {"ics", "ical", "ifb"}, "iCalendar", ReadICalendar, ICalendarWrite},
+    {tfCsv, "csv", {}, {"csv"}, "CSV", true, ReadCsv, CsvWrite},
+    {tfJson, "json", {}, {"json"}, "JSON", true, ReadJson, JsonWrite},
+    {tfTodoTxt, "todotxt", {"todo.txt", "todo"}, {"txt", "todo"}, "todo.txt", true, ReadTodoTxt, TodoTxtWrite},
+    {tfICalendar,
+     "ics",
+     {"ical", "icalendar"},
+     {"ics", "ical", "ifb"},
+     "iCalendar",
+     true,
+     ReadICalendar,
+     ICalendarWrite},
+    // Its files are .json too: a path names Ordelin's own JSON, --format this one.
+    {tfTaskwarrior, "taskwarrior", {"task"}, {"json"}, "Taskwarrior", false, ReadTaskwarrior, TaskwarriorWrite},
 };
 
 }  // namespace
@@ -64,7 +78,7 @@ std::optional<TTaskFormat> TaskFormatFromPath(std::string_view path) {
     const std::string ext = AsciiLower(name.substr(dot + 1));
     for (const TExchangeFormat& f : Formats)
         for (const char* e : f.Extensions)
-            if (e && ext == e) return f.Format;
+            if (f.ByPath && e && ext == e) return f.Format;
     return std::nullopt;
 }
 

@@ -10,6 +10,7 @@
 #include "taskstore/formats/IsoDate.h"
 #include "taskstore/formats/StatusWords.h"
 #include "taskstore/formats/TaskExport.h"
+#include "taskstore/formats/TaskwarriorFormat.h"
 #include "taskstore/formats/Utf8Text.h"
 
 using namespace taskformats;
@@ -53,7 +54,9 @@ struct TTableIndex {
             ByKey[{std::string(record.ProgramName.View()), std::string(record.Text.View()), KeyDay(record.Date)}]
                 .push_back(i);
             const TTaskItem item = TaskItemOf(i, record);
-            ByUid.emplace(TaskUid(item, seen[{item.Program, item.Text, item.Date}]++), i);
+            const int occurrence = seen[{item.Program, item.Text, item.Date}]++;
+            ByUid.emplace(TaskUid(item, occurrence), i);
+            ByUid.emplace(TaskUuid(item, occurrence), i);
         }
     }
 

@@ -126,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, RoundTrip,
                          ::testing::Values(TFormatCase{"Csv", tfCsv, ','}, TFormatCase{"CsvSemicolon", tfCsv, ';'},
                                            TFormatCase{"CsvTab", tfCsv, '\t'}, TFormatCase{"Json", tfJson, ','},
                                            TFormatCase{"TodoTxt", tfTodoTxt, ','},
-                                           TFormatCase{"ICalendar", tfICalendar, ','}),
+                                           TFormatCase{"ICalendar", tfICalendar, ','},
+                                           TFormatCase{"Taskwarrior", tfTaskwarrior, ','}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // Lone CR and LF, and other control characters, come from foreign files only. CSV, JSON and todo.txt

@@ -14,7 +14,7 @@ constexpr TCommandHelp Commands[] = {
     {TOrdelinVerb::List, "ordelin list [ПРОГРАММА] [--status СОСТОЯНИЯ] [--format ФОРМАТ]",
      "Задания всех программ или одной: номер (ID), дата добавления, состояние, программа и текст.\n"
      "  --status active,important,done,cancelled   только задания в этих состояниях\n"
-     "  --format csv|json|todotxt|ics               те же задания в машинном формате\n"
+     "  --format csv|json|todotxt|ics|taskwarrior   те же задания в машинном формате\n"
      "  --separator ';'                             разделитель CSV (',', ';' или tab)\n"
      "ID — номер ячейки, дефис и шесть знаков проверки, например 17-3fa9c2. Команды mark и\n"
      "delete меняют задание, только пока в ячейке то же задание (программа и текст), которое\n"
@@ -30,7 +30,8 @@ constexpr TCommandHelp Commands[] = {
     {TOrdelinVerb::Delete, "ordelin delete ID...", "Удаляет задания из базы данных.\n"},
     {TOrdelinVerb::Export, "ordelin export ФАЙЛ|- [--format ФОРМАТ] [ПРОГРАММА]",
      "Записывает задания (всех программ или одной) в файл или, для \"-\", на стандартный вывод.\n"
-     "Формат берется из --format или из расширения файла: .csv, .json, .txt, .ics.\n"
+     "Формат берется из --format или из расширения файла: .csv, .json, .txt, .ics;\n"
+     "JSON программы Taskwarrior (task import, task export) — только --format taskwarrior.\n"
      "  --separator ';'   разделитель CSV (',', ';' или tab)\n"},
     {TOrdelinVerb::Import, "ordelin import ФАЙЛ|- [--format ФОРМАТ] [--program НАЗВАНИЕ] [--dry-run] [--partial]",
      "Добавляет задания из файла (или со стандартного ввода) к базе данных. Задание, которое\n"

@@ -309,6 +309,21 @@ TEST_F(OrdelinRun, ImportReportsEveryTaskBeforeWritingAndDryRunChangesNothing) {
     EXPECT_EQ(r.Err.rfind(TaskMessages::CannotOpenFile, 0), 0u);
 }
 
+// Taskwarrior's JSON is named by --format alone, since its files are .json like Ordelin's own.
+TEST_F(OrdelinRun, TaskwarriorBothWays) {
+    Added("Склад", "отчёт");
+    ASSERT_EQ(Tool({"mark", IdOf(0), "--status", "important"}).Code, 0);
+    const TRun e = Tool({"export", "tw.json", "--format", "taskwarrior"});
+    ASSERT_EQ(e.Code, 0) << e.Err;
+    const std::string data = Slurp(P("tw.json"));
+    EXPECT_NE(data.find("\"description\":\"отчёт\",\"project\":\"Склад\",\"status\":\"pending\""), std::string::npos)
+        << data;
+    EXPECT_NE(data.find("\"priority\":\"H\""), std::string::npos);
+    const TRun again = Tool({"import", "tw.json", "--format", "taskwarrior"});
+    ASSERT_EQ(again.Code, 0) << again.Err;
+    EXPECT_EQ(again.Out.substr(again.Out.find("Добавлено")), "Добавлено заданий: 0, пропущено: 1, не добавлено: 0\n");
+}
+
 // A file that names no program needs --program; a status changed in another tool comes back.
 TEST_F(OrdelinRun, ImportTakesTheProgramGivenAndUpdatesStatuses) {
     Put("todo.txt", "купить хлеб\n");
