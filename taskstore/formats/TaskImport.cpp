@@ -115,12 +115,20 @@ TImportPlan PlanImport(const TTaskSlots& slots, const std::vector<TTaskItem>& it
             matched(*slot);
             continue;
         }
+        const std::string textUtf8 = WithCrLf(item.Text);
+        const int day = item.Date.value_or(today);
+        // A task of the table without a program (the window's add can make one) is still found by the
+        // file's task without one; only a new task needs the program given.
+        if (item.Program.empty() && !FirstCharOutsideCp1251(textUtf8))
+            if (const auto slot = table.TakeKey({std::string(), Utf8ToCp1251(textUtf8), day})) {
+                matched(*slot);
+                continue;
+            }
         const std::string& programUtf8 = !item.Program.empty() ? item.Program : program.value_or("");
         if (programUtf8.empty()) {
             refuse(ifNoProgram, {});
             continue;
         }
-        const std::string textUtf8 = WithCrLf(item.Text);
         if (auto c = FirstCharOutsideCp1251(programUtf8)) {
             refuse(ifNotCp1251, *c);
             continue;
@@ -138,7 +146,6 @@ TImportPlan PlanImport(const TTaskSlots& slots, const std::vector<TTaskItem>& it
             refuse(ifTextTooLong, std::to_string(text.size()));
             continue;
         }
-        const int day = item.Date.value_or(today);
         if (const auto slot = table.TakeKey({program1251, text, day})) {
             matched(*slot);
             continue;

@@ -56,7 +56,8 @@ struct TImportPlan {
 // program (an import never stores a task without one: the window could not show it and the next add
 // would take its slot), or when no empty slot is left. A task already in the table is found by the UID
 // of Ordelin's own iCalendar export (so one that another tool saved without its category still
-// matches), or else as equal in program, text and date; each task there accounts for one task of the
+// matches), or else as equal in program, text and date (a task without a program matches one of the
+// table without a program before it takes the program given); each task there accounts for one task of the
 // file, so a file that holds two equal tasks adds the second to a table that holds one. A match is
 // updated when the file gives it another status, skipped otherwise. The rest is added, into the empty
 // slots (no program name, no text) in index order, so an import never overwrites a task. Line breaks

@@ -136,6 +136,26 @@ def check_ics(path, tasks):
     check("distinct UIDs", len(uids), len(tasks))
 
 
+def check_vobject(path, tasks):
+    """python3-vobject's reading of the same calendar: every task there, with its texts and status."""
+    import vobject
+
+    cal = vobject.readOne(open(path, encoding="utf-8").read())
+    todos = list(getattr(cal, "vtodo_list", []))
+    check("vobject VTODO count", len(todos), len(tasks))
+    words = {"done": "COMPLETED", "cancelled": "CANCELLED"}
+    for n, (todo, t) in enumerate(zip(todos, tasks)):
+        text = t["text"].replace("\r\n", "\n")
+        lines = text.split("\n")
+        summary = next((l for l in lines if l.strip(" \t")), lines[0])
+        check(f"vobject todo {n} uid", todo.uid.value, t["uid"])
+        check(f"vobject todo {n} summary", todo.summary.value, summary)
+        check(f"vobject todo {n} description", todo.description.value, text)
+        cats = todo.contents.get("categories")
+        check(f"vobject todo {n} categories", ",".join(cats[0].value) if cats else "", t["program"])
+        check(f"vobject todo {n} status", todo.status.value, words.get(t["status"], "NEEDS-ACTION"))
+
+
 def main():
     fmt, path, expected = sys.argv[1:4]
     tasks = expected_tasks(expected)
@@ -145,6 +165,8 @@ def main():
         check_json(path, tasks)
     elif fmt == "ics":
         check_ics(path, tasks)
+    elif fmt == "vobject":
+        check_vobject(path, tasks)
     else:
         sys.exit(f"unknown format {fmt}")
     for f in failures:
