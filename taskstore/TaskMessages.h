@@ -97,6 +97,7 @@ inline constexpr const char* ImportNothingAdded =
 
 inline constexpr const char* ImportNoProgram =
     "не указана программа: укажите ее в файле или при импорте (--program НАЗВАНИЕ)";
+inline constexpr const char* NotAFolder = "это не папка и создать ее нельзя";
 inline constexpr const char* ImportAskProgram =
     "У некоторых заданий в файле не указана программа. Для какой программы их добавить?";
 inline constexpr const char* ImportNotText = "Файл не текстовый: это не список заданий";

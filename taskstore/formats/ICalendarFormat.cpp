@@ -209,42 +209,74 @@ std::string TaskUid(const TTaskItem& item, int occurrence) {
     return uid;
 }
 
-std::string WriteICalendar(const std::vector<TTaskItem>& items, int today, std::vector<int>* changed) {
-    std::string out;
-    out.reserve(items.size() * 700 + 128);
+namespace {
+
+void AppendCalendarStart(std::string& out) {
     AppendFolded(out, "BEGIN:VCALENDAR");
     AppendFolded(out, "VERSION:2.0");
     AppendFolded(out, "PRODID:-//Morlenk Soft//Ordelin//RU");
     AppendFolded(out, "CALSCALE:GREGORIAN");
-    std::map<std::tuple<std::string, std::string, std::optional<int>>, int> seen;
-    for (const TTaskItem& item : items) {
-        const int occurrence = seen[{item.Program, item.Text, item.Date}]++;
-        AppendFolded(out, "BEGIN:VTODO");
-        AppendFolded(out, "UID:" + TaskUid(item, occurrence));
-        AppendFolded(out, "DTSTAMP:" + DateTime(item.Date.value_or(today)));
-        if (item.Date) AppendFolded(out, "CREATED:" + DateTime(*item.Date));
-        std::string summary = "SUMMARY:", description = "DESCRIPTION:";
-        EscapeText(SummaryOf(item.Text), summary);
-        const bool textChanged = EscapeText(item.Text, description);
-        AppendFolded(out, summary);
-        AppendFolded(out, description);
-        if (!item.Program.empty()) {
-            std::string categories = "CATEGORIES:";
-            if (EscapeText(item.Program, categories) || textChanged) {
-                if (changed) changed->push_back(item.Slot);
-            }
-            AppendFolded(out, categories);
-        } else if (textChanged && changed) {
-            changed->push_back(item.Slot);
+}
+
+void AppendTodo(std::string& out, const TTaskItem& item, const std::string& uid, int today, std::vector<int>* changed) {
+    AppendFolded(out, "BEGIN:VTODO");
+    AppendFolded(out, "UID:" + uid);
+    AppendFolded(out, "DTSTAMP:" + DateTime(item.Date.value_or(today)));
+    if (item.Date) AppendFolded(out, "CREATED:" + DateTime(*item.Date));
+    std::string summary = "SUMMARY:", description = "DESCRIPTION:";
+    EscapeText(SummaryOf(item.Text), summary);
+    const bool textChanged = EscapeText(item.Text, description);
+    AppendFolded(out, summary);
+    AppendFolded(out, description);
+    if (!item.Program.empty()) {
+        std::string categories = "CATEGORIES:";
+        if (EscapeText(item.Program, categories) || textChanged) {
+            if (changed) changed->push_back(item.Slot);
         }
-        const bool done = item.Status == tsDone;
-        const bool cancelled = item.Status == tsCancelled;
-        AppendFolded(out, std::string("STATUS:") + (done ? "COMPLETED" : cancelled ? "CANCELLED" : "NEEDS-ACTION"));
-        if (item.Status == tsImportant) AppendFolded(out, "PRIORITY:1");
-        if (!IsKnownStatus(item.Status)) AppendFolded(out, "X-ORDELIN-STATUS:" + StatusWord(item.Status));
-        AppendFolded(out, "END:VTODO");
+        AppendFolded(out, categories);
+    } else if (textChanged && changed) {
+        changed->push_back(item.Slot);
     }
+    const bool done = item.Status == tsDone;
+    const bool cancelled = item.Status == tsCancelled;
+    AppendFolded(out, std::string("STATUS:") + (done ? "COMPLETED" : cancelled ? "CANCELLED" : "NEEDS-ACTION"));
+    if (item.Status == tsImportant) AppendFolded(out, "PRIORITY:1");
+    if (!IsKnownStatus(item.Status)) AppendFolded(out, "X-ORDELIN-STATUS:" + StatusWord(item.Status));
+    AppendFolded(out, "END:VTODO");
+}
+
+// The UID of each task, numbered as the single file numbers tasks that share program, text and date.
+std::vector<std::string> UidsOf(const std::vector<TTaskItem>& items) {
+    std::map<std::tuple<std::string, std::string, std::optional<int>>, int> seen;
+    std::vector<std::string> uids;
+    uids.reserve(items.size());
+    for (const TTaskItem& item : items) uids.push_back(TaskUid(item, seen[{item.Program, item.Text, item.Date}]++));
+    return uids;
+}
+
+}  // namespace
+
+std::string WriteICalendar(const std::vector<TTaskItem>& items, int today, std::vector<int>* changed) {
+    std::string out;
+    out.reserve(items.size() * 700 + 128);
+    AppendCalendarStart(out);
+    const std::vector<std::string> uids = UidsOf(items);
+    for (std::size_t i = 0; i < items.size(); ++i) AppendTodo(out, items[i], uids[i], today, changed);
     AppendFolded(out, "END:VCALENDAR");
+    return out;
+}
+
+std::vector<TSplitCalendar> WriteICalendarSplit(const std::vector<TTaskItem>& items, int today,
+                                                std::vector<int>* changed) {
+    std::vector<TSplitCalendar> out;
+    const std::vector<std::string> uids = UidsOf(items);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        std::string data;
+        AppendCalendarStart(data);
+        AppendTodo(data, items[i], uids[i], today, changed);
+        AppendFolded(data, "END:VCALENDAR");
+        out.push_back({uids[i], std::move(data)});
+    }
     return out;
 }
 

@@ -20,6 +20,15 @@ namespace taskformats {
 // when a task has no calendar date.
 std::string WriteICalendar(const std::vector<TTaskItem>& items, int today, std::vector<int>* changed);
 
+// One calendar a task, for folder-based tools and CalDAV servers (one UID a file): each with the UID
+// the single file gives the task, which also names its file.
+struct TSplitCalendar {
+    std::string Uid;
+    std::string Data;
+};
+std::vector<TSplitCalendar> WriteICalendarSplit(const std::vector<TTaskItem>& items, int today,
+                                                std::vector<int>* changed);
+
 // Reads every VTODO of the calendar: the text from SUMMARY, with DESCRIPTION after a line break when it
 // says more; the program from the first of the CATEGORIES; the local day of CREATED (none when it is
 // missing: DTSTAMP is the other tool's time of writing); the status from STATUS, PRIORITY 1 to 4

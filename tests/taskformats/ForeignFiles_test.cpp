@@ -305,7 +305,8 @@ TEST_P(Encodings, AreHonouredOrTheFileIsRefused) {
     EXPECT_EQ(file.Items[0].Text, "task");
 }
 
-const std::string Png = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x02\0\0\0", 33);
+constexpr char PngBytes[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x02\0\0\0";
+const std::string Png(PngBytes, sizeof PngBytes - 1);
 const std::string Ics =
     "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nSUMMARY:task\r\nCATEGORIES:P\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "OrdelinHelp.h"
 #include "TToolDatabase.h"
@@ -14,6 +15,7 @@
 #include "taskstore/TVersionStore.h"
 #include "taskstore/TaskFields.h"
 #include "taskstore/TaskMessages.h"
+#include "taskstore/formats/ICalendarFormat.h"
 #include "taskstore/formats/TaskExport.h"
 #include "taskstore/formats/TaskFiles.h"
 #include "taskstore/formats/TaskImport.h"
@@ -190,21 +192,67 @@ int Export(TToolDatabase& db, const TOrdelinOptions& o, std::ostream& out, std::
         out << result.Data;
         return 0;
     }
+    if (o.Split) {
+        // One file a task, named by its UID, as folder-based calendar tools and CalDAV servers keep them.
+        if (!DirectoryExists(o.File) && !CreateDirectories(o.File)) {
+            err << TaskMessages::CannotWrite(o.File, TaskMessages::NotAFolder) << '\n';
+            return 1;
+        }
+        for (const auto& one :
+             taskformats::WriteICalendarSplit(LiveTaskItems(db.Slots(), options.Program), options.Today, nullptr))
+            WriteExportFile(o.File + PathSeparator + one.Uid + ".ics", one.Data);
+        out << TaskMessages::Exported(result.Count, o.File) << '\n';
+        return 0;
+    }
     WriteExportFile(o.File, result.Data);
     out << TaskMessages::Exported(result.Count, o.File) << '\n';
     return 0;
 }
 
-int Import(TToolDatabase& db, const TOrdelinOptions& o, std::ostream& out, std::ostream& err) {
-    const std::string data = o.File == "-" ? ReadStdIn() : ReadImportFile(o.File);
-    if (data.size() > ImportFileLimit) {
-        err << TaskMessages::ImportTooLarge << '\n';
-        return 1;
+// Every .ics of a calendar tool's folder, in name order, as one file; nothing when one cannot be read.
+std::optional<TTaskFile> ReadCalendarFolder(const std::string& folder, std::ostream& err) {
+    std::vector<std::string> names;
+    for (const DirEntry& entry : ListDirectory(folder))
+        if (!entry.IsDirectory && TaskFormatFromPath(entry.Name) == tfICalendar) names.push_back(entry.Name);
+    std::sort(names.begin(), names.end());
+    TTaskFile all;
+    std::size_t total = 0;
+    for (const std::string& name : names) {
+        const std::string path = folder + PathSeparator + name;
+        const std::string data = ReadImportFile(path);
+        total += data.size();
+        if (total > ImportFileLimit) {
+            err << TaskMessages::ImportTooLarge << '\n';
+            return std::nullopt;
+        }
+        TTaskFile file = ReadTaskFile(data, tfICalendar);
+        if (file.Error != feNone) {
+            err << path << ": " << FileErrorText(file) << '\n';
+            return std::nullopt;
+        }
+        for (TTaskItem& item : file.Items) all.Items.push_back(std::move(item));
+        for (const auto& [note, count] : file.Notes) all.Notes[note] += count;
     }
-    const TTaskFile file = ReadTaskFile(data, *o.Format);
-    if (file.Error != feNone) {
-        err << FileErrorText(file) << '\n';
-        return 1;
+    return all;
+}
+
+int Import(TToolDatabase& db, const TOrdelinOptions& o, std::ostream& out, std::ostream& err) {
+    TTaskFile file;
+    if (o.File != "-" && DirectoryExists(o.File)) {
+        std::optional<TTaskFile> folder = ReadCalendarFolder(o.File, err);
+        if (!folder) return 1;
+        file = std::move(*folder);
+    } else {
+        const std::string data = o.File == "-" ? ReadStdIn() : ReadImportFile(o.File);
+        if (data.size() > ImportFileLimit) {
+            err << TaskMessages::ImportTooLarge << '\n';
+            return 1;
+        }
+        file = ReadTaskFile(data, *o.Format);
+        if (file.Error != feNone) {
+            err << FileErrorText(file) << '\n';
+            return 1;
+        }
     }
     if (!db.Load(!o.DryRun)) return 1;
     const TImportPlan plan = PlanImport(db.Slots(), file, TodayDayCount(), o.ImportProgram);

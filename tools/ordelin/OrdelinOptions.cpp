@@ -1,5 +1,6 @@
 #include "OrdelinOptions.h"
 
+#include "platform/FileSystem.h"
 #include "taskstore/formats/StatusWords.h"
 
 namespace {
@@ -28,6 +29,7 @@ bool Takes(TOrdelinVerb verb, const std::string& option) {
     if (option == "--status") return verb == V::List || verb == V::Mark;
     if (option == "--format") return verb == V::List || verb == V::Export || verb == V::Import;
     if (option == "--separator") return verb == V::List || verb == V::Export;
+    if (option == "--split") return verb == V::Export;
     if (option == "--dry-run" || option == "--partial" || option == "--program") return verb == V::Import;
     return false;
 }
@@ -85,7 +87,8 @@ TOrdelinParse ParseOrdelinOptions(const std::vector<std::string>& args) {
             a = a.substr(0, eq);
             hasValue = true;
         }
-        if (!TakesValue(a) && a != "--dry-run" && a != "--partial") return fail("Неизвестный ключ " + Quoted(a));
+        if (!TakesValue(a) && a != "--dry-run" && a != "--partial" && a != "--split")
+            return fail("Неизвестный ключ " + Quoted(a));
         if (TakesValue(a) && !hasValue) {
             if (i + 1 >= args.size()) return fail("После ключа " + a + " нужно значение");
             value = args[++i];
@@ -116,6 +119,8 @@ TOrdelinParse ParseOrdelinOptions(const std::vector<std::string>& args) {
         } else if (a == "--program") {
             if (value.empty()) return fail("После ключа --program нужно название программы");
             o.ImportProgram = value;
+        } else if (a == "--split") {
+            o.Split = true;
         } else if (a == "--dry-run") {
             o.DryRun = true;
         } else if (a == "--partial") {
@@ -189,11 +194,16 @@ TOrdelinParse ParseOrdelinOptions(const std::vector<std::string>& args) {
             o.HasProgram = true;
         }
         if (!o.Format) o.Format = TaskFormatFromPath(o.File);
+        if (o.Split && !o.Format) o.Format = tfICalendar;  // a folder's name has no extension
         if (!o.Format) return fail("Укажите формат: --format " + TaskFormatNames());
+        if (o.Split && (*o.Format != tfICalendar || o.File == "-"))
+            return fail("Ключ --split записывает по файлу .ics на задание в папку: --format ics и папка");
         break;
     case V::Import:
         if (!count(1, 1)) return fail(wrongCount);
         o.File = plain[0];
+        // A folder is a calendar tool's: one .ics a task.
+        if (!o.Format && o.File != "-" && ordelin::platform::DirectoryExists(o.File)) o.Format = tfICalendar;
         if (!o.Format) o.Format = TaskFormatFromPath(o.File);
         if (!o.Format) return fail("Укажите формат: --format " + TaskFormatNames());
         break;

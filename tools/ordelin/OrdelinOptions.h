@@ -26,6 +26,7 @@ struct TOrdelinOptions {
     char Separator = ',';                      // --separator for CSV
     bool DryRun = false;                       // import --dry-run
     bool Partial = false;                      // import --partial
+    bool Split = false;                        // export --split: one .ics a task into the folder FILE
     std::optional<std::string> ImportProgram;  // import --program: for the tasks the file gives none
 };
 

@@ -309,6 +309,40 @@ TEST_F(OrdelinRun, ImportReportsEveryTaskBeforeWritingAndDryRunChangesNothing) {
     EXPECT_EQ(r.Err.rfind(TaskMessages::CannotOpenFile, 0), 0u);
 }
 
+// One .ics a task, named by its UID, for folder-based calendar tools; the folder reads back as one file.
+TEST_F(OrdelinRun, SplitExportAndFolderImport) {
+    Added("Склад", "одно");
+    Added("Склад", "одно");
+    Added("Дом", "другое");
+    const TRun e = Tool({"export", "vdir", "--split"});
+    ASSERT_EQ(e.Code, 0) << e.Err;
+    EXPECT_EQ(e.Out, "Заданий записано: 3, файл \"vdir\"\n");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(P("vdir"))) names.push_back(entry.path().filename().string());
+    ASSERT_EQ(names.size(), 3u) << "tasks that share everything still get a file each";
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::string data = Slurp(P("vdir/" + name));
+        EXPECT_NE(data.find("UID:" + name.substr(0, name.size() - 4) + "\r\n"), std::string::npos);
+        EXPECT_EQ(data.find("BEGIN:VTODO"), data.rfind("BEGIN:VTODO")) << "one task a file";
+    }
+    EXPECT_EQ(Tool({"export", "x.csv", "--split"}).Code, 2);
+
+    // A calendar tool marks one done in its file; the folder's import finds all three and changes that one.
+    const std::string first = P("vdir/" + names[0]);
+    std::string data = Slurp(first);
+    data.replace(data.find("STATUS:NEEDS-ACTION"), 19, "STATUS:COMPLETED");
+    Put("vdir/" + names[0], data);
+    const TRun i = Tool({"import", "vdir"});
+    ASSERT_EQ(i.Code, 0) << i.Err;
+    EXPECT_NE(i.Out.find("Добавлено заданий: 0, обновлено: 1, пропущено: 2, не добавлено: 0\n"), std::string::npos)
+        << i.Out;
+    fs::create_directories(root / "copy");
+    const TRun copy = Tool({"import", "vdir", "--database", "copy/Ordelin.dat"});
+    ASSERT_EQ(copy.Code, 0) << copy.Err;
+    EXPECT_EQ(copy.Out, "Добавлено заданий: 3, пропущено: 0, не добавлено: 0\n");
+}
+
 // Taskwarrior's JSON is named by --format alone, since its files are .json like Ordelin's own.
 TEST_F(OrdelinRun, TaskwarriorBothWays) {
     Added("Склад", "отчёт");
