@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "AwkwardTasks.h"
+#include "platform/Cp1251.h"
 #include "taskstore/TaskFields.h"
 #include "taskstore/formats/ICalendarFormat.h"
 #include "taskstore/formats/ImportSummary.h"
@@ -130,6 +131,26 @@ INSTANTIATE_TEST_SUITE_P(
                       TDateCase{"ThreeDigits", "03.01.027", std::nullopt, false},
                       TDateCase{"NoSuchDay", "29.02.27", std::nullopt, false}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// A sheet saved by a ru-RU LibreOffice: code page 1251, ';', DD.MM.YY, LF line breaks, a cell with a
+// line break of its own, a formula's mark, the status column in Russian.
+TEST(ForeignFiles, ACsvAsARussianLibreOfficeSavesIt) {
+    const std::string data = ordelin::platform::Utf8ToCp1251(
+        "text;program;date;status\n"
+        "\"Заказать бумагу\nA4, 10 пачек\";Склад;03.01.27;выполнено\n"
+        "'=1+2;Склад;04.01.27;\n"
+        "Позвонить;Дом;31.12.99;важное\n");
+    auto slots = std::make_unique<TTaskSlots>();
+    const TImportPlan plan = PlanFile(*slots, data, tfCsv);
+    ASSERT_EQ(plan.Added.size(), 3u);
+    EXPECT_EQ(TextOf(plan.Added[0].Record), "Заказать бумагу\r\nA4, 10 пачек");
+    EXPECT_EQ(plan.Added[0].Record.Date, Jan3);
+    EXPECT_EQ(plan.Added[0].Record.Status, tsDone);
+    EXPECT_EQ(TextOf(plan.Added[1].Record), "=1+2");
+    EXPECT_EQ(plan.Added[2].Record.Date, *ordelin::platform::DayCountFromCivil(1999, 12, 31));
+    EXPECT_EQ(plan.Added[2].Record.Status, tsImportant);
+    EXPECT_EQ(plan.Notes.at(inTwoDigitYear), 3);
+}
 
 // Marking a task done in another tool and importing again changes its status; it is never added twice.
 TEST(ForeignFiles, AChangedStatusComesBackAndCountsAsUpdated) {
