@@ -46,13 +46,15 @@ struct TTableIndex {
     std::map<TTaskKey, std::vector<int>> ByKey;  // slots in index order
     std::vector<bool> Matched = std::vector<bool>(TTaskSlots::Count, false);
 
-    explicit TTableIndex(const TTaskSlots& slots) {
+    // The UIDs cost a conversion and two hashes a task: made only for a file that carries UIDs.
+    TTableIndex(const TTaskSlots& slots, bool withUids) {
         std::map<std::tuple<std::string, std::string, std::optional<int>>, int> seen;
         for (int i = 0; i < TTaskSlots::Count; ++i) {
             const TTaskRecord& record = slots[i];
             if (!IsLiveSlot(record)) continue;
             ByKey[{std::string(record.ProgramName.View()), std::string(record.Text.View()), KeyDay(record.Date)}]
                 .push_back(i);
+            if (!withUids) continue;
             const TTaskItem item = TaskItemOf(i, record);
             const int occurrence = seen[{item.Program, item.Text, item.Date}]++;
             ByUid.emplace(TaskUid(item, occurrence), i);
@@ -86,7 +88,9 @@ TTaskFile ReadTaskFile(std::string_view data, TTaskFormat format) { return Excha
 TImportPlan PlanImport(const TTaskSlots& slots, const std::vector<TTaskItem>& items, int today,
                        const std::optional<std::string>& program) {
     TImportPlan plan;
-    TTableIndex table(slots);
+    bool withUids = false;
+    for (const TTaskItem& item : items) withUids = withUids || !item.Uid.empty();
+    TTableIndex table(slots, withUids);
     int nextSlot = 0;
     for (const TTaskItem& item : items) {
         auto refuse = [&](TImportFault fault, std::string detail) {
