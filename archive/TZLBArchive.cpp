@@ -9,6 +9,7 @@
 #include "archive/ZLBCrc32.h"
 #include "archive/ZLBPath.h"
 #include "archive/ZLBPercentage.h"
+#include "platform/AsciiCase.h"
 #include "platform/Cp1251.h"
 #include "platform/File.h"
 #include "platform/FileError.h"
@@ -194,12 +195,12 @@ int TZLBArchive::FindFile(const std::string& SearchName) {
     std::string folder = ZLBPath::FolderPart(SearchName);
     if (FSavePaths) folder = ZLBPath::DropDrive(folder);
     // Entries hold code page 1251 with backslashes; the key is brought into the same form.
-    const std::string key = ZLBPath::AsciiLower(
+    const std::string key = ordelin::platform::AsciiLower(
         ordelin::platform::Utf8ToCp1251(ZLBPath::ToStoredSeparators(folder) + ZLBPath::NamePart(SearchName)));
     for (std::size_t i = 0; i < FFileList.size(); ++i) {
         const TZLBFileEntry& e = *FFileList[i];
         const std::string candidate = std::string(e.FilePath.View()) + std::string(e.FileName.View());
-        if (ZLBPath::AsciiLower(candidate) == key) return static_cast<int>(i);
+        if (ordelin::platform::AsciiLower(candidate) == key) return static_cast<int>(i);
     }
     return -1;
 }

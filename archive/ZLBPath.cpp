@@ -38,11 +38,4 @@ std::string ToPlatformSeparators(std::string_view Path) {
     return out;
 }
 
-std::string AsciiLower(std::string_view Text) {
-    std::string out(Text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 }  // namespace ZLBPath

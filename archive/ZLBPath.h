@@ -17,7 +17,5 @@ std::string DropDrive(std::string_view Folder);
 std::string ToStoredSeparators(std::string_view Path);
 // Turns '\\' and '/' into the platform's separator.
 std::string ToPlatformSeparators(std::string_view Path);
-// Letters A to Z become a to z; every other byte stays.
-std::string AsciiLower(std::string_view Text);
 
 }  // namespace ZLBPath

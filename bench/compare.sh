@@ -24,7 +24,7 @@ done
 
 echo "== Building the release preset"
 (cd "$root" && cmake --preset release >/dev/null)
-targets=(ordelin-archive ordelin-bench-data archive_bench taskstore_bench)
+targets=(ordelin-archive ordelin-bench-data archive_bench taskstore_bench taskformats_bench)
 window=0
 if cmake --build "$build" --target help | grep '^window_bench:' >/dev/null; then
   targets+=(window_bench ordelin-startup-probe qt-empty-probe)
@@ -152,6 +152,10 @@ apply_real="$(gbench BM_ApplyOnFullDatabase/programs:5_median "$work/apply.json"
 floor_cpu="$(gbench BM_ZlibLevel9Floor/programs:5_median "$work/apply.json" cpu_time)"
 floor_real="$(gbench BM_ZlibLevel9Floor/programs:5_median "$work/apply.json" real_time)"
 
+echo "== Export and import of 1000 tasks in each exchange format (taskformats_bench)"
+"$benchdir/taskformats_bench" --benchmark_filter='BM_(Export|Import)1000' --benchmark_repetitions="$runs" \
+  --benchmark_report_aggregates_only=true --benchmark_out="$work/formats.json" --benchmark_out_format=json >/dev/null 2>&1
+
 if ((window)); then
   echo "== The window, offscreen (window_bench and whole-process starts)"
   export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config"
@@ -232,6 +236,15 @@ row "5 peak RSS, extract it ($((big_size >> 20)) MiB)" "$(mib "$ext_rss") MiB" "
 row "6 apply (save + load), 1000 tasks, vs zlib -9 floor" "${apply_cpu} ms (${apply_real} ms)" \
   "${floor_cpu} ms (${floor_real} ms)" "$(ratio "$apply_cpu" "$floor_cpu") ($(ratio "$apply_real" "$floor_real"))" \
   "<= 1.5" "$(verdict "$(ratio "$apply_cpu" "$floor_cpu")" 1.5)"
+# One row a format and direction: moving the tasks in or out of a file costs no more than one apply.
+format_names=(csv json todotxt ics taskwarrior)
+for f in "${!format_names[@]}"; do
+  for dir in Export Import; do
+    fmt_cpu="$(gbench "BM_${dir}1000/format:${f}_median" "$work/formats.json" cpu_time)"
+    row "6 ${dir,,} 1000 tasks, ${format_names[$f]}, vs one apply" "${fmt_cpu} ms" "${apply_cpu} ms" \
+      "$(ratio "$fmt_cpu" "$apply_cpu")" "<= 1" "$(verdict "$(ratio "$fmt_cpu" "$apply_cpu")" 1)"
+  done
+done
 row "6 the save's replace of 368,000 bytes: FastDeflate vs zlib" "${replace_fast} ms" "${replace_zlib} ms" \
   "$(ratio "$replace_fast" "$replace_zlib")" "decides" "$(verdict "$(ratio "$replace_fast" "$replace_zlib")" 1 | sed 's/NOT met/zlib faster/;s/met/faster/')"
 if ((window)); then

@@ -1,4 +1,4 @@
-// Reading an import file of arbitrary bytes in each of the four formats (the first byte picks it), then
+// Reading an import file of arbitrary bytes in each of the exchange formats (the first byte picks it), then
 // planning and applying the import into an empty table. Nothing may crash, every planned task must fit
 // its slot as stored, and what was imported must come back unchanged from an export and a second import
 // in the same format, where the format carries it exactly.
@@ -15,16 +15,17 @@ using fuzzing::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    const TTaskFormat format = static_cast<TTaskFormat>(data[0] % 4);
+    const auto formats = ExchangeFormats();
+    const TTaskFormat format = formats[data[0] % formats.size()].Format;
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
     const TTaskFile file = ReadTaskFile(text, format);
     Require(file.Error == feNone || file.Items.empty(), "a file that failed still gave tasks");
 
     auto slots = std::make_unique<TTaskSlots>();
     const TImportPlan plan = PlanImport(*slots, file.Items, 45500);
-    Require(plan.Added.size() + plan.Skipped.size() + plan.Refused.size() == file.Items.size(),
+    Require(plan.Added.size() + plan.Updated.size() + plan.Skipped.size() + plan.Refused.size() == file.Items.size(),
             "a task was lost from the plan");
-    Require(plan.Skipped.empty(), "an empty table skipped a task");
+    Require(plan.Skipped.empty() && plan.Updated.empty(), "an empty table matched a task");
     for (const auto& added : plan.Added)
         Require(IsLiveSlot(added.Record) && added.Record.Text.Length <= 255 && added.Record.ProgramName.Length <= 99,
                 "a planned task does not fit its slot");

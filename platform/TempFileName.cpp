@@ -1,5 +1,7 @@
 #include "platform/TempFileName.h"
 
+#include "platform/AsciiCase.h"
+
 namespace ordelin::platform {
 
 namespace {
@@ -12,8 +14,6 @@ namespace {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-[[maybe_unused]] char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 }  // namespace
 
 #ifdef _WIN32
@@ -23,12 +23,13 @@ bool IsTempFileName(std::string_view Name, std::string_view Prefix) {
     const std::string_view prefix = Prefix.substr(0, 3);
     if (Name.size() < prefix.size() + 1 + 4) return false;
     for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (Lower(Name[i]) != Lower(prefix[i])) return false;
+        if (AsciiLower(Name[i]) != AsciiLower(prefix[i])) return false;
     const std::string_view rest = Name.substr(prefix.size());
     const std::size_t dot = rest.size() - 4;
     if (dot < 1 || dot > 4) return false;
     const std::string_view ext = rest.substr(dot);
-    if (ext[0] != '.' || Lower(ext[1]) != 't' || Lower(ext[2]) != 'm' || Lower(ext[3]) != 'p') return false;
+    if (ext[0] != '.' || AsciiLower(ext[1]) != 't' || AsciiLower(ext[2]) != 'm' || AsciiLower(ext[3]) != 'p')
+        return false;
     for (std::size_t i = 0; i < dot; ++i)
         if (!IsHexDigit(rest[i])) return false;
     return true;

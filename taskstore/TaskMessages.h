@@ -123,6 +123,33 @@ inline constexpr const char* StdInTooLong = "стандартный ввод д�
 inline constexpr const char* ImportNothingAdded =
     "Ничего не добавлено: исправьте эти задания в файле или добавьте остальные (--partial)";
 
+inline constexpr const char* ImportNoProgram =
+    "не указана программа: укажите ее в файле или при импорте (--program НАЗВАНИЕ)";
+inline constexpr const char* NotAFolder = "это не папка и создать ее нельзя";
+inline constexpr const char* ImportAskProgram =
+    "У некоторых заданий в файле не указана программа. Для какой программы их добавить?";
+inline constexpr const char* ImportNotText = "Файл не текстовый: это не список заданий";
+inline std::string ImportControlChar(const std::string& name) {
+    return "управляющий символ " + name + " в тексте или программе";
+}
+inline std::string ImportStatusChanged(const std::string& status) {
+    return "задание уже есть, состояние изменено на \"" + status + "\"";
+}
+// "у 1 задания", "у 3 заданий": how many tasks of an import file a note concerns.
+inline std::string OfTasks(int count) {
+    return "у " + std::to_string(count) + (count % 10 == 1 && count % 100 != 11 ? " задания" : " заданий");
+}
+inline std::string ImportDroppedDue(int n) { return "срок " + OfTasks(n); }
+inline std::string ImportDroppedRepeat(int n) { return "повторение " + OfTasks(n); }
+inline std::string ImportDroppedAlarm(int n) { return "напоминание " + OfTasks(n); }
+inline std::string ImportDroppedLowPriority(int n) { return "приоритет от 5 до 9 " + OfTasks(n); }
+inline std::string ImportDroppedCategories(int n) { return "вторая и следующие категории " + OfTasks(n); }
+inline std::string ImportDroppedEvents(int n) { return "события пропущены: " + std::to_string(n); }
+inline std::string ImportDroppedJournals(int n) { return "записи журнала пропущены: " + std::to_string(n); }
+inline std::string ImportTwoDigitYears(int n) { return "год из двух цифр прочитан как 1930–2029 " + OfTasks(n); }
+inline std::string ImportNoCreated(int n) { return "нет даты создания " + OfTasks(n) + ", поставлена сегодняшняя"; }
+inline constexpr const char* ImportDroppedLead = "Не переносится: ";
+inline constexpr const char* ImportAssumedLead = "При чтении принято: ";
 inline std::string ImportBadStatus(const std::string& word) { return "неизвестное состояние \"" + word + "\""; }
 inline std::string ImportBadDate(const std::string& text) { return "неверная дата \"" + text + "\""; }
 inline std::string ImportBadField(const std::string& name) { return "неверное поле \"" + name + "\""; }
@@ -152,6 +179,9 @@ inline constexpr const char* UnknownFileType =
     "Неизвестный тип файла: выберите файл .csv, .json, .txt (todo.txt) или .ics";
 inline constexpr const char* ImportAsk = "Добавить задания в базу данных?";
 inline std::string ImportWillAdd(int count) { return "Будет добавлено заданий: " + std::to_string(count); }
+inline std::string ImportWillUpdate(int count) {
+    return "Будет обновлено (изменится состояние): " + std::to_string(count);
+}
 inline std::string ImportWillSkip(int count) { return "Пропущено (уже есть в базе данных): " + std::to_string(count); }
 inline std::string ImportCannotAdd(int count) { return "Нельзя добавить: " + std::to_string(count); }
 inline std::string ImportMore(int count) { return "и еще " + std::to_string(count); }
@@ -192,13 +222,17 @@ inline std::string ArchiveNameNotCp1251(const std::string& name, const std::stri
            "оно стало бы \"" +
            stored + "\". Переименуйте файл. Архив не изменен";
 }
-inline std::string ImportWouldAdd(int added, int skipped, int refused) {
-    return "Будет добавлено заданий: " + std::to_string(added) + ", пропущено: " + std::to_string(skipped) +
-           ", нельзя добавить: " + std::to_string(refused);
+// ", обновлено: 2" when an import changes tasks already there, nothing otherwise.
+inline std::string UpdatedCount(int updated) {
+    return updated > 0 ? ", обновлено: " + std::to_string(updated) : std::string();
 }
-inline std::string ImportAdded(int added, int skipped, int refused) {
-    return "Добавлено заданий: " + std::to_string(added) + ", пропущено: " + std::to_string(skipped) +
-           ", не добавлено: " + std::to_string(refused);
+inline std::string ImportWouldAdd(int added, int skipped, int refused, int updated = 0) {
+    return "Будет добавлено заданий: " + std::to_string(added) + UpdatedCount(updated) +
+           ", пропущено: " + std::to_string(skipped) + ", нельзя добавить: " + std::to_string(refused);
+}
+inline std::string ImportAdded(int added, int skipped, int refused, int updated = 0) {
+    return "Добавлено заданий: " + std::to_string(added) + UpdatedCount(updated) +
+           ", пропущено: " + std::to_string(skipped) + ", не добавлено: " + std::to_string(refused);
 }
 inline std::string ExportedWithoutDate(int slot, const std::string& excerpt) {
     return "Задание " + std::to_string(slot) + " (\"" + excerpt + "\"): дата не календарная, записано без даты";

@@ -1,7 +1,11 @@
 #include "app/main/TTransferDialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
 #include <QStringList>
+
+#include <vector>
 
 #include "app/main/TMessageBoxes.h"
 #include "taskstore/TaskMessages.h"
@@ -13,15 +17,28 @@ namespace {
 
 struct TFileType {
     TTaskFormat Format;
-    const char* Filter;
+    QString Filter;
+    char Separator;  // CSV only
+    bool ForImport;  // an import reads either separator, so it lists CSV once
 };
 
-constexpr TFileType FileTypes[] = {
-    {tfCsv, "CSV (*.csv)"},
-    {tfJson, "JSON (*.json)"},
-    {tfTodoTxt, "todo.txt (*.txt)"},
-    {tfICalendar, "iCalendar (*.ics)"},
-};
+// One type a format from the formats' table, and CSV once more with ';' for a spreadsheet set to
+// Russian.
+const std::vector<TFileType>& FileTypes() {
+    static const std::vector<TFileType> types = [] {
+        std::vector<TFileType> out;
+        for (const TExchangeFormat& f : ExchangeFormats()) {
+            if (!f.ByPath) continue;  // a type the dialog could not tell from its extension
+            const QString pattern =
+                QStringLiteral(" (*") + QString::fromStdString(TaskFormatExtension(f.Format)) + QLatin1Char(')');
+            out.push_back({f.Format, QString::fromUtf8(f.Title) + pattern, ',', true});
+            if (f.Format == tfCsv)
+                out.push_back({f.Format, QStringLiteral("CSV, разделитель \"точка с запятой\"") + pattern, ';', false});
+        }
+        return out;
+    }();
+    return types;
+}
 
 QString SystemChooser(QWidget* owner, bool save, const QString& filter, QString* selectedFilter) {
     if (save)
@@ -35,30 +52,61 @@ TTransferDialogs::TChooser& Chooser() {
     return chooser;
 }
 
+std::optional<QString> SystemProgramAsker(QWidget* owner, const QString& offered) {
+    bool ok = false;
+    const QString program =
+        QInputDialog::getText(owner, QStringLiteral("Импорт заданий"),
+                              QString::fromUtf8(TaskMessages::ImportAskProgram), QLineEdit::Normal, offered, &ok);
+    if (!ok || program.isEmpty()) return std::nullopt;
+    return program;
+}
+
+TTransferDialogs::TProgramAsker& ProgramAsker() {
+    static TTransferDialogs::TProgramAsker asker = SystemProgramAsker;
+    return asker;
+}
+
+bool LacksAProgram(const TImportPlan& plan) {
+    for (const auto& refused : plan.Refused)
+        if (refused.Fault == ifNoProgram) return true;
+    return false;
+}
+
 }  // namespace
 
 void TTransferDialogs::SetChooser(TChooser chooser) { Chooser() = chooser ? std::move(chooser) : SystemChooser; }
 
+void TTransferDialogs::SetProgramAsker(TProgramAsker asker) {
+    ProgramAsker() = asker ? std::move(asker) : SystemProgramAsker;
+}
+
 QString TTransferDialogs::Filter(bool withAll) {
     QStringList filters;
-    if (withAll) filters << QStringLiteral("Все списки заданий (*.csv *.json *.txt *.ics)");
-    for (const TFileType& type : FileTypes) filters << QString::fromUtf8(type.Filter);
+    if (withAll) {
+        QStringList patterns;
+        for (const TExchangeFormat& f : ExchangeFormats())
+            if (f.ByPath) patterns << QStringLiteral("*") + QString::fromStdString(TaskFormatExtension(f.Format));
+        filters << QStringLiteral("Все списки заданий (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    for (const TFileType& type : FileTypes())
+        if (!withAll || type.ForImport) filters << type.Filter;
     return filters.join(QStringLiteral(";;"));
 }
 
 void TTransferDialogs::Export() {
-    QString selected = QString::fromUtf8(FileTypes[0].Filter);
+    QString selected = FileTypes().front().Filter;
     QString path = Chooser()(FOwner, true, Filter(false), &selected);
     if (path.isEmpty()) return;
+    const TFileType* chosen = &FileTypes().front();
+    for (const TFileType& type : FileTypes())
+        if (selected == type.Filter) chosen = &type;
     std::optional<TTaskFormat> format = TaskFormatFromPath(path.toStdString());
     if (!format) {
         // No known extension: the chosen file type decides, and the file gets its extension.
-        format = tfCsv;
-        for (const TFileType& type : FileTypes)
-            if (selected == QString::fromUtf8(type.Filter)) format = type.Format;
-        path += QString::fromUtf8(TaskFormatExtension(*format));
+        format = chosen->Format;
+        path += QString::fromStdString(TaskFormatExtension(*format));
     }
-    FTransfer.Export(path.toStdString(), *format);
+    FTransfer.Export(path.toStdString(), *format, *format == chosen->Format ? chosen->Separator : ',');
 }
 
 void TTransferDialogs::Import() {
@@ -70,10 +118,16 @@ void TTransferDialogs::Import() {
         TMessageBoxes::ShowMessage(FOwner, QString::fromUtf8(TaskMessages::UnknownFileType));
         return;
     }
-    const std::optional<TImportPlan> plan = FTransfer.Plan(path.toStdString(), *format);
+    std::optional<TImportPlan> plan = FTransfer.Plan(path.toStdString(), *format);
     if (!plan) return;
+    if (LacksAProgram(*plan)) {
+        // Cancelled, those tasks stay refused and the summary says why.
+        if (const auto program = ProgramAsker()(FOwner, QFileInfo(path).completeBaseName()))
+            plan = FTransfer.Plan(path.toStdString(), *format, program->toStdString());
+        if (!plan) return;
+    }
     const QString summary = QString::fromStdString(ImportSummary(*plan));
-    if (plan->Added.empty()) {
+    if (!plan->ChangesTable()) {
         TMessageBoxes::ShowMessage(FOwner, summary);
         return;
     }

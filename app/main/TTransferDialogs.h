@@ -1,10 +1,12 @@
 #pragma once
 // The file dialogs of "Экспорт…" and "Импорт…": the system's own dialog picks the file, its type picks
-// the format, and an import shows what it will add and what it cannot before it asks to write. The
+// the format, and an import asks for the program of tasks the file gives none (offering the file's
+// name) and shows what it will add and what it cannot before it asks to write. The
 // work itself is the task store's (TTaskTransfer).
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 class TTaskTransfer;
@@ -20,8 +22,13 @@ public:
     // selectedFilter the type chosen. An empty path is a cancelled dialog. Tests answer in its place.
     using TChooser = std::function<QString(QWidget* owner, bool save, const QString& filter, QString* selectedFilter)>;
     static void SetChooser(TChooser chooser);
+    // Asks for the program of the tasks a file gives none, offering offered; nothing when cancelled.
+    // Tests answer in its place.
+    using TProgramAsker = std::function<std::optional<QString>(QWidget* owner, const QString& offered)>;
+    static void SetProgramAsker(TProgramAsker asker);
 
-    // The dialog's file types, one a format, in the order csv, json, todo.txt, ics.
+    // The dialog's file types in the order csv, json, todo.txt, ics; an export offers CSV with either
+    // separator, ',' or ';' (for a spreadsheet set to Russian).
     static QString Filter(bool withAll);
 
 private:

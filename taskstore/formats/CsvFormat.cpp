@@ -1,5 +1,6 @@
 #include "taskstore/formats/CsvFormat.h"
 
+#include "platform/AsciiCase.h"
 #include "taskstore/formats/IsoDate.h"
 #include "taskstore/formats/StatusWords.h"
 #include "taskstore/formats/Utf8Text.h"
@@ -7,7 +8,20 @@
 namespace taskformats {
 namespace {
 
-void AppendField(std::string& out, std::string_view field, char separator) {
+using ordelin::platform::AsciiLower;
+
+// Spreadsheets take a cell that begins with one of these for a formula; a leading apostrophe (which
+// they hide) keeps it text.
+bool IsFormulaStart(char c) { return c == '=' || c == '+' || c == '-' || c == '@'; }
+
+// Apostrophes already in front of such a start get one more, so that the reader's one mark off gives
+// back exactly what was stored.
+bool NeedsTextMark(std::string_view field) {
+    const std::size_t start = field.find_first_not_of('\'');
+    return start != std::string_view::npos && IsFormulaStart(field[start]);
+}
+
+void AppendQuotable(std::string& out, std::string_view field, char separator) {
     const char specials[] = {separator, '"', '\r', '\n'};
     const bool quote = field.find_first_of(std::string_view(specials, 4)) != std::string_view::npos ||
                        (!field.empty() &&
@@ -26,6 +40,17 @@ void AppendField(std::string& out, std::string_view field, char separator) {
         pos = q + 1;
     }
     out += '"';
+}
+
+void AppendField(std::string& out, std::string_view field, char separator) {
+    if (!NeedsTextMark(field)) return AppendQuotable(out, field, separator);
+    AppendQuotable(out, "'" + std::string(field), separator);
+}
+
+// Takes off the mark AppendField put in front of a cell; a foreign apostrophe before anything else stays.
+std::string WithoutTextMark(std::string field) {
+    if (field.size() > 1 && field[0] == '\'' && NeedsTextMark(std::string_view(field).substr(1))) field.erase(0, 1);
+    return field;
 }
 
 // The separator the header row uses most, outside quotes.
@@ -101,11 +126,12 @@ bool SplitRecords(std::string_view text, char separator, std::vector<TRecord>& r
     return true;
 }
 
-std::string Lower(std::string_view s) {
+// A header's name with its blanks dropped, letter case aside.
+std::string HeaderName(std::string_view s) {
     std::string out;
     for (char c : s)
-        if (c != ' ' && c != '\t') out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    return out;
+        if (c != ' ' && c != '\t') out += c;
+    return AsciiLower(out);
 }
 
 }  // namespace
@@ -133,11 +159,12 @@ std::string WriteCsv(const std::vector<TTaskItem>& items, char separator) {
 
 TTaskFile ReadCsv(std::string_view data) {
     TTaskFile file;
-    const std::optional<std::string> text = FileTextAsUtf8(data, true);
-    if (!text) {
-        file.Error = feNotUtf8;
+    const TFileText decoded = DecodeFileText(data, obCp1251);
+    if (decoded.Error != feNone) {
+        file.Error = decoded.Error;
         return file;
     }
+    const std::string* text = &decoded.Text;
     std::vector<TRecord> records;
     if (!SplitRecords(*text, DetectSeparator(*text), records, file.ErrorLine)) {
         file.Error = feUnclosedQuote;
@@ -147,7 +174,7 @@ TTaskFile ReadCsv(std::string_view data) {
     int program = -1, status = -1, date = -1, column = -1;
     const std::vector<std::string>& header = records.front().Fields;
     for (int c = 0; c < static_cast<int>(header.size()); ++c) {
-        const std::string name = Lower(header[static_cast<std::size_t>(c)]);
+        const std::string name = HeaderName(header[static_cast<std::size_t>(c)]);
         if (name == "program" && program < 0) program = c;
         if (name == "status" && status < 0) status = c;
         if (name == "date" && date < 0) date = c;
@@ -167,9 +194,10 @@ TTaskFile ReadCsv(std::string_view data) {
         };
         TTaskItem item;
         item.Line = record.Line;
-        item.Program = field(program);
-        item.Text = field(column);
+        item.Program = WithoutTextMark(field(program));
+        item.Text = WithoutTextMark(field(column));
         const std::string statusText = field(status);
+        item.StatusGiven = !statusText.empty();
         if (!statusText.empty()) {
             if (const auto s = ParseStatusWord(statusText)) {
                 item.Status = *s;
@@ -180,10 +208,13 @@ TTaskFile ReadCsv(std::string_view data) {
         }
         const std::string dateText = field(date);
         if (!dateText.empty() && item.Fault == ifNone) {
-            item.Date = ParseAnyDate(dateText);
+            bool twoDigitYear = false;
+            item.Date = ParseAnyDate(dateText, &twoDigitYear);
             if (!item.Date) {
                 item.Fault = ifBadDate;
                 item.Detail = dateText;
+            } else if (twoDigitYear) {
+                ++file.Notes[inTwoDigitYear];
             }
         }
         file.Items.push_back(std::move(item));

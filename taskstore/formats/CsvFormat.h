@@ -2,7 +2,9 @@
 // CSV (RFC 4180): UTF-8 with a byte-order mark, so spreadsheet programs open Cyrillic right; a header
 // row "program,status,date,text"; CRLF between rows; a field in double quotes when it holds the
 // separator, a quote, a line break or blanks at either end. The separator is ',' or, for spreadsheets
-// set to a Russian locale, ';'.
+// set to a Russian locale, ';'. A program or text that begins with '=', '+', '-' or '@' (after any
+// apostrophes) would be a formula in LibreOffice and Excel: it gets a leading apostrophe, which they
+// show as text, and the reader takes exactly that one apostrophe off again.
 #include <string>
 #include <string_view>
 #include <vector>

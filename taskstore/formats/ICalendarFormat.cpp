@@ -4,6 +4,7 @@
 #include <map>
 #include <tuple>
 
+#include "platform/AsciiCase.h"
 #include "taskstore/formats/IsoDate.h"
 #include "taskstore/formats/StatusWords.h"
 #include "taskstore/formats/TaskId.h"
@@ -11,6 +12,8 @@
 
 namespace taskformats {
 namespace {
+
+using ordelin::platform::AsciiUpper;
 
 constexpr std::size_t FoldOctets = 75;
 
@@ -69,7 +72,7 @@ bool EscapeText(std::string_view text, std::string& out) {
     return changed;
 }
 
-std::string DateTime(int days) { return BasicDate(days) + "T000000Z"; }
+std::string DateTime(int days) { return UtcStampOfLocalDay(days); }
 
 // The first line of the text that holds more than blanks, or the first line when none does.
 std::string_view SummaryOf(std::string_view text) {
@@ -121,40 +124,45 @@ std::string_view FirstListValue(std::string_view v) {
     return v;
 }
 
-std::string Upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
-// The day of a DATE or DATE-TIME value: its first eight digits (a time of day, a zone are passed over).
-std::optional<int> DayOf(std::string_view value) {
-    if (value.size() > 8 && value[8] != 'T') return std::nullopt;
-    return ParseBasicDate(value.substr(0, 8));
-}
-
 struct TTodo {
     int Line = 0;
-    std::optional<std::string> Summary, Description, Category, Created, Stamp;
-    std::string Status, Priority, OwnStatus;
+    std::optional<std::string> Summary, Description, Category, Created;
+    std::string Status, Priority, OwnStatus, Uid;
+    bool Due = false, Repeat = false, Alarm = false, MoreCategories = false;
 };
 
-TTaskItem ItemOf(const TTodo& todo) {
+// SUMMARY is the title every tool shows; DESCRIPTION adds the note. Ordelin's own DESCRIPTION is the
+// whole text with the SUMMARY as its first line that holds more than blanks, so it stands alone.
+std::string TextOf(const TTodo& todo) {
+    const std::string summary = todo.Summary.value_or("");
+    const std::string description = todo.Description.value_or("");
+    if (description.empty()) return summary;
+    if (summary.empty() || SummaryOf(description) == summary) return description;
+    return summary + "\r\n" + description;
+}
+
+TTaskItem ItemOf(const TTodo& todo, std::map<TImportNote, int>& notes) {
     TTaskItem item;
     item.Line = todo.Line;
-    item.Text = todo.Description ? *todo.Description : todo.Summary.value_or("");
+    item.Text = TextOf(todo);
     item.Program = todo.Category.value_or("");
-    const std::optional<std::string>& date = todo.Created ? todo.Created : todo.Stamp;
-    if (date) {
-        item.Date = DayOf(*date);
+    item.Uid = todo.Uid;
+    if (todo.Due) ++notes[inDue];
+    if (todo.Repeat) ++notes[inRepeat];
+    if (todo.Alarm) ++notes[inAlarm];
+    if (todo.MoreCategories) ++notes[inMoreCategories];
+    // DTSTAMP is when the other tool wrote the file, never when the task was added.
+    if (todo.Created) {
+        item.Date = LocalDayOfStamp(*todo.Created);
         if (!item.Date) {
             item.Fault = ifBadDate;
-            item.Detail = *date;
+            item.Detail = *todo.Created;
             return item;
         }
+    } else {
+        ++notes[inNoCreated];
     }
-    const std::string status = Upper(todo.Status);
+    const std::string status = AsciiUpper(todo.Status);
     if (status == "COMPLETED") {
         item.Status = tsDone;
     } else if (status == "CANCELLED") {
@@ -163,6 +171,7 @@ TTaskItem ItemOf(const TTodo& todo) {
         // 1 to 4 are the high priorities.
         const std::string& p = todo.Priority;
         if (p.size() == 1 && p[0] >= '1' && p[0] <= '4') item.Status = tsImportant;
+        if (p.size() == 1 && p[0] >= '5' && p[0] <= '9') ++notes[inLowPriority];
     } else {
         item.Fault = ifBadStatus;
         item.Detail = todo.Status;
@@ -200,53 +209,87 @@ std::string TaskUid(const TTaskItem& item, int occurrence) {
     return uid;
 }
 
-std::string WriteICalendar(const std::vector<TTaskItem>& items, int today, std::vector<int>* changed) {
-    std::string out;
-    out.reserve(items.size() * 700 + 128);
+namespace {
+
+void AppendCalendarStart(std::string& out) {
     AppendFolded(out, "BEGIN:VCALENDAR");
     AppendFolded(out, "VERSION:2.0");
     AppendFolded(out, "PRODID:-//Morlenk Soft//Ordelin//RU");
     AppendFolded(out, "CALSCALE:GREGORIAN");
-    std::map<std::tuple<std::string, std::string, std::optional<int>>, int> seen;
-    for (const TTaskItem& item : items) {
-        const int occurrence = seen[{item.Program, item.Text, item.Date}]++;
-        AppendFolded(out, "BEGIN:VTODO");
-        AppendFolded(out, "UID:" + TaskUid(item, occurrence));
-        AppendFolded(out, "DTSTAMP:" + DateTime(item.Date.value_or(today)));
-        if (item.Date) AppendFolded(out, "CREATED:" + DateTime(*item.Date));
-        std::string summary = "SUMMARY:", description = "DESCRIPTION:";
-        EscapeText(SummaryOf(item.Text), summary);
-        const bool textChanged = EscapeText(item.Text, description);
-        AppendFolded(out, summary);
-        AppendFolded(out, description);
-        if (!item.Program.empty()) {
-            std::string categories = "CATEGORIES:";
-            if (EscapeText(item.Program, categories) || textChanged) {
-                if (changed) changed->push_back(item.Slot);
-            }
-            AppendFolded(out, categories);
-        } else if (textChanged && changed) {
-            changed->push_back(item.Slot);
+}
+
+void AppendTodo(std::string& out, const TTaskItem& item, const std::string& uid, int today, std::vector<int>* changed) {
+    AppendFolded(out, "BEGIN:VTODO");
+    AppendFolded(out, "UID:" + uid);
+    AppendFolded(out, "DTSTAMP:" + DateTime(item.Date.value_or(today)));
+    if (item.Date) AppendFolded(out, "CREATED:" + DateTime(*item.Date));
+    std::string summary = "SUMMARY:", description = "DESCRIPTION:";
+    EscapeText(SummaryOf(item.Text), summary);
+    const bool textChanged = EscapeText(item.Text, description);
+    AppendFolded(out, summary);
+    AppendFolded(out, description);
+    if (!item.Program.empty()) {
+        std::string categories = "CATEGORIES:";
+        if (EscapeText(item.Program, categories) || textChanged) {
+            if (changed) changed->push_back(item.Slot);
         }
-        const bool done = item.Status == tsDone;
-        const bool cancelled = item.Status == tsCancelled;
-        AppendFolded(out, std::string("STATUS:") + (done ? "COMPLETED" : cancelled ? "CANCELLED" : "NEEDS-ACTION"));
-        if (item.Status == tsImportant) AppendFolded(out, "PRIORITY:1");
-        if (!IsKnownStatus(item.Status)) AppendFolded(out, "X-ORDELIN-STATUS:" + StatusWord(item.Status));
-        AppendFolded(out, "END:VTODO");
+        AppendFolded(out, categories);
+    } else if (textChanged && changed) {
+        changed->push_back(item.Slot);
     }
+    const bool done = item.Status == tsDone;
+    const bool cancelled = item.Status == tsCancelled;
+    AppendFolded(out, std::string("STATUS:") + (done ? "COMPLETED" : cancelled ? "CANCELLED" : "NEEDS-ACTION"));
+    if (item.Status == tsImportant) AppendFolded(out, "PRIORITY:1");
+    if (!IsKnownStatus(item.Status)) AppendFolded(out, "X-ORDELIN-STATUS:" + StatusWord(item.Status));
+    AppendFolded(out, "END:VTODO");
+}
+
+// The UID of each task, numbered as the single file numbers tasks that share program, text and date.
+std::vector<std::string> UidsOf(const std::vector<TTaskItem>& items) {
+    std::map<std::tuple<std::string, std::string, std::optional<int>>, int> seen;
+    std::vector<std::string> uids;
+    uids.reserve(items.size());
+    for (const TTaskItem& item : items) uids.push_back(TaskUid(item, seen[{item.Program, item.Text, item.Date}]++));
+    return uids;
+}
+
+}  // namespace
+
+std::string WriteICalendar(const std::vector<TTaskItem>& items, int today, std::vector<int>* changed) {
+    std::string out;
+    out.reserve(items.size() * 700 + 128);
+    AppendCalendarStart(out);
+    const std::vector<std::string> uids = UidsOf(items);
+    for (std::size_t i = 0; i < items.size(); ++i) AppendTodo(out, items[i], uids[i], today, changed);
     AppendFolded(out, "END:VCALENDAR");
     return out;
 }
 
-TTaskFile ReadICalendar(std::string_view data) {
+std::vector<TSplitCalendar> WriteICalendarSplit(const std::vector<TTaskItem>& items, int today,
+                                                std::vector<int>* changed) {
+    std::vector<TSplitCalendar> out;
+    const std::vector<std::string> uids = UidsOf(items);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        std::string data;
+        AppendCalendarStart(data);
+        AppendTodo(data, items[i], uids[i], today, changed);
+        AppendFolded(data, "END:VCALENDAR");
+        out.push_back({uids[i], std::move(data)});
+    }
+    return out;
+}
+
+TTaskFile ReadICalendar(std::string_view bytes) {
     TTaskFile file;
-    data = WithoutBom(data);
-    if (!IsValidUtf8(data)) {
-        file.Error = feNotUtf8;
+    const TFileText decoded = DecodeFileText(bytes, obKeep);
+    if (decoded.Error != feNone) {
+        file.Error = decoded.Error;
         return file;
     }
-    // Unfolded content lines, each with the number of its first physical line.
+    const std::string_view data = decoded.Text;
+    // Unfolded content lines, each with the number of its first physical line. Folding joins octets, so
+    // a line folded inside a UTF-8 character is whole again before its text is checked.
     std::vector<std::pair<std::string, int>> lines;
     int physical = 0;
     for (std::size_t pos = 0; pos < data.size();) {
@@ -262,6 +305,11 @@ TTaskFile ReadICalendar(std::string_view data) {
         if (line.empty()) continue;
         lines.emplace_back(std::string(line), physical);
     }
+    for (const auto& [line, number] : lines)
+        if (!IsValidUtf8(line)) {
+            file.Error = feNotUtf8;
+            return file;
+        }
 
     std::vector<std::string> open;  // the components we are inside, outermost first
     bool sawCalendar = false;
@@ -284,10 +332,10 @@ TTaskFile ReadICalendar(std::string_view data) {
             file.Items.clear();
             return file;
         }
-        const std::string name = Upper(std::string_view(line).substr(0, std::min(line.find(';'), colon)));
+        const std::string name = AsciiUpper(std::string_view(line).substr(0, std::min(line.find(';'), colon)));
         const std::string_view value = std::string_view(line).substr(colon + 1);
         if (name == "BEGIN") {
-            const std::string component = Upper(value);
+            const std::string component = AsciiUpper(value);
             if (open.empty() && component != "VCALENDAR") {
                 file.Error = sawCalendar ? feCalendarSyntax : feNoCalendar;
                 file.ErrorLine = number;
@@ -301,26 +349,35 @@ TTaskFile ReadICalendar(std::string_view data) {
                 todo = TTodo();
                 todo.Line = number;
             }
+            if (open.size() == 2 && component == "VEVENT") ++file.Notes[inEvents];
+            if (open.size() == 2 && component == "VJOURNAL") ++file.Notes[inJournals];
+            if (open.size() == 3 && open[1] == "VTODO" && component == "VALARM") todo.Alarm = true;
             continue;
         }
         if (name == "END") {
-            if (open.empty() || open.back() != Upper(value)) {
+            if (open.empty() || open.back() != AsciiUpper(value)) {
                 file.Error = feCalendarSyntax;
                 file.ErrorLine = number;
                 file.ErrorDetail = Excerpt(line);
                 file.Items.clear();
                 return file;
             }
-            if (open.size() == 2 && open.back() == "VTODO") file.Items.push_back(ItemOf(todo));
+            if (open.size() == 2 && open.back() == "VTODO") file.Items.push_back(ItemOf(todo, file.Notes));
             open.pop_back();
             continue;
         }
         if (open.size() != 2 || open.back() != "VTODO") continue;  // not a property of a task
         if (name == "SUMMARY" && !todo.Summary) todo.Summary = Unescape(value);
         if (name == "DESCRIPTION" && !todo.Description) todo.Description = Unescape(value);
-        if (name == "CATEGORIES" && !todo.Category) todo.Category = Unescape(FirstListValue(value));
+        if (name == "CATEGORIES") {
+            const std::string_view first = FirstListValue(value);
+            if (todo.Category || first.size() < value.size()) todo.MoreCategories = true;
+            if (!todo.Category) todo.Category = Unescape(first);
+        }
         if (name == "CREATED" && !todo.Created) todo.Created = std::string(value);
-        if (name == "DTSTAMP" && !todo.Stamp) todo.Stamp = std::string(value);
+        if (name == "UID" && todo.Uid.empty()) todo.Uid = value;
+        if (name == "DUE") todo.Due = true;
+        if (name == "RRULE" || name == "RDATE") todo.Repeat = true;
         if (name == "STATUS") todo.Status = value;
         if (name == "PRIORITY") todo.Priority = value;
         if (name == "X-ORDELIN-STATUS") todo.OwnStatus = value;

@@ -20,6 +20,10 @@ std::string ImportSummary(const TImportPlan& plan) {
     AppendList(out, plan.Added, [](const TImportPlan::TAdded& a) {
         return ProgramNameOf(a.Record) + ": " + taskformats::Excerpt(TextOf(a.Record));
     });
+    if (!plan.Updated.empty()) {
+        out += TaskMessages::ImportWillUpdate(static_cast<int>(plan.Updated.size())) + "\n";
+        AppendList(out, plan.Updated, [](const TImportPlan::TUpdated& u) { return UpdatedText(u); });
+    }
     if (!plan.Skipped.empty()) {
         out += TaskMessages::ImportWillSkip(static_cast<int>(plan.Skipped.size())) + "\n";
         AppendList(out, plan.Skipped, [](const TImportPlan::TSkipped& s) { return SkippedText(s); });
@@ -28,7 +32,8 @@ std::string ImportSummary(const TImportPlan& plan) {
         out += TaskMessages::ImportCannotAdd(static_cast<int>(plan.Refused.size())) + "\n";
         AppendList(out, plan.Refused, [](const TImportPlan::TRefused& r) { return RefusedText(r); });
     }
-    if (!plan.Added.empty()) out += TaskMessages::ImportAsk;
+    if (const std::string notes = ImportNotesText(plan.Notes); !notes.empty()) out += notes + "\n";
+    if (plan.ChangesTable()) out += TaskMessages::ImportAsk;
     while (!out.empty() && out.back() == '\n') out.pop_back();
     return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// What the window shows before an import writes: the tasks it will add, those it skips and those it
-// cannot add, each with its reason, and the question. Long lists are cut to their first lines, so the
+// What the window shows before an import writes: the tasks it will add, those whose status it changes,
+// those it skips and those it cannot add, each with its reason, what the file carried that no task
+// keeps, and the question. Long lists are cut to their first lines, so the
 // box stays on the screen.
 #include <string>
 
@@ -8,5 +9,5 @@
 
 inline constexpr int ImportSummaryLines = 15;
 
-// The text of the box; ends with the question when there is anything to add.
+// The text of the box; ends with the question when there is anything to write.
 std::string ImportSummary(const TImportPlan& plan);

@@ -1,6 +1,7 @@
 #include "taskstore/formats/JsonFormat.h"
 
 #include <cstdio>
+#include <map>
 
 #include "taskstore/formats/IsoDate.h"
 #include "taskstore/formats/JsonReader.h"
@@ -40,12 +41,6 @@ void AppendJsonString(std::string& out, std::string_view utf8) {
     out += '"';
 }
 
-std::string JsonString(std::string_view utf8) {
-    std::string out;
-    AppendJsonString(out, utf8);
-    return out;
-}
-
 std::string WriteJson(const std::vector<TTaskItem>& items) {
     if (items.empty()) return "[]\n";
     std::string out = "[\n";
@@ -59,7 +54,11 @@ std::string WriteJson(const std::vector<TTaskItem>& items) {
         out += ", \"program\": ";
         AppendJsonString(out, item.Program);
         out += ", \"status\": ";
-        AppendJsonString(out, StatusWord(item.Status));
+        // A byte outside the four is a number, and a number it stays.
+        if (IsKnownStatus(item.Status))
+            AppendJsonString(out, StatusWord(item.Status));
+        else
+            out += std::to_string(item.Status);
         out += ", \"date\": ";
         if (item.Date)
             AppendJsonString(out, IsoDate(*item.Date));
@@ -84,7 +83,7 @@ bool StringMember(const TJsonValue& object, const char* name, std::string& out) 
     return true;
 }
 
-TTaskItem ItemOf(const TJsonValue& v) {
+TTaskItem ItemOf(const TJsonValue& v, std::map<TImportNote, int>& notes) {
     TTaskItem item;
     item.Line = v.Line;
     if (v.Kind != TJsonValue::jkObject) {
@@ -114,6 +113,7 @@ TTaskItem ItemOf(const TJsonValue& v) {
         item.Detail = "date";
         return item;
     }
+    item.StatusGiven = !status.empty();
     if (!status.empty()) {
         const auto parsed = ParseStatusWord(status);
         if (!parsed) {
@@ -124,10 +124,13 @@ TTaskItem ItemOf(const TJsonValue& v) {
         item.Status = *parsed;
     }
     if (!date.empty()) {
-        item.Date = ParseAnyDate(date);
+        bool twoDigitYear = false;
+        item.Date = ParseAnyDate(date, &twoDigitYear);
         if (!item.Date) {
             item.Fault = ifBadDate;
             item.Detail = date;
+        } else if (twoDigitYear) {
+            ++notes[inTwoDigitYear];
         }
     }
     return item;
@@ -137,12 +140,12 @@ TTaskItem ItemOf(const TJsonValue& v) {
 
 TTaskFile ReadJson(std::string_view data) {
     TTaskFile file;
-    data = WithoutBom(data);
-    if (!IsValidUtf8(data)) {
-        file.Error = feNotUtf8;
+    const TFileText decoded = DecodeFileText(data, obRefuse);
+    if (decoded.Error != feNone) {
+        file.Error = decoded.Error;
         return file;
     }
-    const TJsonResult json = ParseJson(data);
+    const TJsonResult json = ParseJson(decoded.Text);
     if (!json.Ok) {
         file.Error = feJsonSyntax;
         file.ErrorLine = json.ErrorLine;
@@ -154,7 +157,7 @@ TTaskFile ReadJson(std::string_view data) {
         file.ErrorLine = json.Value.Line;
         return file;
     }
-    for (const TJsonValue& v : json.Value.Items) file.Items.push_back(ItemOf(v));
+    for (const TJsonValue& v : json.Value.Items) file.Items.push_back(ItemOf(v, file.Notes));
     return file;
 }
 

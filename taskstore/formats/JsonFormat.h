@@ -1,7 +1,8 @@
 #pragma once
 // JSON (RFC 8259): an array of objects, one a task, with the members "slot" (the slot number), "id"
-// (the ordelin tool's ID of the task), "program", "status", "date" ("YYYY-MM-DD", or null when the
-// task has no calendar date) and "text". Non-ASCII characters are written as they are, in UTF-8.
+// (the ordelin tool's ID of the task), "program", "status" (a word, or the number of a byte outside
+// the four), "date" ("YYYY-MM-DD", or null when the task has no calendar date) and "text". Non-ASCII characters are
+// written as they are, in UTF-8.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,8 +18,7 @@ std::string WriteJson(const std::vector<TTaskItem>& items);
 // passed over, since an import places its tasks in free slots of its own choosing.
 TTaskFile ReadJson(std::string_view data);
 
-// The text as a JSON string literal, quotes included.
-std::string JsonString(std::string_view utf8);
+// Appends the text as a JSON string literal, quotes included.
 void AppendJsonString(std::string& out, std::string_view utf8);
 
 }  // namespace taskformats

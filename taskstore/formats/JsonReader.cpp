@@ -1,6 +1,6 @@
 #include "taskstore/formats/JsonReader.h"
 
-#include "taskstore/formats/Utf8Text.h"
+#include "platform/Utf8.h"
 
 namespace taskformats {
 
@@ -147,8 +147,9 @@ private:
             }
             if (c < 0x20) return Fail("строка без управляющих символов");
             if (c != '\\') {
-                const auto [cp, n] = DecodeAt(FText, FPos);
-                if (cp == InvalidCodePoint) return Fail("текст в UTF-8");
+                const auto [cp, n] =
+                    ordelin::platform::utf8::Decode(FText, FPos, ordelin::platform::utf8::TBadBytes::OneByte);
+                if (cp == ordelin::platform::utf8::Invalid) return Fail("текст в UTF-8");
                 out.append(FText.substr(FPos, n));
                 FPos += n;
                 continue;
@@ -176,7 +177,7 @@ private:
                     if (low < 0xDC00 || low > 0xDFFF) return Fail("пара суррогатов \\u");
                     cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
                 }
-                AppendUtf8(out, cp);
+                ordelin::platform::utf8::Append(out, cp);
                 break;
             }
             default: return Fail("допустимый знак после «\\»");

@@ -1,27 +1,23 @@
 #include "taskstore/formats/StatusWords.h"
 
 #include "taskstore/TTaskRecord.h"
+#include "platform/AsciiCase.h"
 
 namespace taskformats {
 namespace {
 
+using ordelin::platform::AsciiLower;
+
 struct TStatusName {
     std::uint8_t Status;
     const char* Word;
+    const char* Russian;
 };
 
-constexpr TStatusName StatusNames[] = {
-    {tsActive, "active"}, {tsImportant, "important"}, {tsDone, "done"}, {tsCancelled, "cancelled"}};
-
-bool SameLetters(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char c = a[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != b[i]) return false;
-    }
-    return true;
-}
+constexpr TStatusName StatusNames[] = {{tsActive, "active", "активное"},
+                                       {tsImportant, "important", "важное"},
+                                       {tsDone, "done", "выполнено"},
+                                       {tsCancelled, "cancelled", "отменено"}};
 
 }  // namespace
 
@@ -37,9 +33,15 @@ std::string StatusWord(std::uint8_t status) {
     return std::to_string(status);
 }
 
+std::string StatusNameRu(std::uint8_t status) {
+    for (const auto& n : StatusNames)
+        if (n.Status == status) return n.Russian;
+    return "код " + std::to_string(status);
+}
+
 std::optional<std::uint8_t> ParseStatusWord(std::string_view word) {
     for (const auto& n : StatusNames)
-        if (SameLetters(word, n.Word)) return n.Status;
+        if (AsciiLower(word) == n.Word || word == n.Russian) return n.Status;
     if (word.empty() || word.size() > 3) return std::nullopt;
     int value = 0;
     for (char c : word) {

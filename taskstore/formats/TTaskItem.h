@@ -14,6 +14,8 @@ struct TTaskItem {
     std::string Program;
     std::string Text;  // line breaks as the window stores them, "\r\n"
     std::uint8_t Status = tsActive;
+    bool StatusGiven = true;  // import: false when the file left the status out, so a match keeps its own
+    std::string Uid;          // import: the iCalendar UID, which finds Ordelin's own tasks again
     std::optional<int> Date;  // whole days since 1899-12-30; none when the task has no calendar date
                               // (export) or the file gave none (import: the day of the import)
 

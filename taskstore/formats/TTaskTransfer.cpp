@@ -12,13 +12,14 @@
 #include "taskstore/formats/TaskExport.h"
 #include "taskstore/formats/TaskFiles.h"
 
-void TTaskTransfer::Export(const std::string& path, TTaskFormat format) {
+void TTaskTransfer::Export(const std::string& path, TTaskFormat format, char separator) {
     if (!FStore.Loaded()) {
         FView.ShowMessage(TaskMessages::NotLoaded);
         return;
     }
     TExportOptions options;
     options.Format = format;
+    options.Separator = separator;
     options.Today = ordelin::platform::TodayDayCount();
     const TExportResult result = ExportTasks(TaskSlots, options);
     try {
@@ -42,7 +43,8 @@ void TTaskTransfer::Export(const std::string& path, TTaskFormat format) {
     FView.ShowMessage(text);
 }
 
-std::optional<TImportPlan> TTaskTransfer::Plan(const std::string& path, TTaskFormat format) {
+std::optional<TImportPlan> TTaskTransfer::Plan(const std::string& path, TTaskFormat format,
+                                               const std::optional<std::string>& program) {
     if (!FStore.Loaded()) {
         FView.ShowMessage(TaskMessages::NotLoaded);
         return std::nullopt;
@@ -59,22 +61,23 @@ std::optional<TImportPlan> TTaskTransfer::Plan(const std::string& path, TTaskFor
         FView.ShowMessage(FileErrorText(file));
         return std::nullopt;
     }
-    return PlanImport(TaskSlots, file.Items, ordelin::platform::TodayDayCount());
+    return PlanImport(TaskSlots, file, ordelin::platform::TodayDayCount(), program);
 }
 
 void TTaskTransfer::Import(const TImportPlan& plan) {
-    if (!plan.Added.empty()) {
-        std::vector<TTaskRecord> before;
-        for (const auto& added : plan.Added) before.push_back(TaskSlots[added.Slot]);
+    if (plan.ChangesTable()) {
+        std::vector<std::pair<int, TTaskRecord>> before;
+        for (const auto& added : plan.Added) before.emplace_back(added.Slot, TaskSlots[added.Slot]);
+        for (const auto& updated : plan.Updated) before.emplace_back(updated.Slot, TaskSlots[updated.Slot]);
         ApplyImportPlan(TaskSlots, plan);
         // Tasks the user was told were not saved must not ride along with a later save.
         if (!FStore.SaveTable([&] {
-                for (std::size_t i = 0; i < plan.Added.size(); ++i) TaskSlots[plan.Added[i].Slot] = before[i];
+                for (const auto& [slot, record] : before) TaskSlots[slot] = record;
             }))
             return;
         FStore.LoadDatabase(TTaskStore::DatabasePath());
     }
-    FView.ShowMessage(TaskMessages::ImportAdded(static_cast<int>(plan.Added.size()),
-                                                static_cast<int>(plan.Skipped.size()),
-                                                static_cast<int>(plan.Refused.size())));
+    FView.ShowMessage(
+        TaskMessages::ImportAdded(static_cast<int>(plan.Added.size()), static_cast<int>(plan.Skipped.size()),
+                                  static_cast<int>(plan.Refused.size()), static_cast<int>(plan.Updated.size())));
 }

@@ -15,14 +15,16 @@ class TTaskTransfer {
 public:
     TTaskTransfer(ITaskView& view, TTaskStore& store) : FView(view), FStore(store) {}
 
-    // Writes the live tasks of every program to path; tells how many, and what the format could not
-    // carry exactly.
-    void Export(const std::string& path, TTaskFormat format);
-    // Reads path and plans its import into the table; nothing, after telling the user, while the table
-    // is not the database or when the file cannot be read.
-    std::optional<TImportPlan> Plan(const std::string& path, TTaskFormat format);
-    // Adds the planned tasks with one save, then reloads the current program's list and tells the user.
-    // When the save fails, the table is left as it was before.
+    // Writes the live tasks of every program to path (a CSV with separator); tells how many, and what
+    // the format could not carry exactly.
+    void Export(const std::string& path, TTaskFormat format, char separator = ',');
+    // Reads path and plans its import into the table, with program for the tasks the file gives none;
+    // nothing, after telling the user, while the table is not the database or when the file cannot be
+    // read.
+    std::optional<TImportPlan> Plan(const std::string& path, TTaskFormat format,
+                                    const std::optional<std::string>& program = std::nullopt);
+    // Adds the planned tasks and changes the planned statuses with one save, then reloads the current program's list
+    // and tells the user. When the save fails, the table is left as it was before.
     void Import(const TImportPlan& plan);
 
 private:

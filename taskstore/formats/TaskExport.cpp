@@ -3,12 +3,8 @@
 #include "platform/Cp1251.h"
 #include "taskstore/TaskFields.h"
 #include "taskstore/TaskMessages.h"
-#include "taskstore/formats/CsvFormat.h"
-#include "taskstore/formats/ICalendarFormat.h"
 #include "taskstore/formats/IsoDate.h"
-#include "taskstore/formats/JsonFormat.h"
 #include "taskstore/formats/TaskId.h"
-#include "taskstore/formats/TodoTxtFormat.h"
 #include "taskstore/formats/Utf8Text.h"
 
 using namespace taskformats;
@@ -46,21 +42,13 @@ std::string WriteTaskItems(const std::vector<TTaskItem>& items, const TExportOpt
     if (notes)
         for (const TTaskItem& item : items)
             if (!item.Date) notes->push_back({item.Slot, enNoDate, Excerpt(item.Text)});
-    switch (options.Format) {
-    case tfCsv: return WriteCsv(items, options.Separator);
-    case tfJson: return WriteJson(items);
-    case tfTodoTxt: return WriteTodoTxt(items);
-    case tfICalendar: {
-        std::vector<int> changed;
-        std::string data = WriteICalendar(items, options.Today, &changed);
-        if (notes)
-            for (const TTaskItem& item : items)
-                for (int slot : changed)
-                    if (slot == item.Slot) notes->push_back({item.Slot, enTextChanged, Excerpt(item.Text)});
-        return data;
-    }
-    }
-    return {};
+    std::vector<int> changed;
+    std::string data = ExchangeFormatOf(options.Format).Write(items, options, &changed);
+    if (notes)
+        for (const TTaskItem& item : items)
+            for (int slot : changed)
+                if (slot == item.Slot) notes->push_back({item.Slot, enTextChanged, Excerpt(item.Text)});
+    return data;
 }
 
 TExportResult ExportTasks(const TTaskSlots& slots, const TExportOptions& options) {

@@ -17,6 +17,9 @@ void AppendHex(std::string& out, unsigned char c) {
 
 bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
+// The last word of a line whose text or program Ordelin had to escape.
+constexpr std::string_view EscapedMark = " ordelin:esc";
+
 std::string EscapeText(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -109,6 +112,12 @@ bool IsPriority(std::string_view w) {
 TTaskItem ReadLine(std::string_view line, int lineNumber) {
     TTaskItem item;
     item.Line = lineNumber;
+    // Only a line that Ordelin escaped carries its mark; every other line is read as written.
+    const bool escaped = line.ends_with(EscapedMark);
+    if (escaped) line.remove_suffix(EscapedMark.size());
+    auto unescape = [escaped](std::string_view s, bool program) {
+        return escaped ? Unescape(s, program) : std::string(s);
+    };
     std::string_view rest = line, word;
     bool done = false;
     std::optional<int> first, second;
@@ -128,7 +137,7 @@ TTaskItem ReadLine(std::string_view line, int lineNumber) {
     const std::size_t lastSpace = body.rfind(' ');
     if (lastSpace != std::string_view::npos && body.substr(lastSpace + 1).starts_with("status:")) {
         const std::string_view value = body.substr(lastSpace + 1 + 7);
-        const auto status = value == "cancelled" ? std::optional<std::uint8_t>(tsCancelled) : ParseStatusWord(value);
+        const auto status = ParseStatusWord(value);
         if (status) {
             item.Status = *status;
             body = body.substr(0, lastSpace);
@@ -137,9 +146,9 @@ TTaskItem ReadLine(std::string_view line, int lineNumber) {
     const std::size_t programSpace = body.rfind(' ');
     const std::string_view last = programSpace == std::string_view::npos ? body : body.substr(programSpace + 1);
     if (last.starts_with('+')) {
-        item.Program = Unescape(last.substr(1), true);
+        item.Program = unescape(last.substr(1), true);
         item.Text =
-            Unescape(programSpace == std::string_view::npos ? std::string_view() : body.substr(0, programSpace), false);
+            unescape(programSpace == std::string_view::npos ? std::string_view() : body.substr(0, programSpace), false);
         return item;
     }
     // A line from elsewhere: its first "+word" names the program, and the text stays whole.
@@ -148,12 +157,12 @@ TTaskItem ReadLine(std::string_view line, int lineNumber) {
         const std::size_t end = std::min(body.find(' ', pos), body.size());
         const std::string_view w = body.substr(pos, end - pos);
         if (w.size() > 1 && w[0] == '+') {
-            item.Program = Unescape(w.substr(1), true);
+            item.Program = unescape(w.substr(1), true);
             break;
         }
         pos = end + 1;
     }
-    item.Text = Unescape(body, false);
+    item.Text = unescape(body, false);
     return item;
 }
 
@@ -175,12 +184,15 @@ std::string WriteTodoTxt(const std::vector<TTaskItem>& items) {
             AppendHex(guarded, static_cast<unsigned char>(text[0]));
             text = guarded + text.substr(1);
         }
+        const std::string program = EscapeProgram(item.Program);
+        const bool escaped = text != item.Text || program != item.Program;
         out += text;
-        out += " +" + EscapeProgram(item.Program);
+        out += " +" + program;
         if (item.Status == tsCancelled)
             out += " status:cancelled";
         else if (!IsKnownStatus(item.Status))
             out += " status:" + StatusWord(item.Status);
+        if (escaped) out += EscapedMark;
         out += '\n';
     }
     return out;
@@ -188,11 +200,12 @@ std::string WriteTodoTxt(const std::vector<TTaskItem>& items) {
 
 TTaskFile ReadTodoTxt(std::string_view data) {
     TTaskFile file;
-    const std::optional<std::string> text = FileTextAsUtf8(data, true);
-    if (!text) {
-        file.Error = feNotUtf8;
+    const TFileText decoded = DecodeFileText(data, obCp1251);
+    if (decoded.Error != feNone) {
+        file.Error = decoded.Error;
         return file;
     }
+    const std::string* text = &decoded.Text;
     std::string_view rest = *text;
     int lineNumber = 0;
     while (!rest.empty()) {

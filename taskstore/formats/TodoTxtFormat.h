@@ -6,7 +6,9 @@
 // the four is kept as "status:7". The program is always the line's last "+" word ("+" alone for none),
 // so a text that holds "+words" of its own reads back whole. Within TEXT a backslash is written "\\",
 // a line break "\n" and any other control character "\xHH", so one task stays one line; within PROGRAM
-// also a blank is written "_" and an underscore "\_".
+// also a blank is written "_" and an underscore "\_". A line so escaped ends in the tag "ordelin:esc":
+// other programs' files are full of backslashes of their own (C:\new\file, \\server) and are read as
+// written, while only a line with the tag is unescaped.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -1,62 +1,61 @@
 #include "taskstore/formats/Utf8Text.h"
 
 #include "platform/Cp1251.h"
+#include "platform/Utf8.h"
 
 namespace taskformats {
+namespace {
 
-std::pair<char32_t, std::size_t> DecodeAt(std::string_view s, std::size_t i) {
-    const auto lead = static_cast<unsigned char>(s[i]);
-    if (lead < 0x80) return {lead, 1};
-    std::size_t need = 0;
-    char32_t cp = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        need = 1;
-        cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        need = 2;
-        cp = lead & 0x0F;
-        if (lead == 0xE0) lo = 0xA0;  // overlong
-        if (lead == 0xED) hi = 0x9F;  // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        need = 3;
-        cp = lead & 0x07;
-        if (lead == 0xF0) lo = 0x90;  // overlong
-        if (lead == 0xF4) hi = 0x8F;  // above U+10FFFF
-    } else {
-        return {InvalidCodePoint, 1};
-    }
-    if (i + need >= s.size()) return {InvalidCodePoint, 1};
-    for (std::size_t k = 1; k <= need; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return {InvalidCodePoint, 1};
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    return {cp, need + 1};
+namespace utf8 = ordelin::platform::utf8;
+
+utf8::TDecoded DecodeAt(std::string_view text, std::size_t at) {
+    return utf8::Decode(text, at, utf8::TBadBytes::OneByte);
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+// Text of any script has few control bytes; compressed or binary data has about one in eleven, UTF-16
+// of Latin or Cyrillic text one NUL in two. Tab, line breaks, form feed and ESC are text's own. The
+// first 64 KB tell.
+bool LooksLikeBinary(std::string_view data) {
+    const std::string_view head = data.substr(0, 64 * 1024);
+    std::size_t controls = 0;
+    for (char ch : head) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != 0x1B) ++controls;
     }
+    return controls >= 4 && controls * 20 > head.size();
 }
+
+// UTF-16 in the given byte order to UTF-8; nothing when a surrogate is unpaired or a byte is left over.
+std::optional<std::string> Utf16ToUtf8(std::string_view data, bool bigEndian) {
+    if (data.size() % 2 != 0) return std::nullopt;
+    std::string out;
+    out.reserve(data.size());
+    auto unit = [&](std::size_t i) -> char32_t {
+        const auto a = static_cast<unsigned char>(data[i]), b = static_cast<unsigned char>(data[i + 1]);
+        return bigEndian ? (char32_t(a) << 8 | b) : (char32_t(b) << 8 | a);
+    };
+    for (std::size_t i = 0; i < data.size(); i += 2) {
+        char32_t cp = unit(i);
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+            if (i + 3 >= data.size()) return std::nullopt;
+            const char32_t low = unit(i + 2);
+            if (low < 0xDC00 || low > 0xDFFF) return std::nullopt;
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+            i += 2;
+        } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+            return std::nullopt;
+        }
+        utf8::Append(out, cp);
+    }
+    return out;
+}
+
+}  // namespace
 
 bool IsValidUtf8(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         const auto [cp, n] = DecodeAt(text, i);
-        if (cp == InvalidCodePoint) return false;
+        if (cp == utf8::Invalid) return false;
         i += n;
     }
     return true;
@@ -70,23 +69,36 @@ std::optional<std::string> FirstCharOutsideCp1251(std::string_view utf8) {
     for (std::size_t i = 0; i < utf8.size();) {
         const auto [cp, n] = DecodeAt(utf8, i);
         const std::string_view one = utf8.substr(i, n);
-        if (cp == InvalidCodePoint || Cp1251ToUtf8(Utf8ToCp1251(one)) != one) return std::string(one);
+        if (cp == utf8::Invalid || Cp1251ToUtf8(Utf8ToCp1251(one)) != one) return std::string(one);
         i += n;
     }
     return std::nullopt;
 }
 
-std::string_view WithoutBom(std::string_view data) {
-    if (data.substr(0, 3) == "\xEF\xBB\xBF") data.remove_prefix(3);
-    return data;
-}
-
-std::optional<std::string> FileTextAsUtf8(std::string_view data, bool cp1251Fallback) {
-    const bool bom = data.substr(0, 3) == "\xEF\xBB\xBF";
-    data = WithoutBom(data);
-    if (IsValidUtf8(data)) return std::string(data);
-    if (!cp1251Fallback || bom) return std::nullopt;
-    return ordelin::platform::Cp1251ToUtf8(data);
+TFileText DecodeFileText(std::string_view data, TOtherBytes other) {
+    TFileText result;
+    if (data.starts_with("\xFF\xFE") || data.starts_with("\xFE\xFF")) {
+        std::optional<std::string> text = Utf16ToUtf8(data.substr(2), data[0] == '\xFE');
+        if (!text) {
+            result.Error = feNotText;
+            return result;
+        }
+        result.Text = std::move(*text);
+        return result;
+    }
+    const bool bom = data.starts_with("\xEF\xBB\xBF");
+    if (bom) data.remove_prefix(3);
+    // A byte-order mark declares text: Ordelin's own CSV carries every control character a task holds.
+    if (!bom && LooksLikeBinary(data)) {
+        result.Error = feNotText;
+    } else if (other == obKeep || IsValidUtf8(data)) {
+        result.Text = std::string(data);
+    } else if (other == obCp1251 && !bom) {
+        result.Text = ordelin::platform::Cp1251ToUtf8(data);
+    } else {
+        result.Error = feNotUtf8;
+    }
+    return result;
 }
 
 std::string Excerpt(std::string_view utf8) {

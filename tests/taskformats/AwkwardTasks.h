@@ -45,6 +45,10 @@ inline std::vector<TAwkwardTask> AwkwardTasks() {
         {"Symbols1251", "№ €", "— … ‰ № ™ ё Ё ї Ґ", tsActive, day + 17},
         {"SameTextTwiceA", "Склад", "одинаковое", tsActive, day + 18},
         {"SameTextTwiceB", "Склад", "одинаковое", tsActive, day + 18},
+        {"Formula", "=Склад", "=1+2", tsActive, day + 19},
+        {"FormulaLikeStarts", "+7 495", "-5 штук @дом => позвонить Ивану", tsImportant, day + 20},
+        {"ApostropheBeforeFormula", "'@проект", "'=HYPERLINK(\"http://example.com\")", tsActive, day + 21},
+        {"ApostropheAlone", "'", "'просто апостроф", tsActive, day + 22},
         {"OldDate", "Склад", "давняя дата", tsActive, *ordelin::platform::DayCountFromCivil(1, 1, 1)},
         {"FarDate", "Склад", "дальняя дата", tsActive, *ordelin::platform::DayCountFromCivil(9999, 12, 31)},
     };

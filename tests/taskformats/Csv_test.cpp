@@ -37,6 +37,48 @@ TEST(Csv, WritesBomHeaderCrlfAndQuotesOnlyWhatNeedsIt) {
     EXPECT_EQ(WriteCsv({}, ','), "\xEF\xBB\xBFprogram,status,date,text\r\n");
 }
 
+struct TFormulaCase {
+    const char* Name;
+    std::string Text;
+    std::string Cell;  // as written into the file
+};
+
+void PrintTo(const TFormulaCase& c, std::ostream* os) { *os << c.Name; }
+
+class CsvFormulaCells : public ::testing::TestWithParam<TFormulaCase> {};
+
+// LibreOffice and Excel compute a cell that begins with '=', '+', '-' or '@' and save the result back.
+TEST_P(CsvFormulaCells, AreMarkedAsTextAndReadBackExactly) {
+    const std::string data = WriteCsv({Item(GetParam().Text, GetParam().Text, tsActive, March1)}, ';');
+    EXPECT_EQ(data.substr(data.find("\r\n") + 2), GetParam().Cell + ";active;2024-03-01;" + GetParam().Cell + "\r\n");
+    const TTaskFile file = ReadCsv(data);
+    ASSERT_EQ(file.Items.size(), 1u);
+    EXPECT_EQ(file.Items[0].Text, GetParam().Text);
+    EXPECT_EQ(file.Items[0].Program, GetParam().Text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CsvFormulaCells,
+                         ::testing::Values(TFormulaCase{"Equals", "=1+2", "'=1+2"},
+                                           TFormulaCase{"Plus", "+7 495 123", "'+7 495 123"},
+                                           TFormulaCase{"Minus", "-5 штук", "'-5 штук"},
+                                           TFormulaCase{"At", "@дом", "'@дом"},
+                                           TFormulaCase{"Arrow", "=> позвонить Ивану", "'=> позвонить Ивану"},
+                                           TFormulaCase{"ApostropheThenFormula", "''=x", "'''=x"},
+                                           TFormulaCase{"ApostropheThenText", "'текст", "'текст"},
+                                           TFormulaCase{"FormulaSignInside", "a=b-c", "a=b-c"},
+                                           TFormulaCase{"BlankFirst", " =x", "\" =x\""}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// A foreign apostrophe in front of plain text is the cell's own and stays.
+TEST(Csv, OnlyTheMarkBeforeAFormulaStartIsTakenOff) {
+    const TTaskFile file = ReadCsv("program,text\r\n'P,'=x\r\n''P,'''@y\r\n");
+    ASSERT_EQ(file.Items.size(), 2u);
+    EXPECT_EQ(file.Items[0].Program, "'P");
+    EXPECT_EQ(file.Items[0].Text, "=x");
+    EXPECT_EQ(file.Items[1].Program, "''P");
+    EXPECT_EQ(file.Items[1].Text, "''@y");
+}
+
 // A Russian spreadsheet program saves with ';', in code page 1251, without a byte-order mark, its own
 // column order and dates as it shows them; and people add columns and leave blank lines.
 TEST(Csv, ReadsWhatSpreadsheetsLeave) {

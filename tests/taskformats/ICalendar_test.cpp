@@ -113,10 +113,10 @@ TEST(ICalendar, ReadsCalendarsFromElsewhere) {
     ASSERT_EQ(file.Items.size(), 6u);
     EXPECT_EQ(file.Items[0].Text, "Только заголовок");
     EXPECT_EQ(file.Items[0].Program, "Работа");
-    EXPECT_EQ(file.Items[0].Date, March1 + 4);
+    EXPECT_FALSE(file.Items[0].Date) << "DTSTAMP is the other tool's time of writing";
     EXPECT_EQ(file.Items[0].Status, tsImportant);
     EXPECT_EQ(file.Items[0].Line, 6);
-    EXPECT_EQ(file.Items[1].Text, "длинная, сложенная\r\nстрока");
+    EXPECT_EQ(file.Items[1].Text, "другое\r\nдлинная, сложенная\r\nстрока");
     EXPECT_EQ(file.Items[1].Date, March1);
     EXPECT_EQ(file.Items[1].Status, tsActive);
     EXPECT_EQ(file.Items[2].Status, tsDone);
@@ -124,6 +124,8 @@ TEST(ICalendar, ReadsCalendarsFromElsewhere) {
     EXPECT_EQ(file.Items[4].Fault, ifBadStatus);
     EXPECT_EQ(file.Items[4].Detail, "SOMEDAY");
     EXPECT_EQ(file.Items[5].Fault, ifBadDate);
+    EXPECT_EQ(file.Notes,
+              (std::map<TImportNote, int>{{inAlarm, 1}, {inMoreCategories, 1}, {inEvents, 1}, {inNoCreated, 4}}));
 }
 
 struct TCalendarFault {

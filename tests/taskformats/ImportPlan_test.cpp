@@ -86,7 +86,8 @@ TEST(ImportPlan, LongestTextsAndNamesFit) {
     EXPECT_EQ(plan.Added[0].Record.ProgramName.Length, 99);
 }
 
-// Each task already there accounts for one equal task of the file; the status does not count.
+// Each task already there accounts for one equal task of the file; one whose status the file changes
+// is updated rather than skipped.
 TEST(ImportPlan, SkipsAsManyEqualTasksAsTheTableHolds) {
     auto slots = std::make_unique<TTaskSlots>();
     Put(*slots, 0, "Склад", "дубль");
@@ -97,9 +98,10 @@ TEST(ImportPlan, SkipsAsManyEqualTasksAsTheTableHolds) {
         {Item("Склад", "дубль", 45000, 1), Item("Склад", "дубль", 45000, 2), Item("склад", "дубль", 45000, 3),
          Item("Склад", "другая дата", 45000, 4), Item("Склад", "другая дата", 45001, 5)},
         Today);
-    ASSERT_EQ(plan.Skipped.size(), 2u);
-    EXPECT_EQ(plan.Skipped[0].Line, 1);
-    EXPECT_EQ(plan.Skipped[1].Line, 5);
+    ASSERT_EQ(plan.Updated.size(), 1u);
+    EXPECT_EQ(plan.Updated[0].Line, 1);
+    ASSERT_EQ(plan.Skipped.size(), 1u);
+    EXPECT_EQ(plan.Skipped[0].Line, 5);
     ASSERT_EQ(plan.Added.size(), 3u);
     EXPECT_EQ(plan.Added[0].Line, 2);
     EXPECT_EQ(plan.Added[1].Line, 3);
@@ -194,6 +196,43 @@ TEST(ImportSummaryText, ListsWhatWillBeAddedSkippedAndRefusedThenAsks) {
     EXPECT_EQ(nothing,
               "Будет добавлено заданий: 0\nПропущено (уже есть в базе данных): 1\n  Строка 1 (\"есть\"): такое "
               "задание уже есть в базе данных, пропущено");
+}
+
+// The window's question box and the command line name the same things in the same words: what is added,
+// updated, skipped, refused and dropped, each task on the line the tool prints for it.
+TEST(ImportPlan, TheSummaryNamesEveryKindInTheToolsWords) {
+    auto slots = std::make_unique<TTaskSlots>();
+    Put(*slots, 0, "Склад", "есть");
+    Put(*slots, 1, "Склад", "сделать");
+    TTaskItem done = Item("Склад", "сделать", 45000, 3);
+    done.Status = tsDone;
+    TTaskFile file;
+    file.Items = {Item("Склад", "новое", 45000, 1), Item("Склад", "есть", 45000, 2), done, Item("", "ничьё", 45000, 4)};
+    file.Notes = {{inDue, 2}, {inEvents, 1}};
+    const TImportPlan plan = PlanImport(*slots, file, Today);
+    ASSERT_EQ(plan.Added.size(), 1u);
+    ASSERT_EQ(plan.Updated.size(), 1u);
+    ASSERT_EQ(plan.Skipped.size(), 1u);
+    ASSERT_EQ(plan.Refused.size(), 1u);
+    EXPECT_EQ(ImportSummary(plan),
+              "Будет добавлено заданий: 1\n"
+              "  Склад: новое\n"
+              "Будет обновлено (изменится состояние): 1\n"
+              "  " +
+                  UpdatedText(plan.Updated[0]) +
+                  "\n"
+                  "Пропущено (уже есть в базе данных): 1\n"
+                  "  " +
+                  SkippedText(plan.Skipped[0]) +
+                  "\n"
+                  "Нельзя добавить: 1\n"
+                  "  " +
+                  RefusedText(plan.Refused[0]) + "\n" + ImportNotesText(plan.Notes) + "\n" + TaskMessages::ImportAsk);
+    EXPECT_EQ(UpdatedText(plan.Updated[0]),
+              "Строка 3 (\"сделать\"): задание уже есть, состояние изменено на \"выполнено\"");
+    EXPECT_EQ(ImportNotesText(plan.Notes), "Не переносится: срок у 2 заданий, события пропущены: 1");
+    EXPECT_EQ(TaskMessages::ImportWouldAdd(1, 1, 1, 1),
+              "Будет добавлено заданий: 1, обновлено: 1, пропущено: 1, нельзя добавить: 1");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // What the exports write, read by readers that owe nothing to ours: Python's csv and json modules and
-// Debian's python3-icalendar, checked field by field against the tasks of the table.
+// Debian's python3-icalendar and python3-vobject, checked field by field against the tasks of the table.
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
@@ -45,8 +45,8 @@ std::string Hex(const std::string& s) {
 class IndependentReader : public ScratchFolderTest, public ::testing::WithParamInterface<TReaderCase> {};
 
 TEST_P(IndependentReader, ReadsEveryFieldOfEveryTask) {
-    ASSERT_EQ(std::system("/usr/bin/python3 -c 'import icalendar' 2>/dev/null"), 0)
-        << "python3-icalendar is missing: run bash scripts/setup.sh";
+    ASSERT_EQ(std::system("/usr/bin/python3 -c 'import icalendar, vobject' 2>/dev/null"), 0)
+        << "python3-icalendar or python3-vobject is missing: run bash scripts/setup.sh";
     std::vector<TAwkwardTask> tasks = AwkwardTasks();
     // Every status byte the window never sets travels too.
     tasks.push_back({"Status7", "Склад", "состояние семь", 7, 45000});
@@ -87,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, IndependentReader,
                          ::testing::Values(TReaderCase{"PythonCsv", tfCsv, ',', "csv"},
                                            TReaderCase{"PythonCsvSemicolon", tfCsv, ';', "csv"},
                                            TReaderCase{"PythonJson", tfJson, ',', "json"},
-                                           TReaderCase{"PythonICalendar", tfICalendar, ',', "ics"}),
+                                           TReaderCase{"PythonICalendar", tfICalendar, ',', "ics"},
+                                           TReaderCase{"PythonVobject", tfICalendar, ',', "vobject"}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -26,7 +26,7 @@ TEST(Json, WritesOneObjectALineWithStableMembers) {
               "[\n"
               "  {\"slot\": 0, \"id\": \"0-abcdef\", \"program\": \"Склад\", \"status\": \"important\", "
               "\"date\": \"2024-03-01\", \"text\": \"строка \\\"1\\\"\\r\\n\\tи \\\\ вторая\\u0001\"},\n"
-              "  {\"slot\": 17, \"id\": \"17-000001\", \"program\": \"\", \"status\": \"7\", \"date\": null, "
+              "  {\"slot\": 17, \"id\": \"17-000001\", \"program\": \"\", \"status\": 7, \"date\": null, "
               "\"text\": \"без даты\"}\n"
               "]\n");
     EXPECT_EQ(WriteJson({}), "[]\n");

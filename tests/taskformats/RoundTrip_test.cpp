@@ -12,6 +12,8 @@
 namespace {
 
 constexpr int Today = 45500;
+// An import stores no task without a program: those the file gives none take the one named for it.
+const std::string ImportProgram = "Импорт";
 
 struct TFormatCase {
     const char* Name;
@@ -34,7 +36,7 @@ protected:
         const TTaskFile file = ReadTaskFile(result.Data, GetParam().Format);
         EXPECT_EQ(file.Error, feNone) << FileErrorText(file);
         auto to = std::make_unique<TTaskSlots>();
-        const TImportPlan plan = PlanImport(*to, file.Items, Today);
+        const TImportPlan plan = PlanImport(*to, file.Items, Today, ImportProgram);
         for (const auto& r : plan.Refused) ADD_FAILURE() << RefusedText(r);
         EXPECT_TRUE(plan.Skipped.empty());
         ApplyImportPlan(*to, plan);
@@ -54,7 +56,7 @@ TEST_P(RoundTrip, AwkwardTasksComeBackUnchanged) {
         SCOPED_TRACE(tasks[i].Name);
         const TTaskRecord& a = (*from)[static_cast<int>(i)];
         const TTaskRecord& b = (*to)[static_cast<int>(i)];
-        EXPECT_EQ(b.ProgramName.View(), a.ProgramName.View());
+        EXPECT_EQ(ProgramNameOf(b), tasks[i].Program.empty() ? ImportProgram : ProgramNameOf(a));
         EXPECT_EQ(b.Text.View(), a.Text.View());
         EXPECT_EQ(+b.Status, +a.Status);
         EXPECT_EQ(b.Date, a.Date);
@@ -91,7 +93,7 @@ TEST_P(RoundTrip, OnlyLiveSlotsTravelAndCloseUp) {
     const auto to = ExportImport(*from);
     EXPECT_EQ((*to)[0].Text.View(), (*from)[3].Text.View());
     EXPECT_EQ((*to)[1].Text.View(), (*from)[999].Text.View());
-    EXPECT_TRUE((*to)[1].ProgramName.Empty());
+    EXPECT_EQ(ProgramNameOf((*to)[1]), ImportProgram);
     EXPECT_FALSE(IsLiveSlot((*to)[2]));
 }
 
@@ -124,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, RoundTrip,
                          ::testing::Values(TFormatCase{"Csv", tfCsv, ','}, TFormatCase{"CsvSemicolon", tfCsv, ';'},
                                            TFormatCase{"CsvTab", tfCsv, '\t'}, TFormatCase{"Json", tfJson, ','},
                                            TFormatCase{"TodoTxt", tfTodoTxt, ','},
-                                           TFormatCase{"ICalendar", tfICalendar, ','}),
+                                           TFormatCase{"ICalendar", tfICalendar, ','},
+                                           TFormatCase{"Taskwarrior", tfTaskwarrior, ','}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // Lone CR and LF, and other control characters, come from foreign files only. CSV, JSON and todo.txt

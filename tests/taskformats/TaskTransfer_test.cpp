@@ -2,6 +2,7 @@
 // told, and that a failed save leaves the table as it was.
 #include <gtest/gtest.h>
 
+#include "taskstore/formats/IsoDate.h"
 #include "taskstore/formats/TTaskTransfer.h"
 #include "tests/taskstore/StoreFixture.h"
 
@@ -70,15 +71,18 @@ TEST_F(TaskTransfer, ImportAddsWithOneSaveAndReloadsTheList) {
 TEST_F(TaskTransfer, AFailedSaveLeavesTheTableAsItWas) {
     WriteDatabase({Task("Склад", "первое")});
     Open("Склад");
-    Folder.Write("in.csv", "program,text\r\nСклад,новое\r\n");
+    const std::string date = taskformats::IsoDate(*taskformats::WholeDayOf(TaskSlots[0].Date));
+    Folder.Write("in.csv", "program,status,date,text\r\nСклад,,,новое\r\nСклад,done," + date + ",первое\r\n");
     const auto plan = Transfer.Plan(Folder.File("in.csv"), tfCsv);
     ASSERT_TRUE(plan);
+    ASSERT_EQ(plan->Updated.size(), 1u) << "a status changed elsewhere is put back too";
     std::filesystem::remove(Db());
     std::filesystem::create_directories(Db());
     Transfer.Import(*plan);
     ASSERT_EQ(View.Messages.size(), 1u);
     EXPECT_EQ(View.Messages[0], TaskMessages::CannotOpenFile);
     EXPECT_TRUE(IsLiveSlot(TaskSlots[0]));
+    EXPECT_EQ(TaskSlots[0].Status, tsActive);
     EXPECT_FALSE(IsLiveSlot(TaskSlots[1]));
 }
 

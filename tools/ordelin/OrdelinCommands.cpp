@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "OrdelinHelp.h"
 #include "TTerminalTextBuf.h"
@@ -16,6 +17,7 @@
 #include "platform/LocalDate.h"
 #include "taskstore/TaskFields.h"
 #include "taskstore/TaskMessages.h"
+#include "taskstore/formats/ICalendarFormat.h"
 #include "taskstore/formats/TaskExport.h"
 #include "taskstore/formats/TaskFiles.h"
 #include "taskstore/formats/TaskImport.h"
@@ -180,7 +182,18 @@ int Export(TToolDatabase& db, const TOrdelinOptions& o, std::ostream& out, std::
         return 0;
     }
     try {
-        WriteExportFile(o.File, result.Data, db.Path());
+        if (o.Split) {
+            // One file a task, named by its UID, as folder-based calendar tools and CalDAV servers keep them.
+            if (!DirectoryExists(o.File) && !CreateDirectories(o.File)) {
+                err << TaskMessages::CannotWrite(o.File, TaskMessages::NotAFolder) << '\n';
+                return 1;
+            }
+            for (const auto& one :
+                 taskformats::WriteICalendarSplit(LiveTaskItems(db.Slots(), options.Program), options.Today, nullptr))
+                WriteExportFile(o.File + PathSeparator + one.Uid + ".ics", one.Data, db.Path());
+        } else {
+            WriteExportFile(o.File, result.Data, db.Path());
+        }
     } catch (const EExportRefused& e) {
         err << e.what() << '\n';
         return 1;
@@ -189,29 +202,66 @@ int Export(TToolDatabase& db, const TOrdelinOptions& o, std::ostream& out, std::
     return 0;
 }
 
-int Import(TToolDatabase& db, const TOrdelinOptions& o, std::ostream& out, std::ostream& err) {
-    // Standard input is held to the bound of a file: the byte past it is the last one read.
-    const std::string data = o.File == "-" ? ReadStdIn(ImportFileLimit) : ReadImportFile(o.File);
-    if (data.size() > ImportFileLimit) {
-        err << TaskMessages::ImportTooLarge << '\n';
-        return 1;
+// Every .ics of a calendar tool's folder, in name order, as one file; nothing when one cannot be read.
+std::optional<TTaskFile> ReadCalendarFolder(const std::string& folder, std::ostream& err) {
+    std::vector<std::string> names;
+    for (const DirEntry& entry : ListDirectory(folder))
+        if (!entry.IsDirectory && TaskFormatFromPath(entry.Name) == tfICalendar) names.push_back(entry.Name);
+    std::sort(names.begin(), names.end());
+    TTaskFile all;
+    std::size_t total = 0;
+    for (const std::string& name : names) {
+        const std::string path = folder + PathSeparator + name;
+        const std::string data = ReadImportFile(path);
+        total += data.size();
+        if (total > ImportFileLimit) {
+            err << TaskMessages::ImportTooLarge << '\n';
+            return std::nullopt;
+        }
+        TTaskFile file = ReadTaskFile(data, tfICalendar);
+        if (file.Error != feNone) {
+            err << path << ": " << FileErrorText(file) << '\n';
+            return std::nullopt;
+        }
+        for (TTaskItem& item : file.Items) all.Items.push_back(std::move(item));
+        for (const auto& [note, count] : file.Notes) all.Notes[note] += count;
     }
-    const TTaskFile file = ReadTaskFile(data, *o.Format);
-    if (file.Error != feNone) {
-        err << FileErrorText(file) << '\n';
-        return 1;
+    return all;
+}
+
+int Import(TToolDatabase& db, const TOrdelinOptions& o, std::ostream& out, std::ostream& err) {
+    TTaskFile file;
+    if (o.File != "-" && DirectoryExists(o.File)) {
+        std::optional<TTaskFile> folder = ReadCalendarFolder(o.File, err);
+        if (!folder) return 1;
+        file = std::move(*folder);
+    } else {
+        // Standard input is held to the bound of a file: the byte past it is the last one read.
+        const std::string data = o.File == "-" ? ReadStdIn(ImportFileLimit) : ReadImportFile(o.File);
+        if (data.size() > ImportFileLimit) {
+            err << TaskMessages::ImportTooLarge << '\n';
+            return 1;
+        }
+        file = ReadTaskFile(data, *o.Format);
+        if (file.Error != feNone) {
+            err << FileErrorText(file) << '\n';
+            return 1;
+        }
     }
     if (!db.Load(!o.DryRun)) return 1;
-    const TImportPlan plan = PlanImport(db.Slots(), file.Items, TodayDayCount());
+    const TImportPlan plan = PlanImport(db.Slots(), file, TodayDayCount(), o.ImportProgram);
     for (const auto& refused : plan.Refused) err << RefusedText(refused) << '\n';
+    for (const auto& updated : plan.Updated) out << UpdatedText(updated) << '\n';
     for (const auto& skipped : plan.Skipped) out << SkippedText(skipped) << '\n';
+    if (const std::string notes = ImportNotesText(plan.Notes); !notes.empty()) out << notes << '\n';
+    const int updated = static_cast<int>(plan.Updated.size());
     const bool refuse = !plan.Refused.empty() && !o.Partial;
     if (o.DryRun) {
         std::vector<TTaskItem> added;
         for (const auto& a : plan.Added) added.push_back(TaskItemOf(a.Slot, a.Record));
         if (!added.empty()) out << TaskTable(added, true);
         out << TaskMessages::ImportWouldAdd(static_cast<int>(plan.Added.size()), static_cast<int>(plan.Skipped.size()),
-                                            static_cast<int>(plan.Refused.size()))
+                                            static_cast<int>(plan.Refused.size()), updated)
             << '\n';
         if (refuse) err << TaskMessages::ImportNothingAdded << '\n';
         return refuse ? 1 : 0;
@@ -220,12 +270,12 @@ int Import(TToolDatabase& db, const TOrdelinOptions& o, std::ostream& out, std::
         err << TaskMessages::ImportNothingAdded << '\n';
         return 1;
     }
-    if (!plan.Added.empty()) {
+    if (plan.ChangesTable()) {
         ApplyImportPlan(db.Slots(), plan);
         if (!db.Save()) return 1;
     }
     out << TaskMessages::ImportAdded(static_cast<int>(plan.Added.size()), static_cast<int>(plan.Skipped.size()),
-                                     static_cast<int>(plan.Refused.size()))
+                                     static_cast<int>(plan.Refused.size()), updated)
         << '\n';
     return 0;
 }

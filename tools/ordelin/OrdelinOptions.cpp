@@ -1,5 +1,6 @@
 #include "OrdelinOptions.h"
 
+#include "platform/FileSystem.h"
 #include "taskstore/formats/StatusWords.h"
 
 namespace {
@@ -28,14 +29,15 @@ bool Takes(TOrdelinVerb verb, const std::string& option) {
     if (option == "--status") return verb == V::List || verb == V::Mark;
     if (option == "--format") return verb == V::List || verb == V::Export || verb == V::Import;
     if (option == "--separator") return verb == V::List || verb == V::Export;
-    if (option == "--dry-run" || option == "--partial") return verb == V::Import;
+    if (option == "--split") return verb == V::Export;
+    if (option == "--dry-run" || option == "--partial" || option == "--program") return verb == V::Import;
     if (option == "--text" || option == "--date") return verb == V::Edit;
     return false;
 }
 
 bool TakesValue(const std::string& option) {
     return option == "--database" || option == "--status" || option == "--format" || option == "--separator" ||
-           option == "--text" || option == "--date";
+           option == "--text" || option == "--date" || option == "--program";
 }
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
@@ -86,7 +88,8 @@ TOrdelinParse ParseOrdelinOptions(const std::vector<std::string>& args) {
             a = a.substr(0, eq);
             hasValue = true;
         }
-        if (!TakesValue(a) && a != "--dry-run" && a != "--partial") return fail("Неизвестный ключ " + Quoted(a));
+        if (!TakesValue(a) && a != "--dry-run" && a != "--partial" && a != "--split")
+            return fail("Неизвестный ключ " + Quoted(a));
         if (TakesValue(a) && !hasValue) {
             if (i + 1 >= args.size()) return fail("После ключа " + a + " нужно значение");
             value = args[++i];
@@ -105,7 +108,7 @@ TOrdelinParse ParseOrdelinOptions(const std::vector<std::string>& args) {
             statusText = value;
         } else if (a == "--format") {
             o.Format = TaskFormatFromName(value);
-            if (!o.Format) return fail("Неизвестный формат " + Quoted(value) + ": csv, json, todotxt или ics");
+            if (!o.Format) return fail("Неизвестный формат " + Quoted(value) + ": " + TaskFormatNames());
         } else if (a == "--separator") {
             if (value == "," || value == ";")
                 o.Separator = value[0];
@@ -114,6 +117,11 @@ TOrdelinParse ParseOrdelinOptions(const std::vector<std::string>& args) {
             else
                 return fail("Разделитель CSV: \",\", \";\" или tab");
             separatorGiven = true;
+        } else if (a == "--program") {
+            if (value.empty()) return fail("После ключа --program нужно название программы");
+            o.ImportProgram = value;
+        } else if (a == "--split") {
+            o.Split = true;
         } else if (a == "--dry-run") {
             o.DryRun = true;
         } else if (a == "--partial") {
@@ -191,13 +199,18 @@ TOrdelinParse ParseOrdelinOptions(const std::vector<std::string>& args) {
             o.HasProgram = true;
         }
         if (!o.Format) o.Format = TaskFormatFromPath(o.File);
-        if (!o.Format) return fail("Укажите формат: --format csv, json, todotxt или ics");
+        if (o.Split && !o.Format) o.Format = tfICalendar;  // a folder's name has no extension
+        if (!o.Format) return fail("Укажите формат: --format " + TaskFormatNames());
+        if (o.Split && (*o.Format != tfICalendar || o.File == "-"))
+            return fail("Ключ --split записывает по файлу .ics на задание в папку: --format ics и папка");
         break;
     case V::Import:
         if (!count(1, 1)) return fail(wrongCount);
         o.File = plain[0];
+        // A folder is a calendar tool's: one .ics a task.
+        if (!o.Format && o.File != "-" && ordelin::platform::DirectoryExists(o.File)) o.Format = tfICalendar;
         if (!o.Format) o.Format = TaskFormatFromPath(o.File);
-        if (!o.Format) return fail("Укажите формат: --format csv, json, todotxt или ics");
+        if (!o.Format) return fail("Укажите формат: --format " + TaskFormatNames());
         break;
     case V::Restore:
         if (!count(1, 1)) return fail(wrongCount);

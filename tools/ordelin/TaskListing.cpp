@@ -5,6 +5,7 @@
 #include "platform/Cp1251.h"
 #include "platform/LocalDate.h"
 #include "taskstore/TaskFields.h"
+#include "taskstore/formats/StatusWords.h"
 
 namespace {
 
@@ -49,15 +50,7 @@ std::size_t CharacterCount(std::string_view utf8) {
     return n;
 }
 
-std::string StatusName(std::uint8_t status) {
-    switch (status) {
-    case tsActive: return "активное";
-    case tsImportant: return "важное";
-    case tsDone: return "выполнено";
-    case tsCancelled: return "отменено";
-    default: return "код " + std::to_string(status);
-    }
-}
+std::string StatusName(std::uint8_t status) { return taskformats::StatusNameRu(status); }
 
 std::string TaskTable(const std::vector<TTaskItem>& items, bool withProgram) {
     std::vector<std::vector<std::string>> rows;

@@ -4,6 +4,7 @@
 #include "app/main/TTransferDialogs.h"
 #include "ShownText.h"
 #include "TWindowTest.h"
+#include "taskstore/TaskMessages.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -28,6 +29,8 @@ private slots:
     void exportWritesTheChosenFileType();
     void importShowsWhatItWillDoAndAsks_data();
     void importShowsWhatItWillDoAndAsks();
+    void importAsksForTheProgramAFileLacks_data();
+    void importAsksForTheProgramAFileLacks();
     void aCancelledDialogDoesNothing();
     void anUnknownFileTypeIsNamed();
 
@@ -49,6 +52,7 @@ void TestTransfer::init() {
 
 void TestTransfer::cleanup() {
     TTransferDialogs::SetChooser(nullptr);
+    TTransferDialogs::SetProgramAsker(nullptr);
     TMessageBoxes::SetAnswerHook(nullptr);
     CloseAll();
 }
@@ -107,6 +111,14 @@ void TestTransfer::exportWritesTheChosenFileType_data() {
     QTest::newRow("csv") << "задачи.CSV"
                          << ""
                          << "задачи.CSV" << QByteArray("\xEF\xBB\xBFprogram,status,date,text\r\n");
+    QTest::newRow("csv for a Russian spreadsheet")
+        << "задачи.csv"
+        << "CSV, разделитель \"точка с запятой\" (*.csv)"
+        << "задачи.csv" << QByteArray("\xEF\xBB\xBFprogram;status;date;text\r\nСклад;active;");
+    QTest::newRow("semicolon type adds its extension")
+        << "задачи"
+        << "CSV, разделитель \"точка с запятой\" (*.csv)"
+        << "задачи.csv" << QByteArray("\xEF\xBB\xBFprogram;status;date;text\r\n");
 }
 
 void TestTransfer::exportWritesTheChosenFileType() {
@@ -140,7 +152,8 @@ void TestTransfer::importShowsWhatItWillDoAndAsks() {
     QFile in(FSandbox->Folder() + QStringLiteral("/входящие.txt"));
     QVERIFY(in.open(QIODevice::WriteOnly));
     in.write(
-        (today + QStringLiteral(" есть +Склад\n(A) 2024-03-01 новое\\nдве строки +Склад\nсмайл 😀 +Склад\n")).toUtf8());
+        (today + QStringLiteral(" есть +Склад\n(A) 2024-03-01 новое\\nдве строки +Склад ordelin:esc\nсмайл 😀 +Склад\n"))
+            .toUtf8());
     in.close();
     const QByteArray before = [&] {
         QFile db(FSandbox->DatabaseFile());
@@ -174,6 +187,45 @@ void TestTransfer::importShowsWhatItWillDoAndAsks() {
         QCOMPARE(FBoxes->Records().size(), 1);
         QCOMPARE(db.readAll(), before);
         QCOMPARE(list->topLevelItemCount(), 1);
+    }
+}
+
+void TestTransfer::importAsksForTheProgramAFileLacks_data() {
+    QTest::addColumn<bool>("answered");
+    QTest::newRow("answered with the offered name") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+// A task without a program would be hidden from every list and overwritten by the next add.
+void TestTransfer::importAsksForTheProgramAFileLacks() {
+    QFETCH(bool, answered);
+    QFile in(FSandbox->Folder() + QStringLiteral("/покупки.txt"));
+    QVERIFY(in.open(QIODevice::WriteOnly));
+    in.write(QStringLiteral("купить хлеб\nпозвонить +Дом\n").toUtf8());
+    in.close();
+    QStringList offered;
+    TTransferDialogs::SetProgramAsker([&](QWidget*, const QString& name) -> std::optional<QString> {
+        offered << name;
+        return answered ? std::optional<QString>(name) : std::nullopt;
+    });
+    QStringList questions;
+    TMessageBoxes::SetAnswerHook([&](const TMessageRecord& record) {
+        questions << record.Text;
+        return true;
+    });
+    Answer(in.fileName());
+    Trigger(QStringLiteral("Импорт…"));
+    QCOMPARE(offered, QStringList{QStringLiteral("покупки")});
+    QCOMPARE(questions.size(), 1);
+    if (answered) {
+        QVERIFY(questions[0].startsWith(QStringLiteral("Будет добавлено заданий: 2\n  покупки: купить хлеб\n")));
+        QCOMPARE(FBoxes->Texts().last(), QStringLiteral("Добавлено заданий: 2, пропущено: 0, не добавлено: 0"));
+        FWindow->txtName->setCurrentText(QStringLiteral("покупки"));
+        FWindow->RunGuarded(&TfrmMain::cmdConnectClick);
+        QCOMPARE(FWindow->lstText->topLevelItemCount(), 1);
+    } else {
+        QVERIFY(questions[0].contains(QString::fromUtf8(TaskMessages::ImportNoProgram)));
+        QCOMPARE(FBoxes->Texts().last(), QStringLiteral("Добавлено заданий: 1, пропущено: 0, не добавлено: 1"));
     }
 }
 

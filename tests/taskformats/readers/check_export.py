@@ -29,6 +29,12 @@ def expected_tasks(path):
     return tasks
 
 
+def sheet_text(value):
+    """A cell a spreadsheet would take for a formula carries one more leading apostrophe."""
+    bare = value.lstrip("'")
+    return "'" + value if bare and bare[0] in "=+-@" else value
+
+
 def check_csv(path, tasks, separator):
     raw = open(path, "rb").read()
     check("byte-order mark", raw[:3], b"\xef\xbb\xbf")
@@ -37,7 +43,7 @@ def check_csv(path, tasks, separator):
     check("header", rows[0], ["program", "status", "date", "text"])
     check("row count", len(rows) - 1, len(tasks))
     for n, (row, t) in enumerate(zip(rows[1:], tasks)):
-        check(f"row {n}", row, [t["program"], t["status"], t["date"], t["text"]])
+        check(f"row {n}", row, [sheet_text(t["program"]), t["status"], t["date"], sheet_text(t["text"])])
 
 
 def check_json(path, tasks):
@@ -46,8 +52,11 @@ def check_json(path, tasks):
     check("array length", len(data), len(tasks))
     for n, (obj, t) in enumerate(zip(data, tasks)):
         check(f"object {n} keys", sorted(obj), ["date", "id", "program", "slot", "status", "text"])
-        for key in ("slot", "id", "program", "status", "text"):
+        for key in ("slot", "id", "program", "text"):
             check(f"object {n} {key}", obj.get(key), t[key])
+        # A status byte outside the four words is a JSON number.
+        status = t["status"] if not t["status"].isdigit() else int(t["status"])
+        check(f"object {n} status", obj.get("status"), status)
         check(f"object {n} date", obj.get("date"), t["date"] or None)
 
 
@@ -127,6 +136,26 @@ def check_ics(path, tasks):
     check("distinct UIDs", len(uids), len(tasks))
 
 
+def check_vobject(path, tasks):
+    """python3-vobject's reading of the same calendar: every task there, with its texts and status."""
+    import vobject
+
+    cal = vobject.readOne(open(path, encoding="utf-8").read())
+    todos = list(getattr(cal, "vtodo_list", []))
+    check("vobject VTODO count", len(todos), len(tasks))
+    words = {"done": "COMPLETED", "cancelled": "CANCELLED"}
+    for n, (todo, t) in enumerate(zip(todos, tasks)):
+        text = t["text"].replace("\r\n", "\n")
+        lines = text.split("\n")
+        summary = next((l for l in lines if l.strip(" \t")), lines[0])
+        check(f"vobject todo {n} uid", todo.uid.value, t["uid"])
+        check(f"vobject todo {n} summary", todo.summary.value, summary)
+        check(f"vobject todo {n} description", todo.description.value, text)
+        cats = todo.contents.get("categories")
+        check(f"vobject todo {n} categories", ",".join(cats[0].value) if cats else "", t["program"])
+        check(f"vobject todo {n} status", todo.status.value, words.get(t["status"], "NEEDS-ACTION"))
+
+
 def main():
     fmt, path, expected = sys.argv[1:4]
     tasks = expected_tasks(expected)
@@ -136,6 +165,8 @@ def main():
         check_json(path, tasks)
     elif fmt == "ics":
         check_ics(path, tasks)
+    elif fmt == "vobject":
+        check_vobject(path, tasks)
     else:
         sys.exit(f"unknown format {fmt}")
     for f in failures:

@@ -124,7 +124,7 @@ TEST_F(OrdelinRun, ReadingAMissingDatabaseShowsNothingAndMakesNoFile) {
     const TRun mark = Tool({"delete", "0-000000"});
     EXPECT_EQ(mark.Code, 1);
     EXPECT_EQ(mark.Err, std::string(TaskMessages::TaskNotFound) + ": 0-000000\n");
-    EXPECT_EQ(Tool({"import", "-", "--format", "csv", "--dry-run"}, "text\r\nновое\r\n").Code, 0);
+    EXPECT_EQ(Tool({"import", "-", "--format", "csv", "--program", "Склад", "--dry-run"}, "text\r\nновое\r\n").Code, 0);
     EXPECT_FALSE(fs::exists(P("Ordelin.dat")));
 }
 
@@ -301,6 +301,84 @@ TEST_F(OrdelinRun, ImportReportsEveryTaskBeforeWritingAndDryRunChangesNothing) {
     r = Tool({"import", "missing.csv"});
     EXPECT_EQ(r.Code, 1);
     EXPECT_EQ(r.Err.rfind(TaskMessages::CannotOpenFile, 0), 0u);
+}
+
+// One .ics a task, named by its UID, for folder-based calendar tools; the folder reads back as one file.
+TEST_F(OrdelinRun, SplitExportAndFolderImport) {
+    Added("Склад", "одно");
+    Added("Склад", "одно");
+    Added("Дом", "другое");
+    const TRun e = Tool({"export", "vdir", "--split"});
+    ASSERT_EQ(e.Code, 0) << e.Err;
+    EXPECT_EQ(e.Out, "Заданий записано: 3, файл \"vdir\"\n");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(P("vdir"))) names.push_back(entry.path().filename().string());
+    ASSERT_EQ(names.size(), 3u) << "tasks that share everything still get a file each";
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::string data = Slurp(P("vdir/" + name));
+        EXPECT_NE(data.find("UID:" + name.substr(0, name.size() - 4) + "\r\n"), std::string::npos);
+        EXPECT_EQ(data.find("BEGIN:VTODO"), data.rfind("BEGIN:VTODO")) << "one task a file";
+    }
+    EXPECT_EQ(Tool({"export", "x.csv", "--split"}).Code, 2);
+
+    // A calendar tool marks one done in its file; the folder's import finds all three and changes that one.
+    const std::string first = P("vdir/" + names[0]);
+    std::string data = Slurp(first);
+    data.replace(data.find("STATUS:NEEDS-ACTION"), 19, "STATUS:COMPLETED");
+    Put("vdir/" + names[0], data);
+    const TRun i = Tool({"import", "vdir"});
+    ASSERT_EQ(i.Code, 0) << i.Err;
+    EXPECT_NE(i.Out.find("Добавлено заданий: 0, обновлено: 1, пропущено: 2, не добавлено: 0\n"), std::string::npos)
+        << i.Out;
+    fs::create_directories(root / "copy");
+    const TRun copy = Tool({"import", "vdir", "--database", "copy/Ordelin.dat"});
+    ASSERT_EQ(copy.Code, 0) << copy.Err;
+    EXPECT_EQ(copy.Out, "Добавлено заданий: 3, пропущено: 0, не добавлено: 0\n");
+}
+
+// Taskwarrior's JSON is named by --format alone, since its files are .json like Ordelin's own.
+TEST_F(OrdelinRun, TaskwarriorBothWays) {
+    Added("Склад", "отчёт");
+    ASSERT_EQ(Tool({"mark", IdOf(0), "--status", "important"}).Code, 0);
+    const TRun e = Tool({"export", "tw.json", "--format", "taskwarrior"});
+    ASSERT_EQ(e.Code, 0) << e.Err;
+    const std::string data = Slurp(P("tw.json"));
+    EXPECT_NE(data.find("\"description\":\"отчёт\",\"project\":\"Склад\",\"status\":\"pending\""), std::string::npos)
+        << data;
+    EXPECT_NE(data.find("\"priority\":\"H\""), std::string::npos);
+    const TRun again = Tool({"import", "tw.json", "--format", "taskwarrior"});
+    ASSERT_EQ(again.Code, 0) << again.Err;
+    EXPECT_EQ(again.Out.substr(again.Out.find("Добавлено")), "Добавлено заданий: 0, пропущено: 1, не добавлено: 0\n");
+}
+
+// A file that names no program needs --program; a status changed in another tool comes back.
+TEST_F(OrdelinRun, ImportTakesTheProgramGivenAndUpdatesStatuses) {
+    Put("todo.txt", "купить хлеб\n");
+    TRun r = Tool({"import", "todo.txt"});
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_NE(r.Err.find(TaskMessages::ImportNoProgram), std::string::npos);
+    r = Tool({"import", "todo.txt", "--program", "Дом"});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_EQ(r.Out, "Добавлено заданий: 1, пропущено: 0, не добавлено: 0\n");
+    EXPECT_EQ(ProgramNameOf((*Table())[0]), "Дом");
+
+    const std::string today = taskformats::IsoDate(ordelin::platform::TodayDayCount());
+    Put("done.txt", "x " + today + " " + today + " купить хлеб +Дом\n");
+    r = Tool({"import", "done.txt", "--dry-run"});
+    EXPECT_EQ(r.Code, 0) << r.Err;
+    EXPECT_NE(r.Out.find("Строка 1 (\"купить хлеб\"): задание уже есть, состояние изменено на \"выполнено\"\n"),
+              std::string::npos)
+        << r.Out;
+    EXPECT_NE(r.Out.find("Будет добавлено заданий: 0, обновлено: 1, пропущено: 0, нельзя добавить: 0\n"),
+              std::string::npos);
+    EXPECT_EQ((*Table())[0].Status, tsActive);
+    r = Tool({"import", "done.txt"});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_NE(r.Out.find("Добавлено заданий: 0, обновлено: 1, пропущено: 0, не добавлено: 0\n"), std::string::npos);
+    EXPECT_EQ((*Table())[0].Status, tsDone);
+    EXPECT_FALSE(IsLiveSlot((*Table())[1])) << "never added a second time";
+    EXPECT_EQ(Tool({"import", "todo.txt", "--program", ""}).Code, 2);
 }
 
 TEST_F(OrdelinRun, ADatabaseThatDidNotLoadRefusesEveryCommand) {
