@@ -27,6 +27,29 @@ ITaskDatabaseObserver& Silent() {
     return none;
 }
 
+TReadOnlyReason ReasonOf(LockFailure failure) {
+    switch (failure) {
+    case LockFailure::FolderReadOnly: return TReadOnlyReason::Folder;
+    case LockFailure::FolderMissing: return TReadOnlyReason::LockFolderMissing;
+    case LockFailure::None:
+    case LockFailure::Refused: break;
+    }
+    return TReadOnlyReason::LockRefused;
+}
+
+// A work file of the user's own in the temporary folder: a load without the lock may not write beside
+// the database, where another load or save could be writing the same name.
+TExtractedWorkFile ExtractPrivately(TZLBArchive& archive, int member) {
+    const std::string elsewhere = CreateTempFile(TempDirectory(), "Ordelin.dat.unp-");
+    try {
+        archive.ExtractFile(member, elsewhere);
+    } catch (...) {
+        TryRemoveFile(elsewhere);
+        throw;
+    }
+    return {elsewhere, true};
+}
+
 }  // namespace
 
 TTaskDatabase::TTaskDatabase(std::string path, TZLBArchive& archive)
@@ -43,15 +66,17 @@ TLoadResult TTaskDatabase::Load(TTaskSlots& slots, ITaskDatabaseObserver* observ
     FLoaded = false;
     FStamp.Forget();
     slots.EmptyAll();
-    // No other load or save of this database runs meanwhile, so the work file is ours; a folder where no
-    // lock can be taken (read-only, or a disk without locks) is read without one.
+    // No other load or save of this database runs meanwhile, so the work file is ours. Where no lock can be
+    // taken (a read-only folder, another user's lock file, a disk without locks) the file is only read:
+    // nothing is made, set aside or written beside it, and no save follows.
     const OperationLockScope lock(FLock, LockTimeoutMs);
     if (lock.Outcome() == LockOutcome::HeldByOther) {
         TLoadResult busy;
         busy.Kind = TLoadKind::Busy;
         return busy;
     }
-    if (lock.Outcome() == LockOutcome::Taken) RemoveLeftoverTempFiles(ParentFolder(FPath));
+    FLocked = lock.Outcome() == LockOutcome::Taken;
+    if (FLocked) RemoveLeftoverTempFiles(ParentFolder(FPath));
     // A program that does not take the lock (a sync client) may put another file in the database's place
     // while the load runs. The file must be the same one before the archive is opened and after its work
     // file was extracted; otherwise the table could mix two files, and the load runs again on the new one.
@@ -72,8 +97,10 @@ TLoadResult TTaskDatabase::Load(TTaskSlots& slots, ITaskDatabaseObserver* observ
             return result;
         }
         const bool created = result.Kind == TLoadKind::Created || result.Kind == TLoadKind::DamagedReplaced;
-        const bool unchanged =
-            (created || before == after) && (!result.Ok() || TDiskStamp::HasTrailer(after, FExtractedTrailer));
+        // Nothing there before or after: a load without the lock read nothing and made nothing.
+        const bool absent = !before.Exists && !after.Exists;
+        const bool unchanged = absent || ((created || before == after) &&
+                                          (!result.Ok() || TDiskStamp::HasTrailer(after, FExtractedTrailer)));
         if (unchanged) {
             if (result.Ok()) FStamp.Remember(after);
             return result;
@@ -107,6 +134,16 @@ TLoadResult TTaskDatabase::LoadOnce(TTaskSlots& slots, ITaskDatabaseObserver& re
     }
     if (!opened) {
         FArchive.CloseArchive();
+        if (!FLocked && failure == TOpenFailure::Missing) {
+            // Nothing to read, and no database may be made without the lock: an empty table, read-only.
+            FLoaded = true;
+            MarkReadOnly(result, ReasonOf(FLock.Failure()));
+            return result;
+        }
+        if ((!FLocked || !Repair) && failure == TOpenFailure::Damaged) {
+            result.Kind = TLoadKind::DamagedLeft;
+            return result;
+        }
         switch (failure) {
         case TOpenFailure::Missing: result.Kind = TLoadKind::Created; break;
         case TOpenFailure::Damaged: try { result.KeptAs = SetDamagedDatabaseAside(FPath);
@@ -135,7 +172,8 @@ TLoadResult TTaskDatabase::LoadOnce(TTaskSlots& slots, ITaskDatabaseObserver& re
     TExtractedWorkFile work;
     try {
         FExtractedTrailer = FArchive.ArchiveInfo();
-        work = ExtractWorkFile(FArchive, FArchive.FindFile(WorkFileMemberName(FPath)), FWorkFile);
+        const int member = FArchive.FindFile(WorkFileMemberName(FPath));
+        work = FLocked ? ExtractWorkFile(FArchive, member, FWorkFile) : ExtractPrivately(FArchive, member);
         FArchive.CloseArchive();
     } catch (const std::exception& error) {
         return LoadFailed(std::move(result), error);
@@ -162,8 +200,14 @@ TLoadResult TTaskDatabase::LoadFailed(TLoadResult result, const std::exception& 
     return result;
 }
 
+void TTaskDatabase::MarkReadOnly(TLoadResult& result, TReadOnlyReason reason) {
+    FReadOnly = result.ReadOnly = true;
+    FReadOnlyReason = result.ReadOnlyReason = reason;
+}
+
 void TTaskDatabase::ForgetLoadedFile() {
     FReadOnly = false;
+    FReadOnlyReason = TReadOnlyReason::None;
     FHoldsMore = false;
     FWholeKeptAs.clear();
 }
@@ -203,7 +247,10 @@ TLoadResult TTaskDatabase::ReadWorkFile(TTaskSlots& slots, ITaskDatabaseObserver
         return result;
     }
     FLoaded = true;
-    FReadOnly = result.ReadOnly = work.ReadOnly;
+    if (!FLocked)
+        MarkReadOnly(result, ReasonOf(FLock.Failure()));
+    else if (work.ReadOnly)
+        MarkReadOnly(result, TReadOnlyReason::Folder);
     FHoldsMore = result.RecordsInFile > TTaskSlots::Count;
     return result;
 }
@@ -217,6 +264,7 @@ TSaveResult TTaskDatabase::Save(const TTaskSlots& slots) {
     if (FReadOnly) {
         TSaveResult result;
         result.Kind = TSaveKind::ReadOnly;
+        result.ReadOnlyReason = FReadOnlyReason;
         return result;
     }
     const OperationLockScope lock(FLock, LockTimeoutMs);
@@ -225,7 +273,14 @@ TSaveResult TTaskDatabase::Save(const TTaskSlots& slots) {
         result.Kind = TSaveKind::Busy;
         return result;
     }
-    if (lock.Outcome() == LockOutcome::Taken) RemoveLeftoverTempFiles(ParentFolder(FPath));
+    if (lock.Outcome() == LockOutcome::Unavailable) {
+        // Without the lock another writer could be between its check and its replace: nothing is written.
+        TSaveResult result;
+        result.Kind = TSaveKind::ReadOnly;
+        result.ReadOnlyReason = ReasonOf(FLock.Failure());
+        return result;
+    }
+    RemoveLeftoverTempFiles(ParentFolder(FPath));
     return SaveLocked(slots);
 }
 

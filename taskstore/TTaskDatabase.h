@@ -27,6 +27,16 @@ enum class TLoadKind {
     Failed,           // making the database or extracting its work file failed: Error says how
     DanglingLink,     // the path is a link whose end is missing: nothing read, nothing made
     NotAFile,         // a FIFO, a device or a socket stands at the path: left as it is
+    DamagedLeft,      // a damaged file this load may not repair (no lock, or a load that only reads): left as it is
+    NotAnArchive,     // a file with no archive trailer at all (another program's file): left as it is
+};
+
+// Why a database can be read but not saved.
+enum class TReadOnlyReason {
+    None,
+    Folder,             // its folder refuses writes
+    LockFolderMissing,  // the lock's folder is not there, so no save could hold the lock
+    LockRefused,        // Ordelin.lock cannot be opened for writing or locked (another user's file, a folder)
 };
 
 struct TLoadResult {
@@ -35,6 +45,7 @@ struct TLoadResult {
     std::exception_ptr Error;        // ReadFailed, Failed, DiskFull: the failure itself
     std::int64_t RecordsInFile = 0;  // whole records in the work file, also those past the 1000 read
     bool ReadOnly = false;           // the folder may not be written: the table can be read, not saved
+    TReadOnlyReason ReadOnlyReason = TReadOnlyReason::None;  // ReadOnly: why
 
     // Whether the table now holds the database.
     bool Ok() const {
@@ -48,7 +59,7 @@ enum class TSaveKind {
     Failed,          // Error says how; the file keeps its old contents unless Replaced
     ChangedOutside,  // the file is no longer the one the last load read: nothing was written
     Busy,            // another program held the database for too long: nothing was written
-    ReadOnly,        // the folder may not be written: nothing was tried
+    ReadOnly,        // the folder may not be written, or the lock cannot be taken: nothing was tried
     FileReadOnly,    // the user made the database file read-only: it was not replaced
 };
 
@@ -59,6 +70,7 @@ struct TSaveResult {
     // failed): the file holds the saved table.
     bool Replaced = false;
     std::string KeptAs;  // the whole file was kept here first, since the table held only part of it
+    TReadOnlyReason ReadOnlyReason = TReadOnlyReason::None;  // ReadOnly: why
 
     bool Ok() const { return Kind == TSaveKind::Saved; }
 };
@@ -95,6 +107,7 @@ public:
 
     const std::string& Path() const { return FPath; }
     const std::string& WorkFile() const { return FWorkFile; }
+    const std::string& LockPath() const { return FLock.Path(); }
 
     // Empties the table, then fills it from the database, making a new database where none stands.
     TLoadResult Load(TTaskSlots& slots, ITaskDatabaseObserver* observer = nullptr);
@@ -113,8 +126,14 @@ public:
     // before anything is written.
     std::function<void(const std::string& path)> OnBeforeReplace;
 
-    // Whether the last load read the database through a work file elsewhere: its folder refused writes.
+    // Whether the last load read the database through a work file elsewhere: its folder refused writes,
+    // or no lock could be taken.
     bool ReadOnly() const { return FReadOnly; }
+    TReadOnlyReason ReadOnlyReason() const { return FReadOnlyReason; }
+
+    // Whether a load may set a damaged file aside and make a new database in its place: the window's own
+    // database may, a file that a reading command was given may not (it is reported and left as it is).
+    bool Repair = true;
 
 private:
     TLoadResult LoadOnce(TTaskSlots& slots, ITaskDatabaseObserver& observer);
@@ -126,6 +145,7 @@ private:
                              const TExtractedWorkFile& work);
     // Making or extracting failed: DiskFull for a full disk, Failed for anything else.
     TLoadResult LoadFailed(TLoadResult result, const std::exception& error);
+    void MarkReadOnly(TLoadResult& result, TReadOnlyReason reason);
     // Forgets what the last load learned of the file: read-only, records past the table, a copy kept.
     void ForgetLoadedFile();
     // The first save after a load that left records unread copies the whole file aside first.
@@ -138,6 +158,9 @@ private:
     TZLBArchive& FArchive;
     bool FLoaded = false;
     bool FReadOnly = false;
+    TReadOnlyReason FReadOnlyReason = TReadOnlyReason::None;
+    // The running load holds the lock: it may make, set aside and write beside the database.
+    bool FLocked = false;
     bool FHoldsMore = false;   // the loaded file had more records than the table holds
     std::string FWholeKeptAs;  // where the whole file was copied before a save that drops records
     // Loads and saves of every program that writes this database take turns through it.

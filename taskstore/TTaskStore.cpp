@@ -10,6 +10,7 @@
 #include "taskstore/TTaskDatabase.h"
 #include "taskstore/TaskCaption.h"
 #include "taskstore/TaskFields.h"
+#include "taskstore/ReadOnlyReasonText.h"
 #include "taskstore/TaskMessages.h"
 #include "taskstore/TaskSlots.h"
 
@@ -108,6 +109,8 @@ void TTaskStore::LoadDatabase(const std::string& path) {
     case TLoadKind::Unreadable: FView.ShowMessage(TaskMessages::Unreadable(path)); return;
     case TLoadKind::DanglingLink: FView.ShowMessage(TaskMessages::DanglingLink(path)); return;
     case TLoadKind::NotAFile: FView.ShowMessage(TaskMessages::NotAFile(path)); return;
+    case TLoadKind::DamagedLeft: FView.ShowMessage(TaskMessages::DamagedLeft(path)); return;
+    case TLoadKind::NotAnArchive: FView.ShowMessage(TaskMessages::NotAnArchive(path)); return;
     case TLoadKind::Busy: FView.ShowMessage(TaskMessages::DatabaseBusyNotLoaded); return;
     case TLoadKind::DiskFull: FView.ShowMessage(TaskMessages::DiskFullOnLoad(path)); return;
     case TLoadKind::Failed: std::rethrow_exception(result.Error);
@@ -152,7 +155,9 @@ bool TTaskStore::Save(const std::string& path, const std::function<void()>& roll
         if (result.Replaced) LoadDatabase(path);
         FView.ShowMessage(TaskMessages::CannotOpenFile);
         break;
-    case TSaveKind::ReadOnly: FView.ShowMessage(TaskMessages::NotSavedReadOnly(ParentFolder(path))); break;
+    case TSaveKind::ReadOnly:
+        FView.ShowMessage(ReadOnlySaveText(result.ReadOnlyReason, path, DatabaseAt(path).LockPath()));
+        break;
     }
     return false;
 }
@@ -160,7 +165,8 @@ bool TTaskStore::Save(const std::string& path, const std::function<void()>& roll
 void TTaskStore::TellReadOnly(const TLoadResult& result, const std::string& path) {
     // Said once, when a database turns out to be read-only; every open reloads, and a box at each would
     // only repeat it. A save that is refused says it again.
-    if (result.ReadOnly && !FReadOnlyTold) FView.ShowMessage(TaskMessages::ReadOnlyFolder(ParentFolder(path)));
+    if (result.ReadOnly && !FReadOnlyTold)
+        FView.ShowMessage(ReadOnlyLoadText(result.ReadOnlyReason, path, DatabaseAt(path).LockPath()));
     FReadOnlyTold = result.ReadOnly;
 }
 
@@ -184,7 +190,7 @@ bool TTaskStore::CheckLoaded() {
     }
     // Refused before the table changes, so that memory and the file never part.
     if (FDatabase->ReadOnly()) {
-        FView.ShowMessage(TaskMessages::NotSavedReadOnly(ParentFolder(FDatabase->Path())));
+        FView.ShowMessage(ReadOnlySaveText(FDatabase->ReadOnlyReason(), FDatabase->Path(), FDatabase->LockPath()));
         return false;
     }
     return true;

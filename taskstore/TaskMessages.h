@@ -69,6 +69,43 @@ inline std::string NotSavedReadOnly(const std::string& path) {
     return "Папка базы данных \"" + path + "\" закрыта для записи, изменения не сохранены";
 }
 
+inline std::string LockRefused(const std::string& lockPath) {
+    return "Файл блокировки \"" + lockPath +
+           "\" нельзя открыть для записи (его создал другой пользователь, или на его месте папка). База данных "
+           "открыта только для чтения, изменения в ней сохранить нельзя. Закройте Ordelin у всех пользователей и "
+           "удалите этот файл или разрешите группе запись в него";
+}
+
+inline std::string NotSavedLockRefused(const std::string& lockPath) {
+    return "Файл блокировки \"" + lockPath +
+           "\" нельзя открыть для записи, изменения не сохранены. Закройте Ordelin у всех пользователей и удалите "
+           "этот файл или разрешите группе запись в него";
+}
+
+inline std::string LockFolderMissing(const std::string& folder) {
+    return "Папка базы данных \"" + folder +
+           "\" не найдена. База данных открыта только для чтения, изменения в ней сохранить нельзя. Проверьте путь "
+           "к базе данных или подключите папку";
+}
+
+inline std::string NotSavedLockFolderMissing(const std::string& folder) {
+    return "Папка базы данных \"" + folder +
+           "\" не найдена, изменения не сохранены. Проверьте путь к базе данных или подключите папку";
+}
+
+inline std::string DamagedLeft(const std::string& path) {
+    return "Файл базы данных \"" + path +
+           "\" поврежден. Он оставлен без изменений, база данных не загружена. Откройте его в окне Ordelin, чтобы "
+           "сохранить поврежденный файл под другим именем и создать новую базу данных, или восстановите его из "
+           "сохраненной версии";
+}
+
+inline std::string NotAnArchive(const std::string& path) {
+    return "Файл \"" + path +
+           "\" - не база данных Ordelin. Он оставлен без изменений. Укажите файл Ordelin.dat или экспортируйте "
+           "задания в этот формат командой import";
+}
+
 inline std::string DiskFullOnLoad(const std::string& path) {
     return "Недостаточно места на диске для чтения базы данных \"" + path +
            "\". Файл базы данных оставлен без изменений, база данных не загружена";

@@ -1,6 +1,7 @@
 #include "TToolDatabase.h"
 
 #include "platform/FileSystem.h"
+#include "taskstore/ReadOnlyReasonText.h"
 #include "taskstore/TaskMessages.h"
 
 using namespace ordelin::platform;
@@ -36,14 +37,16 @@ std::string LoadFailure(const TLoadResult& result, const std::string& path) {
     case TLoadKind::DiskFull: return TaskMessages::DiskFullOnLoad(path);
     case TLoadKind::DanglingLink: return TaskMessages::DanglingLink(path);
     case TLoadKind::NotAFile: return TaskMessages::NotAFile(path);
+    case TLoadKind::DamagedLeft: return TaskMessages::DamagedLeft(path);
+    case TLoadKind::NotAnArchive: return TaskMessages::NotAnArchive(path);
     case TLoadKind::Busy: return TaskMessages::DatabaseBusyNotLoaded;
     default: return TaskMessages::CannotOpenDatabase + ErrorText(result.Error);
     }
 }
 
-std::string SaveFailure(const TSaveResult& result, const std::string& path) {
+std::string SaveFailure(const TSaveResult& result, const std::string& path, const std::string& lockPath) {
     switch (result.Kind) {
-    case TSaveKind::ReadOnly: return TaskMessages::NotSavedReadOnly(ParentFolder(path));
+    case TSaveKind::ReadOnly: return ReadOnlySaveText(result.ReadOnlyReason, path, lockPath);
     case TSaveKind::NotLoaded: return TaskMessages::NotLoaded;
     case TSaveKind::FileReadOnly: return TaskMessages::FileReadOnly(path);
     case TSaveKind::ChangedOutside: return TaskMessages::ChangedOutside;
@@ -77,7 +80,7 @@ bool TToolDatabase::Load(bool create) {
     TSetAsideTeller teller(FErr);
     const TLoadResult result = FDatabase.Load(*FSlots, &teller);
     if (result.Ok()) {
-        if (result.ReadOnly) FErr << TaskMessages::ReadOnlyFolder(ParentFolder(FPath)) << '\n';
+        if (result.ReadOnly) FErr << ReadOnlyLoadText(result.ReadOnlyReason, FPath, FDatabase.LockPath()) << '\n';
         return true;
     }
     FErr << LoadFailure(result, FPath) << '\n';
@@ -89,6 +92,6 @@ bool TToolDatabase::Save() { return Report(FDatabase.Save(*FSlots)); }
 bool TToolDatabase::Report(const TSaveResult& result) {
     if (!result.KeptAs.empty() && result.Ok()) FErr << TaskMessages::WholeFileKept(result.KeptAs) << '\n';
     if (result.Ok()) return true;
-    FErr << SaveFailure(result, FPath) << '\n';
+    FErr << SaveFailure(result, FPath, FDatabase.LockPath()) << '\n';
     return false;
 }
