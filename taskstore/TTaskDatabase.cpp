@@ -9,6 +9,7 @@
 #include "platform/FileError.h"
 #include "platform/FileFailure.h"
 #include "platform/FileSystem.h"
+#include "platform/FinalPath.h"
 #include "platform/PathText.h"
 #include "taskstore/DamagedDatabase.h"
 #include "taskstore/LeftoverTempFiles.h"
@@ -52,13 +53,20 @@ TExtractedWorkFile ExtractPrivately(TZLBArchive& archive, int member) {
 
 }  // namespace
 
-TTaskDatabase::TTaskDatabase(std::string path, TZLBArchive& archive)
-    : FPath(std::move(path)),
-      FWorkFile(WorkFilePath(FPath)),
-      FArchive(archive),
-      FLock(DatabaseLock::LockPathFor(FPath)) {}
+TTaskDatabase::TTaskDatabase(std::string path, TZLBArchive& archive) : FPath(std::move(path)), FArchive(archive) {
+    FollowToTheFile();
+}
 
 TTaskDatabase::~TTaskDatabase() = default;
+
+void TTaskDatabase::FollowToTheFile() {
+    // A link may have been pointed elsewhere since; the lock moves with it only between operations.
+    std::string real = FinalFilePath(FPath);
+    if (FLock && real == FReal) return;
+    FReal = std::move(real);
+    FWorkFile = WorkFilePath(FReal);
+    FLock = std::make_unique<DatabaseLock>(DatabaseLock::LockPathFor(FReal));
+}
 
 TLoadResult TTaskDatabase::Load(TTaskSlots& slots, ITaskDatabaseObserver* observer) {
     ITaskDatabaseObserver& report = observer ? *observer : Silent();
@@ -66,17 +74,18 @@ TLoadResult TTaskDatabase::Load(TTaskSlots& slots, ITaskDatabaseObserver* observ
     FLoaded = false;
     FStamp.Forget();
     slots.EmptyAll();
+    FollowToTheFile();
     // No other load or save of this database runs meanwhile, so the work file is ours. Where no lock can be
     // taken (a read-only folder, another user's lock file, a disk without locks) the file is only read:
     // nothing is made, set aside or written beside it, and no save follows.
-    const OperationLockScope lock(FLock, LockTimeoutMs);
+    const OperationLockScope lock(*FLock, LockTimeoutMs);
     if (lock.Outcome() == LockOutcome::HeldByOther) {
         TLoadResult busy;
         busy.Kind = TLoadKind::Busy;
         return busy;
     }
     FLocked = lock.Outcome() == LockOutcome::Taken;
-    if (FLocked) RemoveLeftoverTempFiles(ParentFolder(FPath));
+    if (FLocked) RemoveLeftoverTempFiles(ParentFolder(FReal));
     // A program that does not take the lock (a sync client) may put another file in the database's place
     // while the load runs. The file must be the same one before the archive is opened and after its work
     // file was extracted; otherwise the table could mix two files, and the load runs again on the new one.
@@ -137,7 +146,7 @@ TLoadResult TTaskDatabase::LoadOnce(TTaskSlots& slots, ITaskDatabaseObserver& re
         if (!FLocked && failure == TOpenFailure::Missing) {
             // Nothing to read, and no database may be made without the lock: an empty table, read-only.
             FLoaded = true;
-            MarkReadOnly(result, ReasonOf(FLock.Failure()));
+            MarkReadOnly(result, ReasonOf(FLock->Failure()));
             return result;
         }
         if ((!FLocked || !Repair) && failure == TOpenFailure::Damaged) {
@@ -146,7 +155,7 @@ TLoadResult TTaskDatabase::LoadOnce(TTaskSlots& slots, ITaskDatabaseObserver& re
         }
         switch (failure) {
         case TOpenFailure::Missing: result.Kind = TLoadKind::Created; break;
-        case TOpenFailure::Damaged: try { result.KeptAs = SetDamagedDatabaseAside(FPath);
+        case TOpenFailure::Damaged: try { result.KeptAs = SetDamagedDatabaseAside(FReal);
             } catch (const std::exception&) {
                 result.Kind = TLoadKind::DamagedNotMoved;
                 result.Error = std::current_exception();
@@ -172,7 +181,7 @@ TLoadResult TTaskDatabase::LoadOnce(TTaskSlots& slots, ITaskDatabaseObserver& re
     TExtractedWorkFile work;
     try {
         FExtractedTrailer = FArchive.ArchiveInfo();
-        const int member = FArchive.FindFile(WorkFileMemberName(FPath));
+        const int member = FArchive.FindFile(WorkFileMemberName(FReal));
         work = FLocked ? ExtractWorkFile(FArchive, member, FWorkFile) : ExtractPrivately(FArchive, member);
         FArchive.CloseArchive();
     } catch (const std::exception& error) {
@@ -184,7 +193,7 @@ TLoadResult TTaskDatabase::LoadOnce(TTaskSlots& slots, ITaskDatabaseObserver& re
 bool TTaskDatabase::HoldsWorkFile() {
     // An archive without the work file holds no database: an empty file, or the zeros that a power cut
     // leaves of an unsynced copy, open as an archive of no members. It counts as damaged.
-    return FArchive.FindFile(WorkFileMemberName(FPath)) >= 0;
+    return FArchive.FindFile(WorkFileMemberName(FReal)) >= 0;
 }
 
 TLoadResult TTaskDatabase::LoadFailed(TLoadResult result, const std::exception& error) {
@@ -214,7 +223,7 @@ void TTaskDatabase::ForgetLoadedFile() {
 
 void TTaskDatabase::CreateDatabase(TTaskSlots& slots) {
     // One empty record: slot 0, which the load has just emptied.
-    FArchive.CreateArchive(FPath);
+    FArchive.CreateArchive(FReal);
     FArchive.SetCompressionLevel(fcMaximum);
     FArchive.SetFastDeflate(true);
     WriteSingleRecord(FWorkFile, slots[0]);
@@ -248,7 +257,7 @@ TLoadResult TTaskDatabase::ReadWorkFile(TTaskSlots& slots, ITaskDatabaseObserver
     }
     FLoaded = true;
     if (!FLocked)
-        MarkReadOnly(result, ReasonOf(FLock.Failure()));
+        MarkReadOnly(result, ReasonOf(FLock->Failure()));
     else if (work.ReadOnly)
         MarkReadOnly(result, TReadOnlyReason::Folder);
     FHoldsMore = result.RecordsInFile > TTaskSlots::Count;
@@ -267,7 +276,7 @@ TSaveResult TTaskDatabase::Save(const TTaskSlots& slots) {
         result.ReadOnlyReason = FReadOnlyReason;
         return result;
     }
-    const OperationLockScope lock(FLock, LockTimeoutMs);
+    const OperationLockScope lock(*FLock, LockTimeoutMs);
     if (lock.Outcome() == LockOutcome::HeldByOther) {
         TSaveResult result;
         result.Kind = TSaveKind::Busy;
@@ -277,10 +286,10 @@ TSaveResult TTaskDatabase::Save(const TTaskSlots& slots) {
         // Without the lock another writer could be between its check and its replace: nothing is written.
         TSaveResult result;
         result.Kind = TSaveKind::ReadOnly;
-        result.ReadOnlyReason = ReasonOf(FLock.Failure());
+        result.ReadOnlyReason = ReasonOf(FLock->Failure());
         return result;
     }
-    RemoveLeftoverTempFiles(ParentFolder(FPath));
+    RemoveLeftoverTempFiles(ParentFolder(FReal));
     return SaveLocked(slots);
 }
 
@@ -296,7 +305,7 @@ TSaveResult TTaskDatabase::SaveLocked(const TTaskSlots& slots) {
     };
     // A file the user made read-only is left exactly as it is: no work file, no kept copy, no attempt.
     try {
-        if (IsReadOnlyFile(ResolveLinks(FPath))) {
+        if (IsReadOnlyFile(ResolveLinks(FReal))) {
             result.Kind = TSaveKind::FileReadOnly;
             return result;
         }
@@ -319,7 +328,7 @@ TSaveResult TTaskDatabase::SaveLocked(const TTaskSlots& slots) {
         // The work file is at most 368,000 bytes: small enough to compress whole with the faster deflate.
         FArchive.SetFastDeflate(true);
         KeepWholeFileOnce();
-        if (OnBeforeReplace) OnBeforeReplace(FPath);
+        if (OnBeforeReplace) OnBeforeReplace(FReal);
         PutWorkFileBack();
         // Reopened on the new file: its trailer tells the new file from any other.
         const TZLBArchiveInfo written = FArchive.ArchiveInfo();
@@ -364,12 +373,12 @@ TSaveResult TTaskDatabase::SaveLocked(const TTaskSlots& slots) {
 
 void TTaskDatabase::KeepWholeFileOnce() {
     // Once per loaded file: a save that failed after the copy was made does not make a second one.
-    if (FHoldsMore && FWholeKeptAs.empty()) FWholeKeptAs = KeepWholeDatabase(FPath);
+    if (FHoldsMore && FWholeKeptAs.empty()) FWholeKeptAs = KeepWholeDatabase(FReal);
 }
 
 void TTaskDatabase::PutWorkFileBack() {
     // The work file's member wherever it stands; the archive's other members stay as they are.
-    const int member = FArchive.FindFile(WorkFileMemberName(FPath));
+    const int member = FArchive.FindFile(WorkFileMemberName(FReal));
     if (member >= 0)
         FArchive.ReplaceFile(FWorkFile, member);
     else

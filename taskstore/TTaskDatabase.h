@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/DatabaseLock.h"
@@ -98,7 +99,8 @@ public:
 
 class TTaskDatabase {
 public:
-    // path: the database file; its work file is path + ".unp". The archive component is borrowed and
+    // path: the database file; its work file is path + ".unp", beside the file that path leads to through
+    // links, as are the lock and the versions. The archive component is borrowed and
     // open only inside one load or save.
     TTaskDatabase(std::string path, TZLBArchive& archive);
     ~TTaskDatabase();
@@ -107,7 +109,9 @@ public:
 
     const std::string& Path() const { return FPath; }
     const std::string& WorkFile() const { return FWorkFile; }
-    const std::string& LockPath() const { return FLock.Path(); }
+    const std::string& LockPath() const { return FLock->Path(); }
+    // The file the path leads to (through any links): the lock, the work file and the versions are beside it.
+    const std::string& FinalPath() const { return FReal; }
 
     // Empties the table, then fills it from the database, making a new database where none stands.
     TLoadResult Load(TTaskSlots& slots, ITaskDatabaseObserver* observer = nullptr);
@@ -153,7 +157,11 @@ private:
     // Replaces the work file's member, or adds it when the archive has lost it.
     void PutWorkFileBack();
 
+    // Finds the file the path leads to now, and the lock and work file beside it.
+    void FollowToTheFile();
+
     std::string FPath;
+    std::string FReal;
     std::string FWorkFile;
     TZLBArchive& FArchive;
     bool FLoaded = false;
@@ -164,7 +172,7 @@ private:
     bool FHoldsMore = false;   // the loaded file had more records than the table holds
     std::string FWholeKeptAs;  // where the whole file was copied before a save that drops records
     // Loads and saves of every program that writes this database take turns through it.
-    ordelin::platform::DatabaseLock FLock;
+    std::unique_ptr<ordelin::platform::DatabaseLock> FLock;
     // The file the last load read or the last save wrote.
     TDiskStamp FStamp;
     // The trailer of the archive the running load extracts from.
