@@ -1,6 +1,7 @@
 #include "taskstore/TTaskDatabase.h"
 
 #include <algorithm>
+#include <ctime>
 #include <utility>
 
 #include "archive/EZLBError.h"
@@ -329,6 +330,9 @@ TSaveResult TTaskDatabase::SaveLocked(const TTaskSlots& slots) {
         FArchive.SetFastDeflate(true);
         KeepWholeFileOnce();
         if (OnBeforeReplace) OnBeforeReplace(FReal);
+        // The check above and the replace are moments apart, and a sync client asks for no lock: the file
+        // the new one displaces is looked at once it is out, and put back when it is not the one loaded.
+        const TDisplacedCheck check(*this);
         PutWorkFileBack();
         // Reopened on the new file: its trailer tells the new file from any other.
         const TZLBArchiveInfo written = FArchive.ArchiveInfo();
@@ -344,6 +348,18 @@ TSaveResult TTaskDatabase::SaveLocked(const TTaskSlots& slots) {
         result.Error = std::current_exception();
         // A file its owner made read-only is refused before anything is written.
         const auto* archiveError = dynamic_cast<const EZLBError*>(&error);
+        // The archive refuses to rebuild from a file that no longer ends in the trailer it opened: another
+        // program put a file there after the check above. Nothing was written.
+        const bool movedInBeforeTheCopy =
+            archiveError != nullptr && archiveError->Kind() == TZLBErrorKind::Corrupted && !StillTheFileLoaded();
+        if (archiveError != nullptr &&
+            (archiveError->Kind() == TZLBErrorKind::ChangedOutside || movedInBeforeTheCopy)) {
+            TryRemoveFile(FWorkFile);
+            result.Error = nullptr;
+            result = changedOutside();
+            result.DisplacedKeptAs = FArchive.DisplacedKeptAs();
+            return result;
+        }
         if (archiveError != nullptr && archiveError->Kind() == TZLBErrorKind::ReadOnly) {
             result.Kind = TSaveKind::FileReadOnly;
             result.KeptAs = FWholeKeptAs;
@@ -369,6 +385,34 @@ TSaveResult TTaskDatabase::SaveLocked(const TTaskSlots& slots) {
     // The file now holds the table, records past the 1000 read included no more.
     if (result.Ok()) ForgetLoadedFile();
     return result;
+}
+
+TTaskDatabase::TDisplacedCheck::TDisplacedCheck(TTaskDatabase& database) : FArchive(database.FArchive) {
+    FArchive.OnCheckDisplaced = [&database](const std::string& displaced) {
+        try {
+            return database.FStamp.Is(TDiskStamp::Read(displaced));
+        } catch (const std::exception&) {
+            return false;  // not even readable: certainly not the file loaded
+        }
+    };
+    FArchive.OnKeepDisplaced = [&database](const std::string& displaced) {
+        const std::string name = AsideName(database.FReal, "displaced", std::time(nullptr), NameTaken);
+        RenameFile(displaced, name);
+        return name;
+    };
+}
+
+TTaskDatabase::TDisplacedCheck::~TDisplacedCheck() {
+    FArchive.OnCheckDisplaced = nullptr;
+    FArchive.OnKeepDisplaced = nullptr;
+}
+
+bool TTaskDatabase::StillTheFileLoaded() const {
+    try {
+        return FStamp.Is(TDiskStamp::Read(FPath));
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 void TTaskDatabase::KeepWholeFileOnce() {

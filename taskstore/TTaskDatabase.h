@@ -72,6 +72,9 @@ struct TSaveResult {
     bool Replaced = false;
     std::string KeptAs;  // the whole file was kept here first, since the table held only part of it
     TReadOnlyReason ReadOnlyReason = TReadOnlyReason::None;  // ReadOnly: why
+    // ChangedOutside: the file another program put in the database's place during the save could not be
+    // put back there, and was kept under this name instead.
+    std::string DisplacedKeptAs;
 
     bool Ok() const { return Kind == TSaveKind::Saved; }
 };
@@ -157,6 +160,20 @@ private:
     // Replaces the work file's member, or adds it when the archive has lost it.
     void PutWorkFileBack();
 
+    // For the length of one replace: the archive asks whether the file it displaced is the one loaded.
+    class TDisplacedCheck {
+    public:
+        explicit TDisplacedCheck(TTaskDatabase& database);
+        ~TDisplacedCheck();
+        TDisplacedCheck(const TDisplacedCheck&) = delete;
+        TDisplacedCheck& operator=(const TDisplacedCheck&) = delete;
+
+    private:
+        TZLBArchive& FArchive;
+    };
+
+    // Whether the file at the path is still the one the last load read (or the last save wrote).
+    bool StillTheFileLoaded() const;
     // Finds the file the path leads to now, and the lock and work file beside it.
     void FollowToTheFile();
 

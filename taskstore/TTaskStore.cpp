@@ -148,6 +148,7 @@ bool TTaskStore::Save(const std::string& path, const std::function<void()>& roll
             throw;
         }
         FView.ShowMessage(TaskMessages::ChangedOutside);
+        if (!result.DisplacedKeptAs.empty()) FView.ShowMessage(TaskMessages::DisplacedKept(result.DisplacedKeptAs));
         break;
     case TSaveKind::Busy: FView.ShowMessage(TaskMessages::DatabaseBusy); break;
     case TSaveKind::Failed:

@@ -106,6 +106,12 @@ inline std::string NotAnArchive(const std::string& path) {
            "задания в этот формат командой import";
 }
 
+inline std::string DisplacedKept(const std::string& keptAs) {
+    return "Во время сохранения другая программа (например, синхронизация) заменила файл базы данных. Ее файл "
+           "сохранен под именем \"" +
+           keptAs + "\": восстановите из него задания, которых не хватает";
+}
+
 inline std::string DiskFullOnLoad(const std::string& path) {
     return "Недостаточно места на диске для чтения базы данных \"" + path +
            "\". Файл базы данных оставлен без изменений, база данных не загружена";

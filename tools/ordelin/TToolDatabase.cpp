@@ -93,5 +93,6 @@ bool TToolDatabase::Report(const TSaveResult& result) {
     if (!result.KeptAs.empty() && result.Ok()) FErr << TaskMessages::WholeFileKept(result.KeptAs) << '\n';
     if (result.Ok()) return true;
     FErr << SaveFailure(result, FPath, FDatabase.LockPath()) << '\n';
+    if (!result.DisplacedKeptAs.empty()) FErr << TaskMessages::DisplacedKept(result.DisplacedKeptAs) << '\n';
     return false;
 }
