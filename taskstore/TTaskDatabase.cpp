@@ -9,6 +9,7 @@
 #include "platform/CurrentDirectory.h"
 #include "platform/FileError.h"
 #include "platform/FileFailure.h"
+#include "platform/FileSettle.h"
 #include "platform/FileSystem.h"
 #include "platform/FinalPath.h"
 #include "platform/PathText.h"
@@ -99,7 +100,15 @@ TLoadResult TTaskDatabase::Load(TTaskSlots& slots, ITaskDatabaseObserver* observ
             // Not even looked at: the load tells why, and without a stamp no save trusts the file.
         }
         FExtractedTrailer = TZLBArchiveInfo{};
+        FReadAgain = false;
         TLoadResult result = LoadOnce(slots, report);
+        if (FReadAgain) {
+            // Found half written: it has settled since, and is read again as it stands now.
+            FLoaded = false;
+            slots.EmptyAll();
+            if (attempt < Attempts) continue;
+            return result;
+        }
         FileStamp after;
         try {
             after = TDiskStamp::Read(FPath);
@@ -144,6 +153,15 @@ TLoadResult TTaskDatabase::LoadOnce(TTaskSlots& slots, ITaskDatabaseObserver& re
     }
     if (!opened) {
         FArchive.CloseArchive();
+        if (failure == TOpenFailure::Damaged) {
+            // A file that a program is rewriting in place looks damaged until it is done: it is never set
+            // aside (nor a new database made) while it is still changing.
+            switch (WaitUntilSettled(FPath, SettleLookMs, SettleTimeoutMs)) {
+            case Settle::Still: break;
+            case Settle::Settled: FReadAgain = true; [[fallthrough]];
+            case Settle::Restless: result.Kind = TLoadKind::Busy; return result;
+            }
+        }
         if (!FLocked && failure == TOpenFailure::Missing) {
             // Nothing to read, and no database may be made without the lock: an empty table, read-only.
             FLoaded = true;

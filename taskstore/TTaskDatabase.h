@@ -128,6 +128,11 @@ public:
     // gives up as Busy. One lasts milliseconds; the wait covers a slow disk.
     int LockTimeoutMs = 10000;
 
+    // A file that fails its check is looked at twice this far apart before it counts as damaged, and is
+    // waited for at most this long while it keeps changing (then the load gives up as Busy).
+    int SettleLookMs = 100;
+    int SettleTimeoutMs = 3000;
+
     // Called with the path just before a save puts its new file in the database's place, after every
     // check has passed: the last moment the old file is there to copy. An exception stops the save
     // before anything is written.
@@ -186,6 +191,8 @@ private:
     TReadOnlyReason FReadOnlyReason = TReadOnlyReason::None;
     // The running load holds the lock: it may make, set aside and write beside the database.
     bool FLocked = false;
+    // The running attempt found the file half written and waited for it: the load starts over.
+    bool FReadAgain = false;
     bool FHoldsMore = false;   // the loaded file had more records than the table holds
     std::string FWholeKeptAs;  // where the whole file was copied before a save that drops records
     // Loads and saves of every program that writes this database take turns through it.
