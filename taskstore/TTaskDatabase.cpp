@@ -118,7 +118,7 @@ TLoadResult TTaskDatabase::Load(TTaskSlots& slots, ITaskDatabaseObserver* observ
         const bool created = result.Kind == TLoadKind::Created || result.Kind == TLoadKind::DamagedReplaced;
         // Nothing there before or after: a load without the lock read nothing and made nothing.
         const bool absent = !before.Exists && !after.Exists;
-        const bool unchanged = absent || ((created || before == after) &&
+        const bool unchanged = absent || ((created || TDiskStamp::SameContents(before, after)) &&
                                           (!result.Ok() || TDiskStamp::HasTrailer(after, FExtractedTrailer)));
         if (unchanged) {
             if (result.Ok()) FStamp.Remember(after);
