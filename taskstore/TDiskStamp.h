@@ -18,6 +18,10 @@ public:
     // Whether a stamp's last bytes are this archive trailer: the file is the archive that was opened.
     static bool HasTrailer(const ordelin::platform::FileStamp& stamp, const TZLBArchiveInfo& trailer);
 
+    // Whether the file ends in something an archive could have written as its trailer: a damaged archive
+    // does, another program's file (a CSV, a text) does not.
+    static bool PlausibleTrailer(const ordelin::platform::FileStamp& stamp);
+
     void Remember(const ordelin::platform::FileStamp& stamp) {
         FStamp = stamp;
         FKnown = stamp.Exists;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <optional>
 #include <utility>
 
 #include "archive/EZLBError.h"
@@ -38,6 +39,23 @@ TReadOnlyReason ReasonOf(LockFailure failure) {
     case LockFailure::Refused: break;
     }
     return TReadOnlyReason::LockRefused;
+}
+
+// What the load refuses at once, before the lock: nothing of it is touched, nothing made beside it.
+std::optional<TLoadKind> RefusedPathKind(const std::string& path) {
+    try {
+        switch (QueryPath(path)) {
+        case PathKind::Directory: return TLoadKind::FolderInPlace;
+        case PathKind::Other: return TLoadKind::NotAFile;
+        case PathKind::DanglingLink: return TLoadKind::DanglingLink;
+        case PathKind::Missing:
+        case PathKind::RegularFile: break;
+        }
+    } catch (const std::exception&) {
+        // The system cannot say what stands there (a flaky network folder): left as it is, as the open would be.
+        return TLoadKind::Unreadable;
+    }
+    return std::nullopt;
 }
 
 // A work file of the user's own in the temporary folder: a load without the lock may not write beside
@@ -77,6 +95,13 @@ TLoadResult TTaskDatabase::Load(TTaskSlots& slots, ITaskDatabaseObserver* observ
     FStamp.Forget();
     slots.EmptyAll();
     FollowToTheFile();
+    // What stands at the path is looked at before anything is made beside it (the lock file): a folder or a
+    // device given as the database gets nothing written next to it.
+    if (const std::optional<TLoadKind> refused = RefusedPathKind(FPath)) {
+        TLoadResult result;
+        result.Kind = *refused;
+        return result;
+    }
     // No other load or save of this database runs meanwhile, so the work file is ours. Where no lock can be
     // taken (a read-only folder, another user's lock file, a disk without locks) the file is only read:
     // nothing is made, set aside or written beside it, and no save follows.
@@ -170,6 +195,11 @@ TLoadResult TTaskDatabase::LoadOnce(TTaskSlots& slots, ITaskDatabaseObserver& re
         }
         if ((!FLocked || !Repair) && failure == TOpenFailure::Damaged) {
             result.Kind = TLoadKind::DamagedLeft;
+            // Another program's file given by mistake is not called a damaged database.
+            try {
+                if (!TDiskStamp::PlausibleTrailer(TDiskStamp::Read(FPath))) result.Kind = TLoadKind::NotAnArchive;
+            } catch (const std::exception&) {
+            }
             return result;
         }
         switch (failure) {

@@ -87,6 +87,13 @@ bool TToolDatabase::Load(bool create) {
     return false;
 }
 
+bool TToolDatabase::LoadToRead() {
+    FDatabase.Repair = false;
+    const bool loaded = Load(false);
+    FDatabase.Repair = true;
+    return loaded;
+}
+
 bool TToolDatabase::Save() { return Report(FDatabase.Save(*FSlots)); }
 
 bool TToolDatabase::Report(const TSaveResult& result) {
