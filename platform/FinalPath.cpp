@@ -22,6 +22,10 @@ namespace ordelin::platform {
 
 std::string FinalFilePath(const std::string& Path) noexcept {
     try {
+        // Only a link at the file itself leads elsewhere: a folder's junction leaves the lock beside the same
+        // file either way, and the path keeps the spelling the user gave.
+        const DWORD attributes = GetFileAttributesW(ToWide(Path).c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return Path;
         // No access asked for: only the name is wanted, and no sharing mode of another program refuses it.
         HANDLE h = CreateFileW(ToWide(Path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);

@@ -56,17 +56,27 @@ TEST_P(CheckedReplace, EveryFileThatStoodAtTheNameIsThereOrKept) {
 
 const auto Nothing = [](const fs::path&) {};
 
-INSTANTIATE_TEST_SUITE_P(
-    Deliveries, CheckedReplace,
-    ::testing::Values(DeliveryRow{"TheFileLoaded", Nothing, true, ReplaceCheck::Replaced, "new", ""},
-                      DeliveryRow{"ADeliveryBeforeTheReplace", Nothing, false, ReplaceCheck::PutBack, "delivered", ""},
-                      DeliveryRow{"ASecondDeliveryWhileTheFirstIsLookedAt",
-                                  [](const fs::path& root) {
-                                      testsupport::WriteFileBytes((root / "second").string(), "second");
-                                      fs::rename(root / "second", root / "db");
-                                  },
-                                  false, ReplaceCheck::Kept, "delivered", "second"}),
-    [](const ::testing::TestParamInfo<DeliveryRow>& info) { return std::string(info.param.Name); });
+const auto SecondDelivery = [](const fs::path& root) {
+    testsupport::WriteFileBytes((root / "second").string(), "second");
+    fs::rename(root / "second", root / "db");
+};
+
+const DeliveryRow DeliveryRows[] = {
+    {"TheFileLoaded", Nothing, true, ReplaceCheck::Replaced, "new", ""},
+#ifdef _WIN32
+    // Windows cannot swap back: the new file stays and what it displaced is kept.
+    {"ADeliveryBeforeTheReplace", Nothing, false, ReplaceCheck::Kept, "new", "delivered"},
+    {"ASecondDeliveryWhileTheFirstIsLookedAt", SecondDelivery, false, ReplaceCheck::Kept, "second", "delivered"},
+#else
+    {"ADeliveryBeforeTheReplace", Nothing, false, ReplaceCheck::PutBack, "delivered", ""},
+    {"ASecondDeliveryWhileTheFirstIsLookedAt", SecondDelivery, false, ReplaceCheck::Kept, "delivered", "second"},
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Deliveries, CheckedReplace, ::testing::ValuesIn(DeliveryRows),
+                         [](const ::testing::TestParamInfo<DeliveryRow>& info) {
+                             return std::string(info.param.Name);
+                         });
 
 class CheckedReplaceFailure : public ScratchFolderTest {};
 
