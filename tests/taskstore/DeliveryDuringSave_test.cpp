@@ -56,13 +56,7 @@ TEST_F(DeliveryDuringSave, TheDeliveryIsNeverOverwritten) {
     const TSaveResult saved = db.Save(slots);
     ASSERT_TRUE(delivered);
     EXPECT_EQ(saved.Kind, TSaveKind::ChangedOutside);
-#ifdef _WIN32
-    // No exchange on Windows: the delivery comes out as the replace's backup and is kept beside the file.
-    ASSERT_FALSE(saved.DisplacedKeptAs.empty());
-    fs::rename(saved.DisplacedKeptAs, Db());
-#else
     EXPECT_TRUE(saved.DisplacedKeptAs.empty());
-#endif
     EXPECT_EQ(TextsOnDisk(), (std::vector<std::string>{"old", "theirs"}));
     EXPECT_FALSE(fs::exists(WorkFile()));
     EXPECT_FALSE(db.Loaded());
