@@ -178,11 +178,12 @@ TLoadResult TTaskDatabase::LoadOnce(TTaskSlots& slots, ITaskDatabaseObserver& re
     }
     if (!opened) {
         FArchive.CloseArchive();
-        if (failure == TOpenFailure::Damaged) {
+        // Unreadable too: on Windows a program writing the file in place shuts the load out while it writes.
+        if (failure == TOpenFailure::Damaged || failure == TOpenFailure::Unreadable) {
             // A file that a program is rewriting in place looks damaged until it is done: it is never set
             // aside (nor a new database made) while it is still changing.
             switch (WaitUntilSettled(FPath, SettleLookMs, SettleTimeoutMs)) {
-            case Settle::Still: break;
+            case Settle::Still: break;  // really damaged, or out of reach: told as ever
             case Settle::Settled: FReadAgain = true; [[fallthrough]];
             case Settle::Restless: result.Kind = TLoadKind::Busy; return result;
             }

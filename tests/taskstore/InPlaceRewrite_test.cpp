@@ -3,14 +3,11 @@
 // database over it. A file that keeps changing past the wait is left alone (Busy).
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,21 +39,26 @@ protected:
     // the file to their length. Started is set once half of it is written: the file is damaged from then.
     // With noise, the pieces are garbage until stop is set, and only then the bytes themselves.
     void RewriteInPlace(const std::string& bytes, std::size_t piece, int pauseMs, const std::atomic<bool>* stop) {
-        const int fd = ::open(P("Ordelin.dat").c_str(), O_WRONLY);
-        ASSERT_GE(fd, 0);
-        const std::string noise(bytes.size(), 'z');
-        for (bool last = stop == nullptr;; last = stop->load()) {
-            const std::string& what = last ? bytes : noise;
-            for (std::size_t at = 0; at < bytes.size(); at += piece) {
-                const std::size_t n = std::min(piece, bytes.size() - at);
-                ASSERT_EQ(::pwrite(fd, what.data() + at, n, static_cast<off_t>(at)), static_cast<ssize_t>(n));
-                if (at >= bytes.size() / 2) Started = true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        {
+            // In place: opened for update, never truncated or replaced.
+            std::fstream file(P("Ordelin.dat"), std::ios::binary | std::ios::in | std::ios::out);
+            ASSERT_TRUE(file.is_open());
+            const std::string noise(bytes.size(), 'z');
+            for (bool last = stop == nullptr;; last = stop->load()) {
+                const std::string& what = last ? bytes : noise;
+                for (std::size_t at = 0; at < bytes.size(); at += piece) {
+                    const std::size_t n = std::min(piece, bytes.size() - at);
+                    file.seekp(static_cast<std::streamoff>(at));
+                    file.write(what.data() + at, static_cast<std::streamsize>(n));
+                    file.flush();
+                    ASSERT_TRUE(file.good());
+                    if (at >= bytes.size() / 2) Started = true;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+                }
+                if (last) break;
             }
-            if (last) break;
         }
-        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(bytes.size())), 0);
-        ::close(fd);
+        fs::resize_file(P("Ordelin.dat"), bytes.size());
     }
 
     std::vector<std::string> LeftBeside() const {
@@ -67,6 +69,13 @@ protected:
         }
         std::sort(names.begin(), names.end());
         return names;
+    }
+
+    // Bounded: a writer that failed to start fails the test instead of keeping it waiting.
+    void WaitUntilStarted() const {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!Started && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+        ASSERT_TRUE(Started) << "the writer never got going";
     }
 
     std::atomic<bool> Started{false};
@@ -80,7 +89,7 @@ TEST_F(InPlaceRewrite, AFileHalfWrittenIsReadOnceItSettles) {
     const std::string after = DatabaseOf({"old", "theirs", "more of theirs"});
     Put("Ordelin.dat", before);
     std::thread writer([&] { RewriteInPlace(after, 8, 3, nullptr); });
-    while (!Started) std::this_thread::yield();
+    WaitUntilStarted();
 
     TZLBArchive archive;
     TTaskDatabase db(P("Ordelin.dat"), archive);
@@ -103,7 +112,7 @@ TEST_F(InPlaceRewrite, AFileThatNeverStopsChangingIsLeftAsItIs) {
     Put("Ordelin.dat", before);
     std::atomic<bool> stop{false};
     std::thread writer([&] { RewriteInPlace(after, 8, 2, &stop); });
-    while (!Started) std::this_thread::yield();
+    WaitUntilStarted();
 
     TZLBArchive archive;
     TTaskDatabase db(P("Ordelin.dat"), archive);
@@ -131,5 +140,3 @@ TEST_F(InPlaceRewrite, AFileThatIsStillAndDamagedIsSetAsideAsBefore) {
 }
 
 }  // namespace
-
-#endif
