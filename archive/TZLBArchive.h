@@ -91,8 +91,9 @@ public:
     // through OnKeepDisplaced) and the rewrite fails with ChangedOutside. See platform/CheckedReplace.h.
     std::function<bool(const std::string& Displaced)> OnCheckDisplaced;
     std::function<std::string(const std::string& Displaced)> OnKeepDisplaced;
-    // Where the last rewrite that failed with ChangedOutside kept the displaced file; empty when it was
-    // put back in its place.
+    // Where the last rewrite kept a displaced file that was not the one expected: after ChangedOutside, or
+    // after a rewrite that succeeded but could not put that file back (it is kept instead); empty when
+    // there was none or it was put back in its place.
     const std::string& DisplacedKeptAs() const { return FDisplacedKeptAs; }
 
 private:

@@ -171,6 +171,7 @@ std::string TZLBArchive::WritableTarget() {
 
 void TZLBArchive::SwapAndReopen(const std::string& TempName, const std::function<void()>& Rollback) {
     bool displacedOther = false;
+    FDisplacedKeptAs.clear();
     try {
         if (!FNewArchive && OnCheckDisplaced) {
             const auto keep = [this](const std::string& path) {
@@ -178,7 +179,7 @@ void TZLBArchive::SwapAndReopen(const std::string& TempName, const std::function
             };
             const fsys::CheckedReplaceResult done =
                 fsys::ReplaceIfUnchanged(TempName, WritableTarget(), OnCheckDisplaced, keep);
-            displacedOther = done.Outcome != fsys::ReplaceCheck::Replaced;
+            displacedOther = done.Outcome == fsys::ReplaceCheck::PutBack || done.Outcome == fsys::ReplaceCheck::Kept;
             FDisplacedKeptAs = done.KeptAs;
         } else if (FNewArchive) {
             // A new archive never takes the place of anything that has come to stand at its name.

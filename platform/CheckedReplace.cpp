@@ -26,9 +26,10 @@ namespace ordelin::platform {
 
 namespace {
 
-CheckedReplaceResult KeepIt(const std::string& path, const std::function<std::string(const std::string& path)>& keep) {
+CheckedReplaceResult KeepIt(const std::string& path, const std::function<std::string(const std::string& path)>& keep,
+                            ReplaceCheck outcome) {
     CheckedReplaceResult result;
-    result.Outcome = ReplaceCheck::Kept;
+    result.Outcome = outcome;
     try {
         result.KeptAs = keep(path);
     } catch (...) {
@@ -77,7 +78,7 @@ CheckedReplaceResult ReplaceIfUnchanged(const std::string& Source, const std::st
         return {};
     }
     // Windows has no exchange: the new file stays, and the one it displaced is kept.
-    return KeepIt(backup, Keep);
+    return KeepIt(backup, Keep, ReplaceCheck::ReplacedAndKept);
 }
 
 #else
@@ -120,7 +121,7 @@ CheckedReplaceResult ReplaceByTwoRenames(const std::string& Source, const std::s
         result.Outcome = placed ? ReplaceCheck::Replaced : ReplaceCheck::PutBack;
         return result;
     }
-    return KeepIt(backup, Keep);
+    return KeepIt(backup, Keep, placed ? ReplaceCheck::ReplacedAndKept : ReplaceCheck::Kept);
 }
 
 }  // namespace
@@ -140,18 +141,20 @@ CheckedReplaceResult ReplaceIfUnchanged(const std::string& Source, const std::st
             SyncDirectory(ParentFolder(Target));
             return {};
         }
-        if (Exchange(Source, Target) == 0) {
-            // Source names what stood at Target a moment ago: the new file, unless yet another one came.
+        if (Exchange(Source, Target) != 0) {
+            // The new file stays where it is; what it displaced must not be lost.
             SyncDirectory(ParentFolder(Target));
-            if (SameFile(Source, made)) {
-                TryRemoveFile(Source);
-                CheckedReplaceResult result;
-                result.Outcome = ReplaceCheck::PutBack;
-                return result;
-            }
+            return KeepIt(Source, Keep, ReplaceCheck::ReplacedAndKept);
         }
+        // Source names what stood at Target a moment ago: the new file, unless yet another one came.
         SyncDirectory(ParentFolder(Target));
-        return KeepIt(Source, Keep);
+        if (SameFile(Source, made)) {
+            TryRemoveFile(Source);
+            CheckedReplaceResult result;
+            result.Outcome = ReplaceCheck::PutBack;
+            return result;
+        }
+        return KeepIt(Source, Keep, ReplaceCheck::Kept);
     }
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) ThrowFileError("Cannot replace file", Target, errno);
 #endif

@@ -14,7 +14,9 @@ namespace ordelin::platform {
 enum class ReplaceCheck {
     Replaced,  // the new file stands at Target; what came out was the file expected and is gone
     PutBack,   // what came out was not expected: it stands at Target again, the new file is gone
-    Kept,      // what came out was not expected and could not be put back: it was kept (KeptAs)
+    Kept,      // what came out was not expected, and the new file is not in place: what came out was kept (KeptAs)
+    ReplacedAndKept,  // the new file stands at Target; what came out was not expected and was kept (KeptAs),
+                      // since it could not be put back (Windows, or no exchange on this disk)
 };
 
 struct CheckedReplaceResult {

@@ -383,6 +383,8 @@ TSaveResult TTaskDatabase::SaveLocked(const TTaskSlots& slots) {
         // the new one displaces is looked at once it is out, and put back when it is not the one loaded.
         const TDisplacedCheck check(*this);
         PutWorkFileBack();
+        // Saved; a file another program had put there just before could not be put back, and was kept.
+        result.DisplacedKeptAs = FArchive.DisplacedKeptAs();
         // Reopened on the new file: its trailer tells the new file from any other.
         const TZLBArchiveInfo written = FArchive.ArchiveInfo();
         FArchive.CloseArchive();

@@ -72,8 +72,9 @@ struct TSaveResult {
     bool Replaced = false;
     std::string KeptAs;  // the whole file was kept here first, since the table held only part of it
     TReadOnlyReason ReadOnlyReason = TReadOnlyReason::None;  // ReadOnly: why
-    // ChangedOutside: the file another program put in the database's place during the save could not be
-    // put back there, and was kept under this name instead.
+    // A file another program put in the database's place during the save could not be put back there and
+    // was kept under this name instead: with ChangedOutside (the save's file is not in place), or with
+    // Saved where the system cannot swap files back (the save's file is in place).
     std::string DisplacedKeptAs;
 
     bool Ok() const { return Kind == TSaveKind::Saved; }

@@ -131,6 +131,7 @@ bool TTaskStore::Save(const std::string& path, const std::function<void()>& roll
     const TSaveResult result = DatabaseAt(path).Save(TaskSlots);
     if (result.Ok()) {
         if (!result.KeptAs.empty()) FView.ShowMessage(TaskMessages::WholeFileKept(result.KeptAs));
+        if (!result.DisplacedKeptAs.empty()) FView.ShowMessage(TaskMessages::DisplacedKept(result.DisplacedKeptAs));
         return true;
     }
     // The user is told the change failed: it must not stay in the table for a later save to write.

@@ -65,8 +65,9 @@ const DeliveryRow DeliveryRows[] = {
     {"TheFileLoaded", Nothing, true, ReplaceCheck::Replaced, "new", ""},
 #ifdef _WIN32
     // Windows cannot swap back: the new file stays and what it displaced is kept.
-    {"ADeliveryBeforeTheReplace", Nothing, false, ReplaceCheck::Kept, "new", "delivered"},
-    {"ASecondDeliveryWhileTheFirstIsLookedAt", SecondDelivery, false, ReplaceCheck::Kept, "second", "delivered"},
+    {"ADeliveryBeforeTheReplace", Nothing, false, ReplaceCheck::ReplacedAndKept, "new", "delivered"},
+    {"ASecondDeliveryWhileTheFirstIsLookedAt", SecondDelivery, false, ReplaceCheck::ReplacedAndKept, "second",
+     "delivered"},
 #else
     {"ADeliveryBeforeTheReplace", Nothing, false, ReplaceCheck::PutBack, "delivered", ""},
     {"ASecondDeliveryWhileTheFirstIsLookedAt", SecondDelivery, false, ReplaceCheck::Kept, "delivered", "second"},

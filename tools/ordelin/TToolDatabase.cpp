@@ -98,8 +98,7 @@ bool TToolDatabase::Save() { return Report(FDatabase.Save(*FSlots)); }
 
 bool TToolDatabase::Report(const TSaveResult& result) {
     if (!result.KeptAs.empty() && result.Ok()) FErr << TaskMessages::WholeFileKept(result.KeptAs) << '\n';
-    if (result.Ok()) return true;
-    FErr << SaveFailure(result, FPath, FDatabase.LockPath()) << '\n';
+    if (!result.Ok()) FErr << SaveFailure(result, FPath, FDatabase.LockPath()) << '\n';
     if (!result.DisplacedKeptAs.empty()) FErr << TaskMessages::DisplacedKept(result.DisplacedKeptAs) << '\n';
-    return false;
+    return result.Ok();
 }
