@@ -86,6 +86,15 @@ public:
     TNotifyEvent OnArchiveOpened;
     TErrorLogEvent OnErrorLogged;  // never raised
     TProgressEvent OnProgress;
+    // When assigned, a rewrite of an existing archive asks it about the file its new file displaced (at
+    // the path given): false means another program put that file there, so it is put back (or kept
+    // through OnKeepDisplaced) and the rewrite fails with ChangedOutside. See platform/CheckedReplace.h.
+    std::function<bool(const std::string& Displaced)> OnCheckDisplaced;
+    std::function<std::string(const std::string& Displaced)> OnKeepDisplaced;
+    // Where the last rewrite kept a displaced file that was not the one expected: after ChangedOutside, or
+    // after a rewrite that succeeded but could not put that file back (it is kept instead); empty when
+    // there was none or it was put back in its place.
+    const std::string& DisplacedKeptAs() const { return FDisplacedKeptAs; }
 
 private:
     ordelin::platform::File OpenArchiveForReading();
@@ -114,6 +123,7 @@ private:
     // create is no archive to rewrite.
     bool FHoldsArchive = false;
     std::string FArchiveName;
+    std::string FDisplacedKeptAs;
     TZLBArchiveInfo FInfo{};
     std::vector<std::unique_ptr<TZLBFileEntry>> FFileList;
     TFileCompressionLevel FCompressionLevel = fcDefault;

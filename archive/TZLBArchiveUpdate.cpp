@@ -14,6 +14,7 @@
 #include "platform/Cp1251.h"
 #include "platform/File.h"
 #include "platform/FileError.h"
+#include "platform/CheckedReplace.h"
 #include "platform/FileSystem.h"
 
 namespace fsys = ordelin::platform;
@@ -169,8 +170,18 @@ std::string TZLBArchive::WritableTarget() {
 }
 
 void TZLBArchive::SwapAndReopen(const std::string& TempName, const std::function<void()>& Rollback) {
+    bool displacedOther = false;
+    FDisplacedKeptAs.clear();
     try {
-        if (FNewArchive) {
+        if (!FNewArchive && OnCheckDisplaced) {
+            const auto keep = [this](const std::string& path) {
+                return OnKeepDisplaced ? OnKeepDisplaced(path) : path;
+            };
+            const fsys::CheckedReplaceResult done =
+                fsys::ReplaceIfUnchanged(TempName, WritableTarget(), OnCheckDisplaced, keep);
+            displacedOther = done.Outcome == fsys::ReplaceCheck::PutBack || done.Outcome == fsys::ReplaceCheck::Kept;
+            FDisplacedKeptAs = done.KeptAs;
+        } else if (FNewArchive) {
             // A new archive never takes the place of anything that has come to stand at its name.
             fsys::RenameFile(TempName, FArchiveName);
             fsys::SyncDirectory(fsys::ParentFolder(FArchiveName));
@@ -193,6 +204,12 @@ void TZLBArchive::SwapAndReopen(const std::string& TempName, const std::function
         throw;
     }
     const std::string name = FArchiveName;
+    if (displacedOther) {
+        // The file at the name is not the one this registry describes, whichever it is now.
+        Rollback();
+        CloseArchive();
+        throw EZLBError(TZLBErrorKind::ChangedOutside, "Archive file was replaced by another program (" + name + ")");
+    }
     CloseArchive();
     OpenArchive(name);
 }

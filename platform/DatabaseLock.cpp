@@ -18,6 +18,7 @@
 #else
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -46,11 +47,22 @@ DatabaseLock::~DatabaseLock() {
 
 bool DatabaseLock::EnsureOpen() {
     if (FHandle) return true;
+    const std::wstring path = ToWide(FPath);
     // Shared with everyone: other copies open the same file to lock their own ranges.
-    HANDLE h = CreateFileW(ToWide(FPath).c_str(), GENERIC_READ | GENERIC_WRITE,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
+    HANDLE h =
+        CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        const bool standing = GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+        if (error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND || error == ERROR_INVALID_NAME)
+            FFailure = LockFailure::FolderMissing;
+        else if (error == ERROR_WRITE_PROTECT || (!standing && error == ERROR_ACCESS_DENIED))
+            FFailure = LockFailure::FolderReadOnly;
+        else
+            FFailure = LockFailure::Refused;
+        return false;
+    }
     FHandle = h;
     return true;
 }
@@ -85,14 +97,41 @@ DatabaseLock::~DatabaseLock() {
     if (FFd >= 0) ::close(FFd);  // closing the only descriptor of the description releases its ranges
 }
 
+namespace {
+
+int OpenLockFile(const std::string& path, int flags) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags, 0660);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+}  // namespace
+
 bool DatabaseLock::EnsureOpen() {
     if (FFd >= 0) return true;
     // Never through a link: a planted one would have us create or lock a file elsewhere.
-    int fd;
-    do {
-        fd = ::open(FPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return false;
+    constexpr int Flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW;
+    int fd = OpenLockFile(FPath, Flags | O_CREAT | O_EXCL);
+    if (fd >= 0) {
+        // The umask would take the group's write away; the folder's group (setgid) is the system's choice.
+        (void)::fchmod(fd, 0660);
+    } else if (errno == EEXIST) {
+        fd = OpenLockFile(FPath, Flags);
+    }
+    if (fd < 0) {
+        const int error = errno;
+        struct stat st;
+        const bool standing = ::lstat(FPath.c_str(), &st) == 0;
+        if (error == ENOENT || error == ENOTDIR)
+            FFailure = LockFailure::FolderMissing;
+        else if (error == EROFS || (!standing && (error == EACCES || error == EPERM)))
+            FFailure = LockFailure::FolderReadOnly;
+        else
+            FFailure = LockFailure::Refused;
+        return false;
+    }
     FFd = fd;
     return true;
 }
@@ -139,6 +178,7 @@ void DatabaseLock::Unlock(LockRange range) noexcept {
 LockOutcome DatabaseLock::TryLock(LockRange range) { return Lock(range, 0); }
 
 LockOutcome DatabaseLock::Lock(LockRange range, int timeoutMs) {
+    FFailure = LockFailure::None;
     if (Holds(range)) return LockOutcome::Taken;
     if (!EnsureOpen()) return LockOutcome::Unavailable;
     using Clock = std::chrono::steady_clock;
@@ -156,6 +196,7 @@ LockOutcome DatabaseLock::Lock(LockRange range, int timeoutMs) {
             return LockOutcome::Taken;
         }
         if (attempt == Attempt::Failed) {
+            FFailure = LockFailure::Refused;  // a disk that keeps no locks
             CloseIfIdle();
             return LockOutcome::Unavailable;
         }

@@ -4,6 +4,8 @@
 // now, so that two windows never share a database and two writers never interleave. The locks belong to
 // the open file (OFD locks on POSIX, LockFileEx on Windows): the system drops them when the process ends,
 // however it ends, and two locks taken in one process exclude each other as they would across processes.
+// A write lock needs a file open for writing, so the file is made 0660 in the folder's group: in a folder
+// shared by a group (2775) the next member can open the lock that the first one made.
 #include <string>
 
 namespace ordelin::platform {
@@ -17,6 +19,14 @@ enum class LockOutcome {
     Taken,        // the range is ours until Unlock or the end of the process
     HeldByOther,  // another process (or another lock object) holds it
     Unavailable,  // the lock file cannot be opened or locked here (a read-only folder, no locks on this disk)
+};
+
+// Why the lock was Unavailable, so that the user can be told what to do about it.
+enum class LockFailure {
+    None,
+    FolderReadOnly,  // no lock file yet, and the folder refuses to have one made
+    FolderMissing,   // the lock file's folder is not there
+    Refused,         // a lock file stands but cannot be opened for writing (another user's, a folder) or locked
 };
 
 class DatabaseLock {
@@ -35,6 +45,8 @@ public:
     LockOutcome Lock(LockRange range, int timeoutMs);
     void Unlock(LockRange range) noexcept;
     bool Holds(LockRange range) const { return (FHeld & Bit(range)) != 0; }
+    // Why the last attempt that ended Unavailable did; None after one that did not.
+    LockFailure Failure() const { return FFailure; }
 
     // The lock file beside the database at databasePath.
     static std::string LockPathFor(const std::string& databasePath);
@@ -46,6 +58,7 @@ private:
 
     std::string FPath;
     unsigned FHeld = 0;
+    LockFailure FFailure = LockFailure::None;
 #ifdef _WIN32
     void* FHandle = nullptr;
 #else

@@ -38,6 +38,12 @@ bool TDatabaseSession::Loaded() const { return FDatabase && FDatabase->Loaded();
 
 bool TDatabaseSession::ReadOnly() const { return FDatabase && FDatabase->ReadOnly(); }
 
+TReadOnlyReason TDatabaseSession::ReadOnlyReason() const {
+    return FDatabase ? FDatabase->ReadOnlyReason() : TReadOnlyReason::None;
+}
+
+void TDatabaseSession::Repair(bool repair) { Database().Repair = repair; }
+
 std::shared_ptr<const TTableImage> TDatabaseSession::DiskImage() const { return Loaded() ? FImage : nullptr; }
 
 TLoadResult TDatabaseSession::Load(TTaskSlots& slots, ITaskDatabaseObserver* observer) {

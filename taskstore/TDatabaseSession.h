@@ -65,8 +65,13 @@ public:
     TSaveResult Save(const TTaskSlots& slots);
     // Whether the last load read this database to its end (and no save has lost it since).
     bool Loaded() const;
-    // Whether the last load could only read: the folder refuses writes.
+    // Whether the last load could only read: the folder refuses writes, or the lock cannot be had.
     bool ReadOnly() const;
+    // Why, while ReadOnly.
+    TReadOnlyReason ReadOnlyReason() const;
+    // Off for a command that only reads: a damaged file or one that is no archive is left as it is and
+    // refused, never set aside, replaced or made (see TTaskDatabase::Repair).
+    void Repair(bool repair);
     // The table the file holds, as the last load read it or the last save wrote it; null while the
     // session does not know it (not loaded, or a save left the file unknown).
     std::shared_ptr<const TTableImage> DiskImage() const;

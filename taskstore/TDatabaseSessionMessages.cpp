@@ -8,7 +8,10 @@
 
 #include "platform/FileError.h"
 #include "platform/FileFailure.h"
+#include "platform/DatabaseLock.h"
+#include "platform/FinalPath.h"
 #include "platform/PathText.h"
+#include "taskstore/ReadOnlyReasonText.h"
 #include "taskstore/TDatabaseSession.h"
 #include "taskstore/TaskMessages.h"
 
@@ -52,6 +55,20 @@ bool IsFileLayerFailure(const std::exception_ptr& error) {
 
 TOutcomeMessage Say(std::string text) { return {std::move(text), nullptr}; }
 
+// Two things to tell at once go in one message, the first first.
+std::string Both(const std::string& first, const std::string& second) {
+    if (first.empty()) return second;
+    if (second.empty()) return first;
+    return first + "\n\n" + second;
+}
+
+// The lock file sits beside the file the links lead to, as the database finds it.
+std::string LockPathOf(const std::string& path) { return DatabaseLock::LockPathFor(FinalFilePath(path)); }
+
+std::string DisplacedText(const TSaveResult& result) {
+    return result.DisplacedKeptAs.empty() ? std::string() : TaskMessages::DisplacedKept(result.DisplacedKeptAs);
+}
+
 }  // namespace
 
 TOutcomeMessage TDatabaseSession::LoadMessage(const TLoadResult& result, const std::string& path,
@@ -62,12 +79,14 @@ TOutcomeMessage TDatabaseSession::LoadMessage(const TLoadResult& result, const s
     case TLoadKind::Created:
     case TLoadKind::DamagedReplaced:
         // The set-aside itself is told as it happens (ITaskDatabaseObserver::SetAside).
-        return Say(result.ReadOnly ? TaskMessages::ReadOnlyFolder(ParentFolder(path)) : std::string());
+        return Say(result.ReadOnly ? ReadOnlyLoadText(result.ReadOnlyReason, path, LockPathOf(path)) : std::string());
     case TLoadKind::DamagedNotMoved: return Say(TaskMessages::DamagedNotMoved(path));
     case TLoadKind::FolderInPlace: return Say(TaskMessages::FolderInPlace(path));
     case TLoadKind::Unreadable: return Say(TaskMessages::Unreadable(path));
     case TLoadKind::DanglingLink: return Say(TaskMessages::DanglingLink(path));
     case TLoadKind::NotAFile: return Say(TaskMessages::NotAFile(path));
+    case TLoadKind::DamagedLeft: return Say(TaskMessages::DamagedLeft(path));
+    case TLoadKind::NotAnArchive: return Say(TaskMessages::NotAnArchive(path));
     case TLoadKind::Busy: return Say(TaskMessages::DatabaseBusyNotLoaded);
     case TLoadKind::DiskFull: return Say(TaskMessages::DiskFullOnLoad(path));
     case TLoadKind::Failed: {
@@ -91,12 +110,14 @@ TOutcomeMessage TDatabaseSession::SaveMessage(const TSaveResult& result, const s
                                               TMessageAudience audience) {
     switch (result.Kind) {
     case TSaveKind::Saved:
-        return Say(result.KeptAs.empty() ? std::string() : TaskMessages::WholeFileKept(result.KeptAs, result.TasksWritten));
+        return Say(Both(
+            result.KeptAs.empty() ? std::string() : TaskMessages::WholeFileKept(result.KeptAs, result.TasksWritten),
+            DisplacedText(result)));
     case TSaveKind::NotLoaded: return Say(TaskMessages::NotLoaded);
     case TSaveKind::FileReadOnly: return Say(TaskMessages::FileReadOnly(path));
-    case TSaveKind::ChangedOutside: return Say(TaskMessages::ChangedOutside);
+    case TSaveKind::ChangedOutside: return Say(Both(TaskMessages::ChangedOutside, DisplacedText(result)));
     case TSaveKind::Busy: return Say(TaskMessages::DatabaseBusy);
-    case TSaveKind::ReadOnly: return Say(TaskMessages::NotSavedReadOnly(ParentFolder(path)));
+    case TSaveKind::ReadOnly: return Say(ReadOnlySaveText(result.ReadOnlyReason, path, LockPathOf(path)));
     case TSaveKind::Failed:
         // The window keeps the words its users know from every version of it.
         if (audience == TMessageAudience::Window) return Say(TaskMessages::CannotOpenFile);

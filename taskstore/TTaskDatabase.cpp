@@ -1,6 +1,8 @@
 #include "taskstore/TTaskDatabase.h"
 
 #include <algorithm>
+#include <ctime>
+#include <optional>
 #include <utility>
 
 #include "archive/EZLBError.h"
@@ -8,7 +10,9 @@
 #include "platform/CurrentDirectory.h"
 #include "platform/FileError.h"
 #include "platform/FileFailure.h"
+#include "platform/FileSettle.h"
 #include "platform/FileSystem.h"
+#include "platform/FinalPath.h"
 #include "platform/PathText.h"
 #include "taskstore/DamagedDatabase.h"
 #include "taskstore/LeftoverTempFiles.h"
@@ -27,15 +31,62 @@ ITaskDatabaseObserver& Silent() {
     return none;
 }
 
+TReadOnlyReason ReasonOf(LockFailure failure) {
+    switch (failure) {
+    case LockFailure::FolderReadOnly: return TReadOnlyReason::Folder;
+    case LockFailure::FolderMissing: return TReadOnlyReason::LockFolderMissing;
+    case LockFailure::None:
+    case LockFailure::Refused: break;
+    }
+    return TReadOnlyReason::LockRefused;
+}
+
+// What the load refuses at once, before the lock: nothing of it is touched, nothing made beside it.
+std::optional<TLoadKind> RefusedPathKind(const std::string& path) {
+    try {
+        switch (QueryPath(path)) {
+        case PathKind::Directory: return TLoadKind::FolderInPlace;
+        case PathKind::Other: return TLoadKind::NotAFile;
+        case PathKind::DanglingLink: return TLoadKind::DanglingLink;
+        case PathKind::Missing:
+        case PathKind::RegularFile: break;
+        }
+    } catch (const std::exception&) {
+        // The system cannot say what stands there (a flaky network folder): left as it is, as the open would be.
+        return TLoadKind::Unreadable;
+    }
+    return std::nullopt;
+}
+
+// A work file of the user's own in the temporary folder: a load without the lock may not write beside
+// the database, where another load or save could be writing the same name.
+TExtractedWorkFile ExtractPrivately(TZLBArchive& archive, int member) {
+    const std::string elsewhere = CreateTempFile(TempDirectory(), "Ordelin.dat.unp-");
+    try {
+        archive.ExtractFile(member, elsewhere);
+    } catch (...) {
+        TryRemoveFile(elsewhere);
+        throw;
+    }
+    return {elsewhere, true};
+}
+
 }  // namespace
 
-TTaskDatabase::TTaskDatabase(std::string path, TZLBArchive& archive)
-    : FPath(std::move(path)),
-      FWorkFile(WorkFilePath(FPath)),
-      FArchive(archive),
-      FLock(DatabaseLock::LockPathFor(FPath)) {}
+TTaskDatabase::TTaskDatabase(std::string path, TZLBArchive& archive) : FPath(std::move(path)), FArchive(archive) {
+    FollowToTheFile();
+}
 
 TTaskDatabase::~TTaskDatabase() = default;
+
+void TTaskDatabase::FollowToTheFile() {
+    // A link may have been pointed elsewhere since; the lock moves with it only between operations.
+    std::string real = FinalFilePath(FPath);
+    if (FLock && real == FReal) return;
+    FReal = std::move(real);
+    FWorkFile = WorkFilePath(FReal);
+    FLock = std::make_unique<DatabaseLock>(DatabaseLock::LockPathFor(FReal));
+}
 
 TLoadResult TTaskDatabase::Load(TTaskSlots& slots, ITaskDatabaseObserver* observer) {
     ITaskDatabaseObserver& report = observer ? *observer : Silent();
@@ -43,15 +94,25 @@ TLoadResult TTaskDatabase::Load(TTaskSlots& slots, ITaskDatabaseObserver* observ
     FLoaded = false;
     FStamp.Forget();
     slots.EmptyAll();
-    // No other load or save of this database runs meanwhile, so the work file is ours; a folder where no
-    // lock can be taken (read-only, or a disk without locks) is read without one.
-    const OperationLockScope lock(FLock, LockTimeoutMs);
+    FollowToTheFile();
+    // What stands at the path is looked at before anything is made beside it (the lock file): a folder or a
+    // device given as the database gets nothing written next to it.
+    if (const std::optional<TLoadKind> refused = RefusedPathKind(FPath)) {
+        TLoadResult result;
+        result.Kind = *refused;
+        return result;
+    }
+    // No other load or save of this database runs meanwhile, so the work file is ours. Where no lock can be
+    // taken (a read-only folder, another user's lock file, a disk without locks) the file is only read:
+    // nothing is made, set aside or written beside it, and no save follows.
+    const OperationLockScope lock(*FLock, LockTimeoutMs);
     if (lock.Outcome() == LockOutcome::HeldByOther) {
         TLoadResult busy;
         busy.Kind = TLoadKind::Busy;
         return busy;
     }
-    if (lock.Outcome() == LockOutcome::Taken) RemoveLeftoverTempFiles(ParentFolder(FPath));
+    FLocked = lock.Outcome() == LockOutcome::Taken;
+    if (FLocked) RemoveLeftoverTempFiles(ParentFolder(FReal));
     // A program that does not take the lock (a sync client) may put another file in the database's place
     // while the load runs. The file must be the same one before the archive is opened and after its work
     // file was extracted; otherwise the table could mix two files, and the load runs again on the new one.
@@ -64,7 +125,15 @@ TLoadResult TTaskDatabase::Load(TTaskSlots& slots, ITaskDatabaseObserver* observ
             // Not even looked at: the load tells why, and without a stamp no save trusts the file.
         }
         FExtractedTrailer = TZLBArchiveInfo{};
+        FReadAgain = false;
         TLoadResult result = LoadOnce(slots, report);
+        if (FReadAgain) {
+            // Found half written: it has settled since, and is read again as it stands now.
+            FLoaded = false;
+            slots.EmptyAll();
+            if (attempt < Attempts) continue;
+            return result;
+        }
         FileStamp after;
         try {
             after = TDiskStamp::Read(FPath);
@@ -72,8 +141,10 @@ TLoadResult TTaskDatabase::Load(TTaskSlots& slots, ITaskDatabaseObserver* observ
             return result;
         }
         const bool created = result.Kind == TLoadKind::Created || result.Kind == TLoadKind::DamagedReplaced;
-        const bool unchanged =
-            (created || before == after) && (!result.Ok() || TDiskStamp::HasTrailer(after, FExtractedTrailer));
+        // Nothing there before or after: a load without the lock read nothing and made nothing.
+        const bool absent = !before.Exists && !after.Exists;
+        const bool unchanged = absent || ((created || TDiskStamp::SameContents(before, after)) &&
+                                          (!result.Ok() || TDiskStamp::HasTrailer(after, FExtractedTrailer)));
         if (unchanged) {
             if (result.Ok()) FStamp.Remember(after);
             return result;
@@ -107,9 +178,34 @@ TLoadResult TTaskDatabase::LoadOnce(TTaskSlots& slots, ITaskDatabaseObserver& re
     }
     if (!opened) {
         FArchive.CloseArchive();
+        // Unreadable too: on Windows a program writing the file in place shuts the load out while it writes.
+        if (failure == TOpenFailure::Damaged || failure == TOpenFailure::Unreadable) {
+            // A file that a program is rewriting in place looks damaged until it is done: it is never set
+            // aside (nor a new database made) while it is still changing.
+            switch (WaitUntilSettled(FPath, SettleLookMs, SettleTimeoutMs)) {
+            case Settle::Still: break;  // really damaged, or out of reach: told as ever
+            case Settle::Settled: FReadAgain = true; [[fallthrough]];
+            case Settle::Restless: result.Kind = TLoadKind::Busy; return result;
+            }
+        }
+        if (!FLocked && failure == TOpenFailure::Missing) {
+            // Nothing to read, and no database may be made without the lock: an empty table, read-only.
+            FLoaded = true;
+            MarkReadOnly(result, ReasonOf(FLock->Failure()));
+            return result;
+        }
+        if ((!FLocked || !Repair) && failure == TOpenFailure::Damaged) {
+            result.Kind = TLoadKind::DamagedLeft;
+            // Another program's file given by mistake is not called a damaged database.
+            try {
+                if (!TDiskStamp::PlausibleTrailer(TDiskStamp::Read(FPath))) result.Kind = TLoadKind::NotAnArchive;
+            } catch (const std::exception&) {
+            }
+            return result;
+        }
         switch (failure) {
         case TOpenFailure::Missing: result.Kind = TLoadKind::Created; break;
-        case TOpenFailure::Damaged: try { result.KeptAs = SetDamagedDatabaseAside(FPath);
+        case TOpenFailure::Damaged: try { result.KeptAs = SetDamagedDatabaseAside(FReal);
             } catch (const std::exception&) {
                 result.Kind = TLoadKind::DamagedNotMoved;
                 result.Error = std::current_exception();
@@ -135,7 +231,8 @@ TLoadResult TTaskDatabase::LoadOnce(TTaskSlots& slots, ITaskDatabaseObserver& re
     TExtractedWorkFile work;
     try {
         FExtractedTrailer = FArchive.ArchiveInfo();
-        work = ExtractWorkFile(FArchive, FArchive.FindFile(WorkFileMemberName(FPath)), FWorkFile);
+        const int member = FArchive.FindFile(WorkFileMemberName(FReal));
+        work = FLocked ? ExtractWorkFile(FArchive, member, FWorkFile) : ExtractPrivately(FArchive, member);
         FArchive.CloseArchive();
     } catch (const std::exception& error) {
         return LoadFailed(std::move(result), error);
@@ -146,7 +243,7 @@ TLoadResult TTaskDatabase::LoadOnce(TTaskSlots& slots, ITaskDatabaseObserver& re
 bool TTaskDatabase::HoldsWorkFile() {
     // An archive without the work file holds no database: an empty file, or the zeros that a power cut
     // leaves of an unsynced copy, open as an archive of no members. It counts as damaged.
-    return FArchive.FindFile(WorkFileMemberName(FPath)) >= 0;
+    return FArchive.FindFile(WorkFileMemberName(FReal)) >= 0;
 }
 
 TLoadResult TTaskDatabase::LoadFailed(TLoadResult result, const std::exception& error) {
@@ -162,15 +259,21 @@ TLoadResult TTaskDatabase::LoadFailed(TLoadResult result, const std::exception& 
     return result;
 }
 
+void TTaskDatabase::MarkReadOnly(TLoadResult& result, TReadOnlyReason reason) {
+    FReadOnly = result.ReadOnly = true;
+    FReadOnlyReason = result.ReadOnlyReason = reason;
+}
+
 void TTaskDatabase::ForgetLoadedFile() {
     FReadOnly = false;
+    FReadOnlyReason = TReadOnlyReason::None;
     FHoldsMore = false;
     FWholeKeptAs.clear();
 }
 
 void TTaskDatabase::CreateDatabase(TTaskSlots& slots) {
     // One empty record: slot 0, which the load has just emptied.
-    FArchive.CreateArchive(FPath);
+    FArchive.CreateArchive(FReal);
     FArchive.SetCompressionLevel(fcMaximum);
     FArchive.SetFastDeflate(true);
     WriteSingleRecord(FWorkFile, slots[0]);
@@ -203,7 +306,10 @@ TLoadResult TTaskDatabase::ReadWorkFile(TTaskSlots& slots, ITaskDatabaseObserver
         return result;
     }
     FLoaded = true;
-    FReadOnly = result.ReadOnly = work.ReadOnly;
+    if (!FLocked)
+        MarkReadOnly(result, ReasonOf(FLock->Failure()));
+    else if (work.ReadOnly)
+        MarkReadOnly(result, TReadOnlyReason::Folder);
     FHoldsMore = result.RecordsInFile > TTaskSlots::Count;
     return result;
 }
@@ -217,15 +323,23 @@ TSaveResult TTaskDatabase::Save(const TTaskSlots& slots) {
     if (FReadOnly) {
         TSaveResult result;
         result.Kind = TSaveKind::ReadOnly;
+        result.ReadOnlyReason = FReadOnlyReason;
         return result;
     }
-    const OperationLockScope lock(FLock, LockTimeoutMs);
+    const OperationLockScope lock(*FLock, LockTimeoutMs);
     if (lock.Outcome() == LockOutcome::HeldByOther) {
         TSaveResult result;
         result.Kind = TSaveKind::Busy;
         return result;
     }
-    if (lock.Outcome() == LockOutcome::Taken) RemoveLeftoverTempFiles(ParentFolder(FPath));
+    if (lock.Outcome() == LockOutcome::Unavailable) {
+        // Without the lock another writer could be between its check and its replace: nothing is written.
+        TSaveResult result;
+        result.Kind = TSaveKind::ReadOnly;
+        result.ReadOnlyReason = ReasonOf(FLock->Failure());
+        return result;
+    }
+    RemoveLeftoverTempFiles(ParentFolder(FReal));
     return SaveLocked(slots);
 }
 
@@ -241,7 +355,7 @@ TSaveResult TTaskDatabase::SaveLocked(const TTaskSlots& slots) {
     };
     // A file the user made read-only is left exactly as it is: no work file, no kept copy, no attempt.
     try {
-        if (IsReadOnlyFile(ResolveLinks(FPath))) {
+        if (IsReadOnlyFile(ResolveLinks(FReal))) {
             result.Kind = TSaveKind::FileReadOnly;
             return result;
         }
@@ -264,8 +378,13 @@ TSaveResult TTaskDatabase::SaveLocked(const TTaskSlots& slots) {
         // The work file is at most 368,000 bytes: small enough to compress whole with the faster deflate.
         FArchive.SetFastDeflate(true);
         KeepWholeFileOnce();
-        if (OnBeforeReplace) OnBeforeReplace(FPath);
+        if (OnBeforeReplace) OnBeforeReplace(FReal);
+        // The check above and the replace are moments apart, and a sync client asks for no lock: the file
+        // the new one displaces is looked at once it is out, and put back when it is not the one loaded.
+        const TDisplacedCheck check(*this);
         PutWorkFileBack();
+        // Saved; a file another program had put there just before could not be put back, and was kept.
+        result.DisplacedKeptAs = FArchive.DisplacedKeptAs();
         // Reopened on the new file: its trailer tells the new file from any other.
         const TZLBArchiveInfo written = FArchive.ArchiveInfo();
         FArchive.CloseArchive();
@@ -280,6 +399,18 @@ TSaveResult TTaskDatabase::SaveLocked(const TTaskSlots& slots) {
         result.Error = std::current_exception();
         // A file its owner made read-only is refused before anything is written.
         const auto* archiveError = dynamic_cast<const EZLBError*>(&error);
+        // The archive refuses to rebuild from a file that no longer ends in the trailer it opened: another
+        // program put a file there after the check above. Nothing was written.
+        const bool movedInBeforeTheCopy =
+            archiveError != nullptr && archiveError->Kind() == TZLBErrorKind::Corrupted && !StillTheFileLoaded();
+        if (archiveError != nullptr &&
+            (archiveError->Kind() == TZLBErrorKind::ChangedOutside || movedInBeforeTheCopy)) {
+            TryRemoveFile(FWorkFile);
+            result.Error = nullptr;
+            result = changedOutside();
+            result.DisplacedKeptAs = FArchive.DisplacedKeptAs();
+            return result;
+        }
         if (archiveError != nullptr && archiveError->Kind() == TZLBErrorKind::ReadOnly) {
             result.Kind = TSaveKind::FileReadOnly;
             result.KeptAs = FWholeKeptAs;
@@ -307,14 +438,42 @@ TSaveResult TTaskDatabase::SaveLocked(const TTaskSlots& slots) {
     return result;
 }
 
+TTaskDatabase::TDisplacedCheck::TDisplacedCheck(TTaskDatabase& database) : FArchive(database.FArchive) {
+    FArchive.OnCheckDisplaced = [&database](const std::string& displaced) {
+        try {
+            return database.FStamp.Is(TDiskStamp::Read(displaced));
+        } catch (const std::exception&) {
+            return false;  // not even readable: certainly not the file loaded
+        }
+    };
+    FArchive.OnKeepDisplaced = [&database](const std::string& displaced) {
+        const std::string name = AsideName(database.FReal, "displaced", std::time(nullptr), NameTaken);
+        RenameFile(displaced, name);
+        return name;
+    };
+}
+
+TTaskDatabase::TDisplacedCheck::~TDisplacedCheck() {
+    FArchive.OnCheckDisplaced = nullptr;
+    FArchive.OnKeepDisplaced = nullptr;
+}
+
+bool TTaskDatabase::StillTheFileLoaded() const {
+    try {
+        return FStamp.Is(TDiskStamp::Read(FPath));
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 void TTaskDatabase::KeepWholeFileOnce() {
     // Once per loaded file: a save that failed after the copy was made does not make a second one.
-    if (FHoldsMore && FWholeKeptAs.empty()) FWholeKeptAs = KeepWholeDatabase(FPath);
+    if (FHoldsMore && FWholeKeptAs.empty()) FWholeKeptAs = KeepWholeDatabase(FReal);
 }
 
 void TTaskDatabase::PutWorkFileBack() {
     // The work file's member wherever it stands; the archive's other members stay as they are.
-    const int member = FArchive.FindFile(WorkFileMemberName(FPath));
+    const int member = FArchive.FindFile(WorkFileMemberName(FReal));
     if (member >= 0)
         FArchive.ReplaceFile(FWorkFile, member);
     else

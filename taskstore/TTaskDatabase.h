@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/DatabaseLock.h"
@@ -27,6 +28,16 @@ enum class TLoadKind {
     Failed,           // making the database or extracting its work file failed: Error says how
     DanglingLink,     // the path is a link whose end is missing: nothing read, nothing made
     NotAFile,         // a FIFO, a device or a socket stands at the path: left as it is
+    DamagedLeft,      // a damaged file this load may not repair (no lock, or a load that only reads): left as it is
+    NotAnArchive,     // a file with no archive trailer at all (another program's file): left as it is
+};
+
+// Why a database can be read but not saved.
+enum class TReadOnlyReason {
+    None,
+    Folder,             // its folder refuses writes
+    LockFolderMissing,  // the lock's folder is not there, so no save could hold the lock
+    LockRefused,        // Ordelin.lock cannot be opened for writing or locked (another user's file, a folder)
 };
 
 struct TLoadResult {
@@ -35,6 +46,7 @@ struct TLoadResult {
     std::exception_ptr Error;        // ReadFailed, Failed, DiskFull: the failure itself
     std::int64_t RecordsInFile = 0;  // whole records in the work file, also those past the 1000 read
     bool ReadOnly = false;           // the folder may not be written: the table can be read, not saved
+    TReadOnlyReason ReadOnlyReason = TReadOnlyReason::None;  // ReadOnly: why
 
     // Whether the table now holds the database.
     bool Ok() const {
@@ -48,7 +60,7 @@ enum class TSaveKind {
     Failed,          // Error says how; the file keeps its old contents unless Replaced
     ChangedOutside,  // the file is no longer the one the last load read: nothing was written
     Busy,            // another program held the database for too long: nothing was written
-    ReadOnly,        // the folder may not be written: nothing was tried
+    ReadOnly,        // the folder may not be written, or the lock cannot be taken: nothing was tried
     FileReadOnly,    // the user made the database file read-only: it was not replaced
 };
 
@@ -60,6 +72,11 @@ struct TSaveResult {
     bool Replaced = false;
     std::string KeptAs;    // the whole file was kept here first, since the table held only part of it
     int TasksWritten = 0;  // Saved: the live records the new file holds
+    TReadOnlyReason ReadOnlyReason = TReadOnlyReason::None;  // ReadOnly: why
+    // A file another program put in the database's place during the save could not be put back there and
+    // was kept under this name instead: with ChangedOutside (the save's file is not in place), or with
+    // Saved where the system cannot swap files back (the save's file is in place).
+    std::string DisplacedKeptAs;
 
     bool Ok() const { return Kind == TSaveKind::Saved; }
 };
@@ -87,7 +104,8 @@ public:
 
 class TTaskDatabase {
 public:
-    // path: the database file; its work file is path + ".unp". The archive component is borrowed and
+    // path: the database file; its work file is path + ".unp", beside the file that path leads to through
+    // links, as are the lock and the versions. The archive component is borrowed and
     // open only inside one load or save.
     TTaskDatabase(std::string path, TZLBArchive& archive);
     ~TTaskDatabase();
@@ -96,6 +114,9 @@ public:
 
     const std::string& Path() const { return FPath; }
     const std::string& WorkFile() const { return FWorkFile; }
+    const std::string& LockPath() const { return FLock->Path(); }
+    // The file the path leads to (through any links): the lock, the work file and the versions are beside it.
+    const std::string& FinalPath() const { return FReal; }
 
     // Empties the table, then fills it from the database, making a new database where none stands.
     TLoadResult Load(TTaskSlots& slots, ITaskDatabaseObserver* observer = nullptr);
@@ -109,13 +130,24 @@ public:
     // gives up as Busy. One lasts milliseconds; the wait covers a slow disk.
     int LockTimeoutMs = 10000;
 
+    // A file that fails its check is looked at twice this far apart before it counts as damaged, and is
+    // waited for at most this long while it keeps changing (then the load gives up as Busy).
+    int SettleLookMs = 100;
+    int SettleTimeoutMs = 3000;
+
     // Called with the path just before a save puts its new file in the database's place, after every
     // check has passed: the last moment the old file is there to copy. An exception stops the save
     // before anything is written.
     std::function<void(const std::string& path)> OnBeforeReplace;
 
-    // Whether the last load read the database through a work file elsewhere: its folder refused writes.
+    // Whether the last load read the database through a work file elsewhere: its folder refused writes,
+    // or no lock could be taken.
     bool ReadOnly() const { return FReadOnly; }
+    TReadOnlyReason ReadOnlyReason() const { return FReadOnlyReason; }
+
+    // Whether a load may set a damaged file aside and make a new database in its place: the window's own
+    // database may, a file that a reading command was given may not (it is reported and left as it is).
+    bool Repair = true;
 
 private:
     TLoadResult LoadOnce(TTaskSlots& slots, ITaskDatabaseObserver& observer);
@@ -127,6 +159,7 @@ private:
                              const TExtractedWorkFile& work);
     // Making or extracting failed: DiskFull for a full disk, Failed for anything else.
     TLoadResult LoadFailed(TLoadResult result, const std::exception& error);
+    void MarkReadOnly(TLoadResult& result, TReadOnlyReason reason);
     // Forgets what the last load learned of the file: read-only, records past the table, a copy kept.
     void ForgetLoadedFile();
     // The first save after a load that left records unread copies the whole file aside first.
@@ -134,15 +167,38 @@ private:
     // Replaces the work file's member, or adds it when the archive has lost it.
     void PutWorkFileBack();
 
+    // For the length of one replace: the archive asks whether the file it displaced is the one loaded.
+    class TDisplacedCheck {
+    public:
+        explicit TDisplacedCheck(TTaskDatabase& database);
+        ~TDisplacedCheck();
+        TDisplacedCheck(const TDisplacedCheck&) = delete;
+        TDisplacedCheck& operator=(const TDisplacedCheck&) = delete;
+
+    private:
+        TZLBArchive& FArchive;
+    };
+
+    // Whether the file at the path is still the one the last load read (or the last save wrote).
+    bool StillTheFileLoaded() const;
+    // Finds the file the path leads to now, and the lock and work file beside it.
+    void FollowToTheFile();
+
     std::string FPath;
+    std::string FReal;
     std::string FWorkFile;
     TZLBArchive& FArchive;
     bool FLoaded = false;
     bool FReadOnly = false;
+    TReadOnlyReason FReadOnlyReason = TReadOnlyReason::None;
+    // The running load holds the lock: it may make, set aside and write beside the database.
+    bool FLocked = false;
+    // The running attempt found the file half written and waited for it: the load starts over.
+    bool FReadAgain = false;
     bool FHoldsMore = false;   // the loaded file had more records than the table holds
     std::string FWholeKeptAs;  // where the whole file was copied before a save that drops records
     // Loads and saves of every program that writes this database take turns through it.
-    ordelin::platform::DatabaseLock FLock;
+    std::unique_ptr<ordelin::platform::DatabaseLock> FLock;
     // The file the last load read or the last save wrote.
     TDiskStamp FStamp;
     // The trailer of the archive the running load extracts from.

@@ -164,7 +164,10 @@ bool TTaskStore::CheckLoaded() {
     }
     // Refused before the table changes, so that memory and the file never part.
     if (FSession.ReadOnly()) {
-        FView.ShowMessage(TaskMessages::NotSavedReadOnly(ParentFolder(FSession.Path())));
+        TSaveResult refused;
+        refused.Kind = TSaveKind::ReadOnly;
+        refused.ReadOnlyReason = FSession.ReadOnlyReason();
+        Tell(TDatabaseSession::SaveMessage(refused, FSession.Path(), TMessageAudience::Window));
         return false;
     }
     return true;

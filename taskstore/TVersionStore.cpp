@@ -6,6 +6,7 @@
 
 #include "platform/File.h"
 #include "platform/FileSystem.h"
+#include "platform/FinalPath.h"
 #include "platform/LocalDate.h"
 #include "taskstore/VersionReader.h"
 #include "taskstore/VersionRetention.h"
@@ -39,7 +40,8 @@ std::string CopyToTemporary(const std::string& source, const std::string& folder
 }  // namespace
 
 TVersionStore::TVersionStore(std::string databasePath, TClock clock)
-    : FDatabase(std::move(databasePath)), FFolder(FolderFor(FDatabase)), FClock(std::move(clock)) {}
+    // Beside the file a link leads to: the same versions whichever path the database is opened by.
+    : FDatabase(std::move(databasePath)), FFolder(FolderFor(FinalFilePath(FDatabase))), FClock(std::move(clock)) {}
 
 int TVersionStore::KeptRecent() { return VersionsKeptRecent; }
 

@@ -1,5 +1,7 @@
 #include "app/main/TSingleInstance.h"
 
+#include "platform/FinalPath.h"
+
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -30,7 +32,9 @@ QString UserName() {
 }  // namespace
 
 TSingleInstance::TSingleInstance(const std::string& databasePath, QObject* parent)
-    : QObject(parent), FDatabasePath(databasePath), FLock(DatabaseLock::LockPathFor(databasePath)) {}
+    : QObject(parent),
+      FDatabasePath(databasePath),
+      FLock(DatabaseLock::LockPathFor(ordelin::platform::FinalFilePath(databasePath))) {}
 
 TSingleInstance::~TSingleInstance() = default;
 

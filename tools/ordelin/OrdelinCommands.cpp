@@ -44,13 +44,13 @@ std::vector<TTaskItem> ItemsOf(TTaskSlots& slots, const TOrdelinOptions& o) {
 }
 
 int Programs(TToolDatabase& db, std::ostream& out) {
-    if (!db.Load(false)) return 1;
+    if (!db.LoadToRead()) return 1;
     out << ProgramTable(db.Slots());
     return 0;
 }
 
 int List(TToolDatabase& db, const TOrdelinOptions& o, std::ostream& out, std::ostream& err) {
-    if (!db.Load(false)) return 1;
+    if (!db.LoadToRead()) return 1;
     const std::vector<TTaskItem> items = ItemsOf(db.Slots(), o);
     if (o.Format) {
         TExportOptions options;
@@ -68,7 +68,7 @@ int List(TToolDatabase& db, const TOrdelinOptions& o, std::ostream& out, std::os
 }
 
 int Show(TToolDatabase& db, const TOrdelinOptions& o, std::ostream& out, std::ostream& err) {
-    if (!db.Load(false)) return 1;
+    if (!db.LoadToRead()) return 1;
     if (!TaskIdMatches(o.Ids[0], db.Slots())) {
         err << TaskMessages::TaskNotFound << '\n';
         return 1;
@@ -169,7 +169,7 @@ int Change(TToolDatabase& db, const TOrdelinOptions& o, std::ostream& out, std::
 }
 
 int Export(TToolDatabase& db, const TOrdelinOptions& o, std::ostream& out, std::ostream& err) {
-    if (!db.Load(false)) return 1;
+    if (!db.LoadToRead()) return 1;
     TExportOptions options;
     options.Format = *o.Format;
     options.Separator = o.Separator;

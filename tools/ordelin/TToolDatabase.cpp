@@ -62,3 +62,10 @@ bool TToolDatabase::Restore(const std::string& name, TVersionInfo& found, int& t
     taskCount = result.TaskCount;
     return result.Ok();
 }
+
+bool TToolDatabase::LoadToRead() {
+    FSession.Repair(false);
+    const bool loaded = Load(false);
+    FSession.Repair(true);
+    return loaded;
+}

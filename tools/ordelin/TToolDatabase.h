@@ -16,6 +16,9 @@ public:
     // Loads the table. Without create, a missing database reads as an empty one and is not made.
     // False (and the user told) when the table does not hold the database.
     bool Load(bool create);
+    // Loads the table for a command that only reads: the file is never set aside, replaced or made, and a
+    // file that is no archive at all is refused as such.
+    bool LoadToRead();
     // Saves the table as the database's new contents; false (and the user told) when it was not saved.
     bool Save();
     // Restores the kept version of that name into the table through the session's save; false (and the

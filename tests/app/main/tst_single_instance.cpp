@@ -1,9 +1,13 @@
 // One window per database: a second start on the same folder brings the running window to the front and
 // ends without touching the file; when the running one cannot be reached, the second start says so in
-// Russian and ends; other folders are other databases.
+// Russian and ends; other folders are other databases. A start that wrongly opens a window is closed by a
+// watchdog and fails, rather than wait for the window forever.
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
+#include <QWidget>
 
 #include "TMessageRecorder.h"
 #include "TestSandbox.h"
@@ -12,6 +16,7 @@
 #include "app/main/TSingleInstance.h"
 #include "platform/DatabaseLock.h"
 #include "taskstore/TTaskStore.h"
+#include "taskstore/TaskMessages.h"
 
 #include <memory>
 
@@ -26,10 +31,22 @@ private slots:
     void init() {
         FSandbox = std::make_unique<TestSandbox>();
         FBoxes = std::make_unique<TMessageRecorder>();
+        // Every case ends in moments; one that waits on an open window is ended from here and fails.
+        FTimedOut = false;
+        FWatchdog = std::make_unique<QTimer>();
+        FWatchdog->setSingleShot(true);
+        connect(FWatchdog.get(), &QTimer::timeout, [this] {
+            FTimedOut = true;
+            for (QWidget* window : QApplication::topLevelWidgets()) window->close();
+            QCoreApplication::exit(3);
+        });
+        FWatchdog->start(WatchdogMs);
     }
     void cleanup() {
+        FWatchdog.reset();
         FBoxes.reset();
         FSandbox.reset();
+        QVERIFY2(!FTimedOut, "the case did not end by itself: a window stayed open");
     }
 
     void secondStartOnTheSameFolderRaisesTheFirst() {
@@ -55,7 +72,10 @@ private slots:
         first.OnRaise = [&] { ++raised; };
         QCOMPARE(first.Start(), TSingleInstance::TStart::First);
         bool shown = false;
-        const int code = RunProgram([&](TfrmMain&) { shown = true; });
+        const int code = RunProgram([&](TfrmMain&) {
+            shown = true;
+            QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        });
         QCOMPARE(code, 0);
         QVERIFY(!shown);
         QCOMPARE(frmMain, nullptr);
@@ -100,7 +120,26 @@ private slots:
         QCOMPARE(TSingleInstance::ServerName(spelled), TSingleInstance::ServerName(here));
     }
 
+    void aFolderWhereNoLockCanBeTakenStartsReadOnlyAndSaysWhy() {
+        // The lock file cannot be had (a folder in its place): the window opens, but nothing can be saved.
+        QVERIFY(QDir().mkpath(QStringLiteral("Ordelin.lock")));
+        bool shown = false;
+        const int code = RunProgram([&](TfrmMain&) {
+            shown = true;
+            QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        });
+        QCOMPARE(code, 0);
+        QVERIFY(shown);
+        const std::string lock = DatabaseLock::LockPathFor(TTaskStore::DatabasePath());
+        QVERIFY2(FBoxes->Texts().contains(QString::fromStdString(TaskMessages::LockRefused(lock))),
+                 qPrintable(FBoxes->Texts().join(QLatin1Char('\n'))));
+        QVERIFY(!QFile::exists(FSandbox->DatabaseFile()));
+    }
+
 private:
+    static constexpr int WatchdogMs = 20000;
+    std::unique_ptr<QTimer> FWatchdog;
+    bool FTimedOut = false;
     std::unique_ptr<TestSandbox> FSandbox;
     std::unique_ptr<TMessageRecorder> FBoxes;
 };

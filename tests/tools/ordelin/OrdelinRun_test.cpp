@@ -474,7 +474,7 @@ TEST_F(OrdelinRun, AFailedSaveOrLoadSaysWhyAndWhatToDo) {
         std::function<std::string()> Prepare;  // empty when ready, else why the row cannot run here
         std::function<void()> CleanUp;
         std::string Start;   // the Russian part of the message
-        std::string Detail;  // the beginning of the system's words
+        std::string Detail;  // the beginning of the system's words; empty: none follow
     };
     const bool root = geteuid() == 0;
     const std::string mount = P("full");
@@ -485,7 +485,9 @@ TEST_F(OrdelinRun, AFailedSaveOrLoadSaysWhyAndWhatToDo) {
     };
     const std::vector<Row> rows = {
         {"a folder that does not exist", "noexist/Ordelin.dat", [] { return std::string(); }, [] {},
-         TaskMessages::CannotCreateDatabase("noexist/Ordelin.dat"), "Cannot create file"},
+         // Without its folder the lock cannot be had: the load only reads, and the add is refused in words
+         // that name the folder; the system has nothing of its own to add.
+         TaskMessages::NotSavedLockFolderMissing("noexist"), ""},
         {"a full disk", "full/Ordelin.dat",
          [&]() -> std::string {
              if (!root) return "not root: no tmpfs of its own";
@@ -530,8 +532,12 @@ TEST_F(OrdelinRun, AFailedSaveOrLoadSaysWhyAndWhatToDo) {
         const TRun r = Tool({"--database", row.Database, "add", "P", "второе"});
         EXPECT_EQ(r.Code, 1);
         EXPECT_EQ(r.Out, "");
-        EXPECT_EQ(r.Err.rfind(row.Start + " (" + row.Detail, 0), 0u) << r.Err;
-        EXPECT_TRUE(r.Err.ends_with(")\n")) << r.Err;
+        if (row.Detail.empty()) {
+            EXPECT_TRUE(r.Err.ends_with(row.Start + "\n")) << r.Err;
+        } else {
+            EXPECT_EQ(r.Err.rfind(row.Start + " (" + row.Detail, 0), 0u) << r.Err;
+            EXPECT_TRUE(r.Err.ends_with(")\n")) << r.Err;
+        }
         EXPECT_EQ(Slurp(P(row.Database)), before);
     }
 }
