@@ -228,4 +228,12 @@ inline std::string MergeOverflow(int count, const std::string& keptAs) {
            ". Они остались в копии \"" + keptAs + "\"";
 }
 
+inline std::string MergeNotSaved(const std::string& copyName) {
+    return "Изменения с другого компьютера (файл \"" + copyName +
+           "\") не сохранены: база данных не записана. Копия оставлена на месте";
+}
+inline std::string MergedCopyNotMoved(const std::string& copyPath) {
+    return "Копию \"" + copyPath + "\" не удалось перенести в папку версий, она осталась на месте";
+}
+
 }  // namespace TaskMessages

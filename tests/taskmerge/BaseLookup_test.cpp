@@ -79,7 +79,7 @@ TEST_P(BaseLookup, FindsTheVersionBothComeFrom) {
     const LookupRow& row = GetParam();
     // Each state is written once and copied, as a sync client carries a file byte for byte.
     std::filesystem::create_directories(P("states"));
-    for (const auto& [name, tasks] : States) WriteDatabase(P("states/" + name + ".dat"), tasks);
+    for (const auto& [name, tasks] : States) WriteCopy(P("states/" + name + ".dat"), tasks);
     const auto place = [&](const std::string& state, const std::string& rel) {
         std::filesystem::create_directories(std::filesystem::path(P(rel)).parent_path());
         std::filesystem::copy_file(P("states/" + state + ".dat"), P(rel));

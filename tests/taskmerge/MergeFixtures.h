@@ -3,6 +3,7 @@
 // is the file a sync client would carry.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,16 @@ inline void WriteDatabase(const std::string& path, const std::vector<TTaskRecord
     TTaskSlots scratch;
     ASSERT_TRUE(database.Load(scratch).Ok()) << path;
     ASSERT_TRUE(database.Save(Table(tasks)).Ok()) << path;
+}
+
+// A copy of the database "Ordelin.dat" as a sync client leaves it under another name: it still holds the
+// work file "Ordelin.dat.unp".
+inline void WriteCopy(const std::string& path, const std::vector<TTaskRecord>& tasks) {
+    const std::filesystem::path staging = std::filesystem::path(path).parent_path() / "staging-copy";
+    std::filesystem::create_directories(staging);
+    WriteDatabase((staging / "Ordelin.dat").string(), tasks);
+    std::filesystem::rename(staging / "Ordelin.dat", path);
+    std::filesystem::remove_all(staging);
 }
 
 }  // namespace mergefixtures
