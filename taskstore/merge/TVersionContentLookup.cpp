@@ -9,7 +9,7 @@
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
 #include "taskstore/TVersionStore.h"
-#include "taskstore/VersionReader.h"
+#include "taskstore/merge/ConflictCopies.h"
 
 using namespace ordelin::platform;
 
@@ -41,19 +41,13 @@ std::vector<TKept> KeptVersions(const std::string& folder) {
     return kept;
 }
 
-bool Readable(const std::string& path) {
-    try {
-        TTaskSlots slots;
-        return ReadVersionTable(path, slots);
-    } catch (const std::exception&) {
-        return false;
-    }
-}
 
 }  // namespace
 
 std::optional<TMergeBase> TVersionContentLookup::FindBase(const std::string& databasePath,
                                                           const std::string& copyPath) {
+    // Sound, and holding the database's work file: the archive's own check, without extracting it.
+    const auto Readable = [&](const std::string& path) { return IsDatabaseCopy(path, databasePath); };
     const std::vector<TKept> kept = KeptVersions(TVersionStore::FolderFor(databasePath));
     if (kept.empty()) return std::nullopt;
     const auto isKept = [&](const std::optional<TFileIdentity>& identity) {

@@ -106,7 +106,7 @@ class DamagedBase : public ScratchFolderTest {};
 
 // A version kept twice but damaged the same way is no base: its table cannot be read.
 TEST_F(DamagedBase, IsPassedOver) {
-    WriteDatabase(P("kept.dat"), {T("a")});
+    WriteCopy(P("kept.dat"), {T("a")});
     std::string bytes = Get("kept.dat");
     bytes[bytes.size() / 3] ^= 0x10;
     std::filesystem::create_directories(P("Ordelin.versions"));
