@@ -7,7 +7,6 @@
 #include "platform/CurrentDirectory.h"
 #include "platform/PathText.h"
 #include "taskstore/ITaskView.h"
-#include "taskstore/TTaskDatabase.h"
 #include "taskstore/TaskCaption.h"
 #include "taskstore/TaskFields.h"
 #include "taskstore/TaskMessages.h"
@@ -15,7 +14,7 @@
 
 using namespace ordelin::platform;
 
-TTaskStore::TTaskStore(ITaskView& view, TZLBArchive& archive) : FView(view), FArchive(archive) {}
+TTaskStore::TTaskStore(ITaskView& view, TZLBArchive& archive) : FView(view), FArchive(archive), FSession(archive) {}
 
 TTaskStore::~TTaskStore() = default;
 
@@ -79,45 +78,34 @@ private:
     int FCount = 0;
 };
 
-TTaskDatabase& TTaskStore::DatabaseAt(const std::string& path) {
-    if (!FDatabase || FDatabase->Path() != path) {
-        FDatabase = std::make_unique<TTaskDatabase>(path, FArchive);
+TDatabaseSession& TTaskStore::SessionAt(const std::string& path) {
+    if (FSession.UsePath(path)) {
         // The steps belong to the database they were saved to.
         FHistory.Clear();
-        FDiskImage.reset();
         HistoryChanged();
     }
-    FDatabase->OnBeforeReplace = OnBeforeReplace;
-    FDatabase->LockTimeoutMs = LockTimeoutMs;
-    return *FDatabase;
+    FSession.OnBeforeReplace = OnBeforeReplace;
+    FSession.LockTimeoutMs = LockTimeoutMs;
+    return FSession;
 }
 
-bool TTaskStore::Loaded() const { return FDatabase && FDatabase->Loaded(); }
+void TTaskStore::Tell(const TOutcomeMessage& message) {
+    if (message.ErrorBox) std::rethrow_exception(message.ErrorBox);
+    if (!message.Text.empty()) FView.ShowMessage(message.Text);
+}
+
+bool TTaskStore::Loaded() const { return FSession.Loaded(); }
 
 void TTaskStore::LoadDatabase(const std::string& path) {
     FListed.Clear();
-    FDiskImage.reset();  // until this load has read the database to its end
     TWindowLoad window(*this);
-    const TLoadResult result = DatabaseAt(path).Load(TaskSlots, &window);
-    switch (result.Kind) {
-    case TLoadKind::Loaded:
-    case TLoadKind::Created:
-    case TLoadKind::DamagedReplaced: break;
-    case TLoadKind::DamagedNotMoved: FView.ShowMessage(TaskMessages::DamagedNotMoved(path)); return;
-    case TLoadKind::FolderInPlace: FView.ShowMessage(TaskMessages::FolderInPlace(path)); return;
-    case TLoadKind::Unreadable: FView.ShowMessage(TaskMessages::Unreadable(path)); return;
-    case TLoadKind::DanglingLink: FView.ShowMessage(TaskMessages::DanglingLink(path)); return;
-    case TLoadKind::NotAFile: FView.ShowMessage(TaskMessages::NotAFile(path)); return;
-    case TLoadKind::Busy: FView.ShowMessage(TaskMessages::DatabaseBusyNotLoaded); return;
-    case TLoadKind::DiskFull: FView.ShowMessage(TaskMessages::DiskFullOnLoad(path)); return;
-    case TLoadKind::Failed: std::rethrow_exception(result.Error);
-    case TLoadKind::ReadFailed: FView.ShowMessage(TaskMessages::CannotOpenDatabase); break;
+    const TLoadResult result = SessionAt(path).Load(TaskSlots, &window);
+    if (!result.Ok()) {
+        Tell(TDatabaseSession::LoadMessage(result, path, TMessageAudience::Window));
+        // Only a read that failed part way goes on: the list shows as far as it got.
+        if (result.Kind != TLoadKind::ReadFailed) return;
     }
     TellReadOnly(result, path);
-    if (Loaded())
-        FDiskImage = std::make_shared<const TTableImage>(ImageOfTable(TaskSlots));
-    else
-        FDiskImage.reset();
     FView.SetProgress(0);
     FView.SetTaskColumnWidth(FView.TaskListWidth() - 25);
 }
@@ -125,50 +113,41 @@ void TTaskStore::LoadDatabase(const std::string& path) {
 void TTaskStore::SaveDatabase(const std::string& path) { SaveChange(path, {}, {}); }
 
 bool TTaskStore::Save(const std::string& path, const std::function<void()>& rollBack) {
-    const TSaveResult result = DatabaseAt(path).Save(TaskSlots);
+    const TSaveResult result = SessionAt(path).Save(TaskSlots);
+    const TOutcomeMessage message = TDatabaseSession::SaveMessage(result, path, TMessageAudience::Window);
     if (result.Ok()) {
-        if (!result.KeptAs.empty()) FView.ShowMessage(TaskMessages::WholeFileKept(result.KeptAs));
+        Tell(message);
         return true;
     }
     // The user is told the change failed: it must not stay in the table for a later save to write.
     if (rollBack && !result.Replaced) rollBack();
-    switch (result.Kind) {
-    case TSaveKind::Saved: break;
-    case TSaveKind::NotLoaded: FView.ShowMessage(TaskMessages::NotLoaded); break;
-    case TSaveKind::FileReadOnly: FView.ShowMessage(TaskMessages::FileReadOnly(path)); break;
-    case TSaveKind::ChangedOutside:
+    if (result.Kind == TSaveKind::ChangedOutside) {
         // Show what the file holds now, then say why the change is not among it.
         try {
             LoadDatabase(path);
         } catch (...) {
-            FView.ShowMessage(TaskMessages::ChangedOutside);
+            Tell(message);
             throw;
         }
-        FView.ShowMessage(TaskMessages::ChangedOutside);
-        break;
-    case TSaveKind::Busy: FView.ShowMessage(TaskMessages::DatabaseBusy); break;
-    case TSaveKind::Failed:
+    } else if (result.Kind == TSaveKind::Failed && result.Replaced) {
         // The file changed all the same: show what it holds, so the table and the list agree with it.
-        if (result.Replaced) LoadDatabase(path);
-        FView.ShowMessage(TaskMessages::CannotOpenFile);
-        break;
-    case TSaveKind::ReadOnly: FView.ShowMessage(TaskMessages::NotSavedReadOnly(ParentFolder(path))); break;
+        LoadDatabase(path);
     }
+    Tell(message);
     return false;
 }
 
 void TTaskStore::TellReadOnly(const TLoadResult& result, const std::string& path) {
     // Said once, when a database turns out to be read-only; every open reloads, and a box at each would
     // only repeat it. A save that is refused says it again.
-    if (result.ReadOnly && !FReadOnlyTold) FView.ShowMessage(TaskMessages::ReadOnlyFolder(ParentFolder(path)));
+    if (result.ReadOnly && !FReadOnlyTold) Tell(TDatabaseSession::LoadMessage(result, path, TMessageAudience::Window));
     FReadOnlyTold = result.ReadOnly;
 }
 
 bool TTaskStore::SaveChange(const std::string& path, const std::string& change, const std::function<void()>& rollBack) {
+    const std::shared_ptr<const TTableImage> before = SessionAt(path).DiskImage();
     if (!Save(path, rollBack)) return false;
-    auto saved = std::make_shared<const TTableImage>(ImageOfTable(TaskSlots));
-    if (!change.empty()) FHistory.Record(change, FDiskImage, saved);
-    FDiskImage = std::move(saved);
+    if (!change.empty()) FHistory.Record(change, before, FSession.DiskImage());
     HistoryChanged();
     return true;
 }
@@ -183,8 +162,8 @@ bool TTaskStore::CheckLoaded() {
         return false;
     }
     // Refused before the table changes, so that memory and the file never part.
-    if (FDatabase->ReadOnly()) {
-        FView.ShowMessage(TaskMessages::NotSavedReadOnly(ParentFolder(FDatabase->Path())));
+    if (FSession.ReadOnly()) {
+        FView.ShowMessage(TaskMessages::NotSavedReadOnly(ParentFolder(FSession.Path())));
         return false;
     }
     return true;

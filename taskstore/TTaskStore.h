@@ -8,13 +8,12 @@
 #include <unordered_set>
 #include <vector>
 
+#include "taskstore/TDatabaseSession.h"
 #include "taskstore/TListedSlots.h"
 #include "taskstore/TTaskHistory.h"
 #include "taskstore/TVersionStore.h"
 
 class ITaskView;
-class TTaskDatabase;
-struct TLoadResult;
 class TZLBArchive;
 
 class TTaskStore {
@@ -65,16 +64,19 @@ public:
     // when their folder cannot be read.
     std::optional<std::vector<TVersionInfo>> KeptVersions();
 
-    // Passed on to the database: how long a load or save waits for another program's (see TTaskDatabase).
+    // Passed on to the session: how long a load or save waits for another program's (see TTaskDatabase).
     int LockTimeoutMs = 10000;
-    // Passed on to the database: called just before a save replaces the file (see TTaskDatabase).
+    // Passed on to the session: called just before a save replaces the file (see TTaskDatabase); the
+    // window keeps versions through it (TVersionStore::KeepBeforeReplace).
     std::function<void(const std::string& path)> OnBeforeReplace;
 
 private:
     class TWindowLoad;
 
-    // The database at path, made anew when the path differs from the last one used.
-    TTaskDatabase& DatabaseAt(const std::string& path);
+    // The session pointed at path; another path than the last one drops the history of the old one.
+    TDatabaseSession& SessionAt(const std::string& path);
+    // Shows what the session has to say of an outcome; an error box's failure is thrown.
+    void Tell(const TOutcomeMessage& message);
     // AddProgramName for a load, which has just emptied both lists: the names listed since then are
     // looked up in listed rather than in the window, so a load stays linear in the number of programs.
     void AddLoadedProgramName(const std::string& name, std::unordered_set<std::string>& listed);
@@ -98,9 +100,8 @@ private:
     ITaskView& FView;
     TZLBArchive& FArchive;
     TListedSlots FListed;
-    std::unique_ptr<TTaskDatabase> FDatabase;
+    // Every load and save of the window's commands, undo, redo, restore and import goes through it.
+    TDatabaseSession FSession;
     TTaskHistory FHistory;
-    // The table the database holds as this store last read or wrote it; null while not loaded.
-    std::shared_ptr<const TTableImage> FDiskImage;
     bool FReadOnlyTold = false;  // the last load was read-only, and the user has been told
 };

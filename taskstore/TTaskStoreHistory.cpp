@@ -19,7 +19,8 @@ void TTaskStore::StepHistory(bool undo) {
     // The step may only replace the very table it left (undo) or found (redo); after a load that
     // brought in someone else's change the steps before it are refused, those after it still work.
     const std::shared_ptr<const TTableImage> expected = undo ? step->After : step->Before;
-    if (!FDiskImage || !SameImage(*FDiskImage, *expected)) {
+    const std::shared_ptr<const TTableImage> onDisk = FSession.DiskImage();
+    if (!onDisk || !SameImage(*onDisk, *expected)) {
         FView.ShowMessage(TaskMessages::ChangedOutside);
         return;
     }
@@ -53,36 +54,28 @@ void TTaskStore::HistoryChanged() {
 void TTaskStore::RestoreVersion(const std::string& name) {
     if (!CheckLoaded()) return;
     const std::string path = DatabasePath();
-    std::optional<TVersionInfo> version;
+    TDatabaseSession& session = SessionAt(path);
+    TVersionInfo version;
     auto table = std::make_unique<TTaskSlots>();
-    try {
-        version = TVersionStore(path).Find(name);
-        if (!version) {
-            FView.ShowMessage(TaskMessages::VersionNotFound(name));
-            return;
-        }
-        if (version->Damaged || !ReadVersionTable(version->Path, *table)) {
-            FView.ShowMessage(TaskMessages::VersionCannotRestore(name));
-            return;
-        }
-    } catch (const std::exception& error) {
-        FView.ShowMessage(TaskMessages::CannotListVersions(error.what()));
+    const TRestoreResult read = session.ReadVersion(name, *table, &version);
+    if (!read.Ok()) {
+        Tell(TDatabaseSession::RestoreMessage(read, name, path, TMessageAudience::Window));
         return;
     }
     // The normal save keeps the database it replaces as a version first.
     TaskSlots = *table;
-    if (!SaveChange(path, TaskMessages::ChangeRestore(version->Stamp.DateText(), version->Stamp.TimeText()), {})) {
+    if (!SaveChange(path, TaskMessages::ChangeRestore(version.Stamp.DateText(), version.Stamp.TimeText()), {})) {
         LoadDatabase(path);
         return;
     }
     LoadDatabase(path);
     FView.ShowMessage(
-        TaskMessages::Restored(version->Stamp.DateText(), version->Stamp.TimeText(), LiveTaskCount(TaskSlots)));
+        TaskMessages::Restored(version.Stamp.DateText(), version.Stamp.TimeText(), LiveTaskCount(TaskSlots)));
 }
 
 std::optional<std::vector<TVersionInfo>> TTaskStore::KeptVersions() {
     try {
-        return TVersionStore(DatabasePath()).List();
+        return SessionAt(DatabasePath()).Versions();
     } catch (const std::exception& error) {
         FView.ShowMessage(TaskMessages::CannotListVersions(error.what()));
         return std::nullopt;

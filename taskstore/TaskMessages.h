@@ -80,6 +80,33 @@ inline std::string WholeFileKept(const std::string& keptAs) {
            keptAs + "\"";
 }
 
+// A load or save that failed, for a user who sees no error box: the reason in Russian and what to do;
+// the file layer's own words may follow in parentheses (WithDetail).
+inline std::string WithDetail(const std::string& message, const std::string& detail) {
+    return detail.empty() ? message : message + " (" + detail + ")";
+}
+inline std::string NotSavedDiskFull(const std::string& path) {
+    return "Изменения не сохранены: на диске не хватает места для файла базы данных \"" + path +
+           "\". Освободите место на диске и повторите";
+}
+inline std::string NotSavedRefused(const std::string& path) {
+    return "Изменения не сохранены: система не дает записать файл базы данных \"" + path +
+           "\". Проверьте права на файл и его папку и не защищен ли файл от изменений, затем повторите";
+}
+inline std::string NotSavedFailed(const std::string& path) {
+    return "Изменения не сохранены: файл базы данных \"" + path +
+           "\" записать не удалось, он оставлен без изменений. Проверьте, что диск и папка доступны, и повторите";
+}
+inline std::string CannotCreateDatabase(const std::string& path) {
+    return "Невозможно создать или прочитать базу данных \"" + path +
+           "\". Проверьте, что папка существует и открыта для записи и что на диске есть место, затем повторите";
+}
+inline std::string CannotReadDatabase(const std::string& path) {
+    return std::string(CannotOpenDatabase) + ": файл \"" + path +
+           "\" прочитан не до конца и оставлен без изменений. Повторите; если ошибка не пройдет, восстановите "
+           "сохраненную версию (ordelin versions, ordelin restore)";
+}
+
 }  // namespace TaskMessages
 
 // Tasks in open formats: import and export.

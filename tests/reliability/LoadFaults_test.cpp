@@ -198,7 +198,9 @@ TEST_F(StoreHarness, FullDiskDuringALoadIsToldAsSuch) {
             if (!fired) break;
             EXPECT_EQ(thrown, "");
             EXPECT_TRUE(OtherFiles().empty()) << OtherFiles().front() << " stayed behind";
-            if (existing) EXPECT_EQ(ReadFileBytes(Db()), bytes);
+            if (existing) {
+                EXPECT_EQ(ReadFileBytes(Db()), bytes);
+            }
             if (!existing && fs::exists(Db())) {
                 // Made before the disk filled: whole, with its one empty record.
                 const auto records = OnDisk();

@@ -11,7 +11,6 @@
 #include "platform/File.h"
 #include "platform/FileSystem.h"
 #include "platform/LocalDate.h"
-#include "taskstore/TVersionStore.h"
 #include "taskstore/TaskFields.h"
 #include "taskstore/TaskMessages.h"
 #include "taskstore/formats/TaskExport.h"
@@ -235,19 +234,10 @@ int Import(TToolDatabase& db, const TOrdelinOptions& o, std::ostream& out, std::
     return 0;
 }
 
-std::string ReasonOf(const std::exception_ptr& error) {
-    try {
-        if (error) std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return {};
-}
-
 int Versions(TToolDatabase& db, std::ostream& out, std::ostream& err) {
     std::vector<TVersionInfo> versions;
     try {
-        versions = TVersionStore(db.Path()).List();
+        versions = db.Session().Versions();
     } catch (const std::exception& e) {
         err << TaskMessages::CannotListVersions(e.what()) << '\n';
         return 1;
@@ -266,34 +256,21 @@ int Versions(TToolDatabase& db, std::ostream& out, std::ostream& err) {
 }
 
 int Restore(TToolDatabase& db, const TOrdelinOptions& o, std::ostream& out, std::ostream& err) {
-    const TVersionStore versions(db.Path());
     // Looked up before the database is touched: a wrong name changes nothing.
-    std::optional<TVersionInfo> version;
-    try {
-        version = versions.Find(o.Version);
-    } catch (const std::exception& e) {
-        err << TaskMessages::CannotListVersions(e.what()) << '\n';
-        return 1;
-    }
-    if (!version) {
-        err << TaskMessages::VersionNotFound(o.Version) << '\n';
-        return 1;
-    }
-    if (version->Damaged) {
-        err << TaskMessages::VersionCannotRestore(o.Version) << '\n';
-        return 1;
+    {
+        auto table = std::make_unique<TTaskSlots>();
+        const TRestoreResult read = db.Session().ReadVersion(o.Version, *table);
+        if (!read.Ok()) {
+            err << TDatabaseSession::RestoreMessage(read, o.Version, db.Path(), TMessageAudience::Tool).Text << '\n';
+            return 1;
+        }
     }
     // A damaged database is set aside by this load, so a restore is the way back from it.
     if (!db.Load(true)) return 1;
-    const TRestoreResult result = versions.Restore(o.Version, db.Database(), db.Slots());
-    switch (result.Kind) {
-    case TRestoreKind::Restored: break;
-    case TRestoreKind::NotFound: err << TaskMessages::VersionNotFound(o.Version) << '\n'; return 1;
-    case TRestoreKind::Damaged: err << TaskMessages::VersionCannotRestore(o.Version) << '\n'; return 1;
-    case TRestoreKind::Unreadable: err << TaskMessages::CannotListVersions(ReasonOf(result.Error)) << '\n'; return 1;
-    case TRestoreKind::NotSaved: db.Report(result.Save); return 1;
-    }
-    out << TaskMessages::Restored(version->Stamp.DateText(), version->Stamp.TimeText(), result.TaskCount) << '\n';
+    TVersionInfo version;
+    int count = 0;
+    if (!db.Restore(o.Version, version, count)) return 1;
+    out << TaskMessages::Restored(version.Stamp.DateText(), version.Stamp.TimeText(), count) << '\n';
     return 0;
 }
 

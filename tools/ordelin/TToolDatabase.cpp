@@ -17,47 +17,16 @@ private:
     std::ostream& FErr;
 };
 
-std::string ErrorText(const std::exception_ptr& error) {
-    if (!error) return {};
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return std::string(": ") + e.what();
-    } catch (...) {
-        return {};
-    }
-}
-
-std::string LoadFailure(const TLoadResult& result, const std::string& path) {
-    switch (result.Kind) {
-    case TLoadKind::DamagedNotMoved: return TaskMessages::DamagedNotMoved(path);
-    case TLoadKind::FolderInPlace: return TaskMessages::FolderInPlace(path);
-    case TLoadKind::Unreadable: return TaskMessages::Unreadable(path);
-    case TLoadKind::DiskFull: return TaskMessages::DiskFullOnLoad(path);
-    case TLoadKind::DanglingLink: return TaskMessages::DanglingLink(path);
-    case TLoadKind::NotAFile: return TaskMessages::NotAFile(path);
-    case TLoadKind::Busy: return TaskMessages::DatabaseBusyNotLoaded;
-    default: return TaskMessages::CannotOpenDatabase + ErrorText(result.Error);
-    }
-}
-
-std::string SaveFailure(const TSaveResult& result, const std::string& path) {
-    switch (result.Kind) {
-    case TSaveKind::ReadOnly: return TaskMessages::NotSavedReadOnly(ParentFolder(path));
-    case TSaveKind::NotLoaded: return TaskMessages::NotLoaded;
-    case TSaveKind::FileReadOnly: return TaskMessages::FileReadOnly(path);
-    case TSaveKind::ChangedOutside: return TaskMessages::ChangedOutside;
-    case TSaveKind::Busy: return TaskMessages::DatabaseBusy;
-    default: return TaskMessages::CannotOpenFile + ErrorText(result.Error);
-    }
-}
-
 }  // namespace
 
 TToolDatabase::TToolDatabase(std::string path, std::ostream& err)
-    : FPath(std::move(path)), FErr(err), FDatabase(FPath, FArchive), FSlots(std::make_unique<TTaskSlots>()) {
+    : FErr(err), FSession(std::move(path)), FSlots(std::make_unique<TTaskSlots>()) {
     // Every save of the tool keeps the file it replaces, as the window's saves do.
-    FDatabase.OnBeforeReplace = TVersionStore::KeepBeforeReplace();
+    FSession.KeepVersions();
+}
+
+void TToolDatabase::Tell(const TOutcomeMessage& message) {
+    if (!message.Text.empty()) FErr << message.Text << '\n';
 }
 
 bool TToolDatabase::Load(bool create) {
@@ -66,7 +35,7 @@ bool TToolDatabase::Load(bool create) {
         // to the load, which reports it.
         PathKind kind = PathKind::RegularFile;
         try {
-            kind = QueryPath(FPath);
+            kind = QueryPath(Path());
         } catch (const std::exception&) {
         }
         if (kind == PathKind::Missing) {
@@ -75,20 +44,20 @@ bool TToolDatabase::Load(bool create) {
         }
     }
     TSetAsideTeller teller(FErr);
-    const TLoadResult result = FDatabase.Load(*FSlots, &teller);
-    if (result.Ok()) {
-        if (result.ReadOnly) FErr << TaskMessages::ReadOnlyFolder(ParentFolder(FPath)) << '\n';
-        return true;
-    }
-    FErr << LoadFailure(result, FPath) << '\n';
-    return false;
+    const TLoadResult result = FSession.Load(*FSlots, &teller);
+    Tell(TDatabaseSession::LoadMessage(result, Path(), TMessageAudience::Tool));
+    return result.Ok();
 }
 
-bool TToolDatabase::Save() { return Report(FDatabase.Save(*FSlots)); }
+bool TToolDatabase::Save() {
+    const TSaveResult result = FSession.Save(*FSlots);
+    Tell(TDatabaseSession::SaveMessage(result, Path(), TMessageAudience::Tool));
+    return result.Ok();
+}
 
-bool TToolDatabase::Report(const TSaveResult& result) {
-    if (!result.KeptAs.empty() && result.Ok()) FErr << TaskMessages::WholeFileKept(result.KeptAs) << '\n';
-    if (result.Ok()) return true;
-    FErr << SaveFailure(result, FPath) << '\n';
-    return false;
+bool TToolDatabase::Restore(const std::string& name, TVersionInfo& found, int& taskCount) {
+    const TRestoreResult result = FSession.Restore(name, *FSlots, &found);
+    Tell(TDatabaseSession::RestoreMessage(result, name, Path(), TMessageAudience::Tool));
+    taskCount = result.TaskCount;
+    return result.Ok();
 }

@@ -1,15 +1,13 @@
 #pragma once
-// The database as the tool uses it: the task store's own load and save (TTaskDatabase: the lock, the
-// check that nobody else changed the file, the atomic replace), with each outcome told to the user in
-// the window's words. A command that only reads never makes a database where none stands.
+// The database as the tool uses it: the one database session (TDatabaseSession: the lock, the check that
+// nobody else changed the file, the kept versions, the atomic replace and the words for every outcome),
+// with what it says written to the error stream. A command that only reads never makes a database where
+// none stands.
 #include <memory>
 #include <ostream>
 #include <string>
 
-#include "archive/TZLBArchive.h"
-#include "taskstore/TTaskDatabase.h"
-#include "taskstore/TVersionStore.h"
-#include "taskstore/TaskSlots.h"
+#include "taskstore/TDatabaseSession.h"
 
 class TToolDatabase {
 public:
@@ -20,18 +18,18 @@ public:
     bool Load(bool create);
     // Saves the table as the database's new contents; false (and the user told) when it was not saved.
     bool Save();
-
-    // Tells the user of a save that did not succeed; true when it did.
-    bool Report(const TSaveResult& result);
+    // Restores the kept version of that name into the table through the session's save; false (and the
+    // user told) when it was not restored. found gets the version.
+    bool Restore(const std::string& name, TVersionInfo& found, int& taskCount);
 
     TTaskSlots& Slots() { return *FSlots; }
-    TTaskDatabase& Database() { return FDatabase; }
-    const std::string& Path() const { return FPath; }
+    TDatabaseSession& Session() { return FSession; }
+    const std::string& Path() const { return FSession.Path(); }
 
 private:
-    std::string FPath;
+    void Tell(const TOutcomeMessage& message);
+
     std::ostream& FErr;
-    TZLBArchive FArchive;
-    TTaskDatabase FDatabase;
+    TDatabaseSession FSession;
     std::unique_ptr<TTaskSlots> FSlots;
 };

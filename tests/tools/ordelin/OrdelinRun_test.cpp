@@ -4,11 +4,14 @@
 
 #ifndef _WIN32
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -390,6 +393,76 @@ TEST_F(OrdelinRun, RestoreRefusesAnUnknownOrDamagedVersionAndWorksOverADamagedDa
     ASSERT_EQ(r.Code, 0) << r.Err;
     EXPECT_NE(r.Err.find("Файл базы данных был поврежден"), std::string::npos) << r.Err;
     EXPECT_EQ(TextOf((*Table())[0]), "первое");
+}
+
+// Failures the tool cannot mend: each says in Russian what went wrong and what to do, and ends with the
+// system's own words in parentheses. The full disk (a small tmpfs) and the immutable file need root; a
+// row the machine cannot set up says so and is left out.
+TEST_F(OrdelinRun, AFailedSaveOrLoadSaysWhyAndWhatToDo) {
+    struct Row {
+        const char* Name;
+        std::string Database;                  // as given on the command line
+        std::function<std::string()> Prepare;  // empty when ready, else why the row cannot run here
+        std::function<void()> CleanUp;
+        std::string Start;   // the Russian part of the message
+        std::string Detail;  // the beginning of the system's words
+    };
+    const bool root = geteuid() == 0;
+    const std::string mount = P("full");
+    // The clean-ups run whether or not their row got that far: a failure there only means nothing was set.
+    const auto quietly = [](const std::string& command) {
+        const int status = std::system((command + " 2>/dev/null").c_str());
+        (void)status;
+    };
+    const std::vector<Row> rows = {
+        {"a folder that does not exist", "noexist/Ordelin.dat", [] { return std::string(); }, [] {},
+         TaskMessages::CannotCreateDatabase("noexist/Ordelin.dat"), "Cannot create file"},
+        {"a full disk", "full/Ordelin.dat",
+         [&]() -> std::string {
+             if (!root) return "not root: no tmpfs of its own";
+             fs::create_directories(mount);
+             if (std::system(("mount -t tmpfs -o size=64k tmpfs " + Quote(mount) + " 2>/dev/null").c_str()) != 0)
+                 return "no tmpfs can be mounted here";
+             if (Tool({"--database", "full/Ordelin.dat", "add", "P", "первое"}).Code != 0)
+                 return "the first add failed";
+             // One page left: enough for the load's work file, not for the save's new archive beside it.
+             Put("full/spare", std::string(4096, 'x'));
+             quietly("dd if=/dev/zero of=" + Quote(mount + "/filler") + " bs=4k");
+             fs::remove(mount + "/spare");
+             return {};
+         },
+         [&] { quietly("umount " + Quote(mount)); }, TaskMessages::NotSavedDiskFull("full/Ordelin.dat"),
+         "Cannot write file"},
+        {"an immutable file", "Ordelin.dat",
+         [&]() -> std::string {
+             if (!root) return "not root: chattr +i needs it";
+             if (Tool({"add", "P", "первое"}).Code != 0) return "the first add failed";
+             if (std::system(("chattr +i " + Quote(P("Ordelin.dat")) + " 2>/dev/null").c_str()) != 0)
+                 return "this file system keeps no immutable flag";
+             return {};
+         },
+         [&] { quietly("chattr -i " + Quote(P("Ordelin.dat"))); }, TaskMessages::NotSavedRefused("Ordelin.dat"),
+         "Cannot replace file"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const std::string cannot = row.Prepare();
+        struct Guard {
+            const std::function<void()>& CleanUp;
+            ~Guard() { CleanUp(); }
+        } guard{row.CleanUp};
+        if (!cannot.empty()) {
+            std::cout << "[ SKIPPED  ] " << row.Name << ": " << cannot << '\n';
+            continue;
+        }
+        const std::string before = Slurp(P(row.Database));
+        const TRun r = Tool({"--database", row.Database, "add", "P", "второе"});
+        EXPECT_EQ(r.Code, 1);
+        EXPECT_EQ(r.Out, "");
+        EXPECT_EQ(r.Err.rfind(row.Start + " (" + row.Detail, 0), 0u) << r.Err;
+        EXPECT_TRUE(r.Err.ends_with(")\n")) << r.Err;
+        EXPECT_EQ(Slurp(P(row.Database)), before);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,130 @@
+// The database session: one path, one TTaskDatabase, the kept versions and the table the file holds.
+#include "taskstore/TDatabaseSession.h"
+
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <utility>
+
+#include "archive/TZLBArchive.h"
+#include "taskstore/VersionReader.h"
+
+TDatabaseSession::TDatabaseSession(TZLBArchive& archive) : FArchive(archive) {}
+
+TDatabaseSession::TDatabaseSession(std::string path)
+    : FOwnArchive(std::make_unique<TZLBArchive>()), FArchive(*FOwnArchive) {
+    UsePath(path);
+}
+
+TDatabaseSession::~TDatabaseSession() = default;
+
+bool TDatabaseSession::UsePath(const std::string& path) {
+    if (FDatabase && FPath == path) return false;
+    FPath = path;
+    FDatabase = std::make_unique<TTaskDatabase>(FPath, FArchive);
+    FImage.reset();
+    return true;
+}
+
+TTaskDatabase& TDatabaseSession::Database() {
+    if (!FDatabase) throw std::logic_error("the database session has no path");
+    // Taken at each use, so a caller may change them between operations.
+    FDatabase->OnBeforeReplace = OnBeforeReplace;
+    FDatabase->LockTimeoutMs = LockTimeoutMs;
+    return *FDatabase;
+}
+
+bool TDatabaseSession::Loaded() const { return FDatabase && FDatabase->Loaded(); }
+
+bool TDatabaseSession::ReadOnly() const { return FDatabase && FDatabase->ReadOnly(); }
+
+std::shared_ptr<const TTableImage> TDatabaseSession::DiskImage() const { return Loaded() ? FImage : nullptr; }
+
+TLoadResult TDatabaseSession::Load(TTaskSlots& slots, ITaskDatabaseObserver* observer) {
+    FImage.reset();  // until this load has read the database to its end
+    FImageIsFile = false;
+    TLoadResult result = Database().Load(slots, observer);
+    if (Loaded()) {
+        FImage = std::make_shared<const TTableImage>(ImageOfTable(slots));
+        // A file that also holds records a save leaves out (empty ones, those past the table) is not the
+        // table's equal: its next save writes, even of the same tasks.
+        FImageIsFile = result.RecordsInFile == static_cast<std::int64_t>(FImage->size());
+    }
+    return result;
+}
+
+TSaveResult TDatabaseSession::Save(const TTaskSlots& slots) {
+    TTaskDatabase& database = Database();
+    auto image = std::make_shared<const TTableImage>(ImageOfTable(slots));
+    // The file already holds this table: writing it again would only replace the file with its equal
+    // and push a real version out of the versions folder. A read-only database still says it refuses.
+    if (database.Loaded() && !database.ReadOnly() && FImage && FImageIsFile && SameImage(*FImage, *image))
+        return TSaveResult{};
+    TSaveResult result = database.Save(slots);
+    if (result.Ok()) {
+        FImage = std::move(image);
+        FImageIsFile = InItsUsualForm();
+    } else if (!database.Loaded()) {
+        FImage.reset();  // the file is no longer known: changed outside, or replaced by a save that failed late
+        FImageIsFile = false;
+    }
+    return result;
+}
+
+bool TDatabaseSession::InItsUsualForm() const {
+    // The archive falls back to a plain registry when its compressed form cannot be written; the next
+    // save of the same table then writes again, to put the file back in its usual form.
+    try {
+        const ordelin::platform::FileStamp stamp = TDiskStamp::Read(FPath);
+        TZLBArchiveInfo trailer{};
+        if (stamp.Tail.size() != sizeof trailer) return false;
+        std::memcpy(&trailer, stamp.Tail.data(), sizeof trailer);
+        return trailer.RegistryCompressed == 1;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void TDatabaseSession::KeepVersions(TVersionStore::TClock clock) {
+    OnBeforeReplace = TVersionStore::KeepBeforeReplace(std::move(clock));
+}
+
+std::vector<TVersionInfo> TDatabaseSession::Versions(bool withCounts) const {
+    return TVersionStore(FPath).List(withCounts);
+}
+
+TRestoreResult TDatabaseSession::ReadVersion(const std::string& name, TTaskSlots& table, TVersionInfo* found) const {
+    TRestoreResult result;
+    try {
+        const std::optional<TVersionInfo> version = TVersionStore(FPath).Find(name);
+        if (!version) {
+            result.Kind = TRestoreKind::NotFound;
+            return result;
+        }
+        if (version->Damaged || !ReadVersionTable(version->Path, table)) {
+            result.Kind = TRestoreKind::Damaged;
+            return result;
+        }
+        if (found) *found = *version;
+    } catch (const std::exception&) {
+        result.Kind = TRestoreKind::Unreadable;
+        result.Error = std::current_exception();
+        return result;
+    }
+    result.TaskCount = LiveTaskCount(table);
+    return result;
+}
+
+TRestoreResult TDatabaseSession::Restore(const std::string& name, TTaskSlots& slots, TVersionInfo* found) {
+    auto table = std::make_unique<TTaskSlots>();
+    TRestoreResult result = ReadVersion(name, *table, found);
+    if (!result.Ok()) return result;
+    // The normal save keeps the file it replaces as a version first, so the restore can be undone.
+    result.Save = Save(*table);
+    if (!result.Save.Ok()) {
+        result.Kind = TRestoreKind::NotSaved;
+        return result;
+    }
+    slots = *table;
+    return result;
+}
