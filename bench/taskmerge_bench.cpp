@@ -12,6 +12,7 @@
 
 #include "BenchTasks.h"
 #include "archive/TZLBArchive.h"
+#include "taskstore/TDatabaseSession.h"
 #include "taskstore/TTaskDatabase.h"
 #include "taskstore/TVersionStore.h"
 #include "taskstore/TaskSlots.h"
@@ -70,12 +71,11 @@ void BM_MergeCopyIntoFullDatabase(benchmark::State& state) {
         fs::copy_file(states / "base.dat", db / "Ordelin.versions" / "20270102-010500.dat");
         fs::copy_file(states / "ours.dat", db / "Ordelin.dat");
         fs::copy_file(states / "theirs.dat", db / "Ordelin.sync-conflict-20270102-021341-LMQ4TQD.dat");
-        TZLBArchive archive;
-        TTaskDatabase database((db / "Ordelin.dat").string(), archive);
-        database.OnBeforeReplace = TVersionStore::KeepBeforeReplace();
+        TDatabaseSession session((db / "Ordelin.dat").string());
+        session.KeepVersions();
         state.ResumeTiming();
 
-        const TCopyMergeOutcome outcome = TCopyMerge().Run(database);
+        const TCopyMergeOutcome outcome = TCopyMerge().Run(session);
         merged += outcome.Saved && outcome.Merged == 1;
     }
     if (merged != static_cast<int>(state.iterations())) state.SkipWithError("a merge failed");

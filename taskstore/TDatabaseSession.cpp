@@ -40,7 +40,18 @@ bool TDatabaseSession::ReadOnly() const { return FDatabase && FDatabase->ReadOnl
 
 std::shared_ptr<const TTableImage> TDatabaseSession::DiskImage() const { return Loaded() ? FImage : nullptr; }
 
+std::vector<std::string> TDatabaseSession::TakeNotes() { return std::exchange(FNotes, {}); }
+
 TLoadResult TDatabaseSession::Load(TTaskSlots& slots, ITaskDatabaseObserver* observer) {
+    if (BeforeLoad && !FInBeforeLoad && FDatabase) {
+        FInBeforeLoad = true;
+        try {
+            for (std::string& note : BeforeLoad(*this)) FNotes.push_back(std::move(note));
+        } catch (const std::exception&) {
+            // Nothing of it was saved, or all of it was: the load below reads whichever the file holds.
+        }
+        FInBeforeLoad = false;
+    }
     FImage.reset();  // until this load has read the database to its end
     FImageIsFile = false;
     TLoadResult result = Database().Load(slots, observer);

@@ -85,6 +85,7 @@ TDatabaseSession& TTaskStore::SessionAt(const std::string& path) {
         HistoryChanged();
     }
     FSession.OnBeforeReplace = OnBeforeReplace;
+    FSession.BeforeLoad = BeforeLoad;
     FSession.LockTimeoutMs = LockTimeoutMs;
     return FSession;
 }
@@ -100,6 +101,7 @@ void TTaskStore::LoadDatabase(const std::string& path) {
     FListed.Clear();
     TWindowLoad window(*this);
     const TLoadResult result = SessionAt(path).Load(TaskSlots, &window);
+    for (const std::string& note : FSession.TakeNotes()) FView.ShowMessage(note);
     if (!result.Ok()) {
         Tell(TDatabaseSession::LoadMessage(result, path, TMessageAudience::Window));
         // Only a read that failed part way goes on: the list shows as far as it got.

@@ -61,9 +61,9 @@ std::string TCopyMerge::MovedName(const std::string& databasePath, const std::st
     return path;
 }
 
-TCopyMergeOutcome TCopyMerge::Run(TTaskDatabase& database) {
+TCopyMergeOutcome TCopyMerge::Run(TDatabaseSession& session) {
     TCopyMergeOutcome outcome;
-    const std::string& path = database.Path();
+    const std::string path = session.Path();
     std::vector<std::string> copies;
     try {
         if (QueryPath(path) != PathKind::RegularFile) return outcome;
@@ -74,7 +74,7 @@ TCopyMergeOutcome TCopyMerge::Run(TTaskDatabase& database) {
     if (copies.empty()) return outcome;
 
     auto table = std::make_unique<TTaskSlots>();
-    const TLoadResult loaded = database.Load(*table);
+    const TLoadResult loaded = session.Load(*table);
     if (!loaded.Ok() || loaded.ReadOnly) return outcome;
 
     TVersionContentLookup contentLookup;
@@ -101,7 +101,7 @@ TCopyMergeOutcome TCopyMerge::Run(TTaskDatabase& database) {
     if (merged.empty()) return outcome;
 
     if (changed) {
-        const TSaveResult saved = database.Save(*table);
+        const TSaveResult saved = session.Save(*table);
         if (!saved.Ok()) {
             for (const TMergedCopy& copy : merged)
                 outcome.Messages.push_back(TaskMessages::MergeNotSaved(NameOf(copy.Path)));
@@ -128,4 +128,8 @@ TCopyMergeOutcome TCopyMerge::Run(TTaskDatabase& database) {
         outcome.Messages.push_back(MergeMessage(copy.Result, NameOf(copy.Path), keptAs));
     }
     return outcome;
+}
+
+std::function<std::vector<std::string>(TDatabaseSession&)> MergeCopiesBeforeLoad() {
+    return [](TDatabaseSession& session) { return TCopyMerge().Run(session).Messages; };
 }

@@ -1,13 +1,15 @@
 #pragma once
 // Brings the copies a sync client left beside the database into it, before anything is listed: the
 // database is loaded, each copy merged into its table against their base, the table saved once through
-// the database's own save (the lock, the outside-change check, the kept version), and only then is each
+// the database session (the lock, the outside-change check, the kept version), and only then is each
 // copy moved into Ordelin.versions under "merged " and its own name, so it is kept and never merged
 // again. A save that fails moves nothing: the next load merges the same copies once more.
 #include <string>
 #include <vector>
 
-#include "taskstore/TTaskDatabase.h"
+#include <functional>
+
+#include "taskstore/TDatabaseSession.h"
 #include "taskstore/merge/MergeBase.h"
 
 struct TCopyMergeOutcome {
@@ -24,7 +26,7 @@ public:
 
     // Nothing happens (and nothing is loaded) when no copy stands beside the database, the database is
     // not a regular file, or it cannot be loaded for writing: the caller's own load then reports.
-    TCopyMergeOutcome Run(TTaskDatabase& database);
+    TCopyMergeOutcome Run(TDatabaseSession& session);
 
     // Where a merged copy is moved: Ordelin.versions/"merged NAME", with " (2)", " (3)" ... before the
     // extension while that is taken by another file.
@@ -33,3 +35,6 @@ public:
 private:
     IMergeBaseLookup* FLookup;
 };
+
+// For TDatabaseSession::BeforeLoad: every load of the session merges the copies first.
+std::function<std::vector<std::string>(TDatabaseSession&)> MergeCopiesBeforeLoad();

@@ -41,7 +41,6 @@ std::vector<TKept> KeptVersions(const std::string& folder) {
     return kept;
 }
 
-
 }  // namespace
 
 std::optional<TMergeBase> TVersionContentLookup::FindBase(const std::string& databasePath,

@@ -42,9 +42,9 @@ protected:
     }
 
     TCopyMergeOutcome Run() {
-        TTaskDatabase database(Db(), FArchive);
-        database.OnBeforeReplace = TVersionStore::KeepBeforeReplace();
-        return TCopyMerge().Run(database);
+        TDatabaseSession session(Db());
+        session.KeepVersions();
+        return TCopyMerge().Run(session);
     }
 
     TTaskSlots Stored() const {
@@ -59,9 +59,6 @@ protected:
             n += entry.path().filename().string().rfind("merged ", 0) != 0;
         return n;
     }
-
-private:
-    TZLBArchive FArchive;
 };
 
 TEST_F(CopyMerge, EveryChangeOfBothComputersIsKept) {
@@ -129,10 +126,10 @@ TEST_F(CopyMerge, RefusedSaveMovesNothing) {
 
 TEST_F(CopyMerge, NoCopyNoLoad) {
     WriteDatabase(Db(), {T("a")});
-    TTaskDatabase database(Db(), *std::make_unique<TZLBArchive>());
-    const TCopyMergeOutcome outcome = TCopyMerge().Run(database);
+    TDatabaseSession session(Db());
+    const TCopyMergeOutcome outcome = TCopyMerge().Run(session);
     EXPECT_TRUE(outcome.Messages.empty());
-    EXPECT_FALSE(database.Loaded());
+    EXPECT_FALSE(session.Loaded());
 }
 
 // The other computer moved the same copy in already: it is not kept twice; another file of that name stays.
