@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,23 @@ TEST_F(CopyMerge, MovedNameTakenBySameOrOtherFile) {
     Put(moved, "something else");
     EXPECT_EQ(TCopyMerge::MovedName(Db(), P(SyncthingCopy)),
               P("Ordelin.versions/merged Ordelin.sync-conflict-20270102-021341-LMQ4TQD (2).dat"));
+}
+
+// Every load of a session with the hook merges first; the caller takes the words after the load.
+TEST_F(CopyMerge, SessionLoadMergesFirstAndKeepsTheWords) {
+    TwoComputers({T("a")}, {T("a"), T("b")}, {T("a", tsDone)});
+    TDatabaseSession session(Db());
+    session.KeepVersions();
+    session.BeforeLoad = MergeCopiesBeforeLoad();
+    auto slots = std::make_unique<TTaskSlots>();
+    ASSERT_TRUE(session.Load(*slots).Ok());
+    EXPECT_EQ(Show(*slots), "a/5 b/0 ");
+    const std::vector<std::string> notes = session.TakeNotes();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find("изменено 1"), std::string::npos) << notes[0];
+    EXPECT_TRUE(session.TakeNotes().empty());
+    ASSERT_TRUE(session.Load(*slots).Ok());
+    EXPECT_TRUE(session.TakeNotes().empty()) << "the copy is merged once";
 }
 
 }  // namespace
