@@ -1,8 +1,9 @@
 // The merge of a sync client's copy into a full database, as a load before listing runs it: the load, the
 // copy and its base read, the three-way merge of 1000 tasks each, the one save (keeping a version) and
-// the copy moved into the versions folder. bench/compare.sh sets it against the apply of taskstore_bench.
+// the copy moved into the versions folder. bench/compare.sh sets it against an apply that writes.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -83,6 +84,31 @@ void BM_MergeCopyIntoFullDatabase(benchmark::State& state) {
     fs::remove_all(root, ec);
 }
 BENCHMARK(BM_MergeCopyIntoFullDatabase)->Unit(benchmark::kMillisecond);
+
+// The reference: an apply that changes the table, as the window's makes it through the session (ten tasks
+// marked, the save keeping a version, then the load). Each round marks them the other way, so every save
+// writes; an apply of a mark the tasks already have writes nothing and would be no measure.
+void BM_ApplyThatWritesFullDatabase(benchmark::State& state) {
+    const fs::path root = fs::temp_directory_path() / ("ordelin-apply-bench-" + std::to_string(::getpid()));
+    fs::create_directories(root);
+    bench::FillTaskTable(5);
+    Write(root / "Ordelin.dat", TaskSlots);
+    TDatabaseSession session((root / "Ordelin.dat").string());
+    session.KeepVersions();
+    auto slots = std::make_unique<TTaskSlots>();
+    if (!session.Load(*slots).Ok()) throw std::runtime_error("cannot load");
+    int saved = 0;
+    std::uint8_t status = tsImportant;
+    for (auto _ : state) {
+        status = status == tsImportant ? tsDone : tsImportant;
+        for (int i = 0; i < 10; ++i) (*slots)[i * 3].Status = status;
+        saved += session.Save(*slots).Ok() && session.Load(*slots).Ok();
+    }
+    if (saved != static_cast<int>(state.iterations())) state.SkipWithError("an apply failed");
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
+BENCHMARK(BM_ApplyThatWritesFullDatabase)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
