@@ -1,5 +1,6 @@
-// One user operation on a full database: the apply (save, then load) over 1000 tasks of Russian text,
-// next to the floor set by zlib itself: level 9 compression and decompression of the same 368,000 bytes.
+// One user operation on a full database: the apply (save, then load) over 1000 tasks of Russian text, and
+// the same apply when it changes nothing (the load alone), next to the floor set by zlib itself: level 9
+// compression and decompression of the same 368,000 bytes.
 #include <benchmark/benchmark.h>
 
 #include <zlib.h>
@@ -61,11 +62,18 @@ public:
     }
     int TaskListWidth() const override { return 600; }
     void SetTaskColumnWidth(int) override {}
-    int ActionIndex() const override { return 1; }  // mark as important: the same result every round
+    // Marks the ticked lines important, then active, and so on: every round changes ten tasks, so every
+    // save writes. With Alternate off every round marks them important, and from the second round on the
+    // apply changes nothing.
+    int ActionIndex() const override { return Alternate && (++FRound % 2 == 0) ? 0 : 1; }
+    bool Alternate = true;
     std::string StatusText() const override { return {}; }
     void SetStatusText(const std::string&) override {}
     void SetProgress(int) override {}
     void ShowMessage(const std::string&) override { ++Messages; }
+
+private:
+    mutable int FRound = 0;
 };
 
 class BenchFolder {
@@ -107,6 +115,34 @@ void BM_ApplyOnFullDatabase(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * TTaskSlots::Count * 368);
 }
 BENCHMARK(BM_ApplyOnFullDatabase)->Arg(5)->Arg(1)->ArgName("programs")->Unit(benchmark::kMillisecond);
+
+// An apply that changes nothing (the ticked tasks are already important): the save finds the table equal
+// to the file's and writes nothing, so the round is the load alone.
+void BM_ApplyThatChangesNothing(benchmark::State& state) {
+    BenchFolder folder;
+    BenchView view;
+    view.Alternate = false;
+    TZLBArchive archive;
+    TTaskStore store(view, archive);
+    store.OnBeforeReplace = TVersionStore::KeepBeforeReplace();
+    view.Program.Name = bench::TaskPrograms[0];
+    const std::string db = TTaskStore::DatabasePath();
+    store.LoadDatabase(db);
+    bench::FillTaskTable(static_cast<int>(state.range(0)));
+    store.SaveDatabase(db);
+    store.LoadDatabase(db);
+    store.cmdDeleteClick();  // the one apply that changes the ten tasks
+    const auto written = std::filesystem::last_write_time(db);
+    const std::size_t versions = TVersionStore(db).List(false).size();
+
+    for (auto _ : state) store.cmdDeleteClick();
+
+    if (!store.Loaded() || std::filesystem::last_write_time(db) != written ||
+        TVersionStore(db).List(false).size() != versions)
+        state.SkipWithError("an apply that changes nothing wrote the database");
+    state.SetBytesProcessed(state.iterations() * TTaskSlots::Count * 368);
+}
+BENCHMARK(BM_ApplyThatChangesNothing)->Arg(5)->Arg(1)->ArgName("programs")->Unit(benchmark::kMillisecond);
 
 // The same apply as the window makes it: every save first keeps the file it replaces in Ordelin.versions
 // (a copy, the listing and the pruning of a folder already holding the 20 recent versions) and the undo

@@ -1,6 +1,7 @@
 // The one mapping from what a load, a save or a restore came to onto the words the user reads. Each switch
 // names every kind and has no default, so a new kind does not build until it has its words here.
 #include <exception>
+#include <stdexcept>
 
 // A kind left out of a switch below is an error here, whatever the build's warning settings.
 #pragma GCC diagnostic error "-Wswitch"
@@ -39,6 +40,16 @@ std::string SaveFailedText(const std::exception_ptr& error, const std::string& p
     return TaskMessages::NotSavedFailed(path);
 }
 
+bool IsFileLayerFailure(const std::exception_ptr& error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const FileError&) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
 TOutcomeMessage Say(std::string text) { return {std::move(text), nullptr}; }
 
 }  // namespace
@@ -59,10 +70,15 @@ TOutcomeMessage TDatabaseSession::LoadMessage(const TLoadResult& result, const s
     case TLoadKind::NotAFile: return Say(TaskMessages::NotAFile(path));
     case TLoadKind::Busy: return Say(TaskMessages::DatabaseBusyNotLoaded);
     case TLoadKind::DiskFull: return Say(TaskMessages::DiskFullOnLoad(path));
-    case TLoadKind::Failed:
-        // The window ends the command with its error box and the failure's own words, as it always has.
-        if (window) return {DetailOf(result.Error), result.Error};
-        return Say(TaskMessages::WithDetail(TaskMessages::CannotCreateDatabase(path), DetailOf(result.Error)));
+    case TLoadKind::Failed: {
+        const std::string text =
+            TaskMessages::WithDetail(TaskMessages::CannotCreateDatabase(path), DetailOf(result.Error));
+        if (!window) return Say(text);
+        // The window ends the command with its error box. The archive's own words for a damaged file are
+        // kept as they always were; a failure of the system gets the same Russian words as in the tool.
+        if (IsFileLayerFailure(result.Error)) return {text, std::make_exception_ptr(std::runtime_error(text))};
+        return {DetailOf(result.Error), result.Error};
+    }
     case TLoadKind::ReadFailed:
         // The window's words; its list shows as far as the load got.
         if (window) return Say(TaskMessages::CannotOpenDatabase);

@@ -120,7 +120,7 @@ TEST_F(DatabaseSessionTest, ASaveWritesAndKeepsAVersionOnlyWhenTheTableDiffersFr
         if (!row.OnDisk.empty()) {
             WriteDatabase(row.OnDisk);
         } else {
-            // Made by a load, as at a first star
+            // Made by a load, as at a first start.
             TDatabaseSession maker(Db());
             auto slots = std::make_unique<TTaskSlots>();
             ASSERT_EQ(maker.Load(*slots).Kind, TLoadKind::Created);
@@ -173,10 +173,78 @@ TEST_F(DatabaseSessionTest, ARestoreOfWhatTheFileHoldsWritesNothingAndSaysItRest
     EXPECT_EQ(Store.UndoCaption(), "Отменить: удаление 1 задания");
 }
 
+// The window through its store: a failed save keeps the window's own Russian words, a database that cannot
+// be made ends the command with an error box in Russian, the system's words after it in parentheses.
+TEST_F(DatabaseSessionTest, TheWindowIsToldOfAFullDiskOrARefusedFileInRussian) {
+    using ordelin::platform::FaultOp;
+    using ordelin::platform::FaultScope;
+    struct Row {
+        const char* Name;
+        bool Save;  // else a first start, whose load makes the database
+        int Error;
+        FaultOp Op;
+        std::vector<std::string> Messages;
+        std::string Thrown;  // the error box's words up to the system's, or empty when nothing is thrown
+    };
+    const Row rows[] = {
+        {"a save on a full disk", true, ENOSPC, FaultOp::Write, {TaskMessages::CannotOpenFile}, ""},
+        {"a save over an immutable file", true, EPERM, FaultOp::Rename, {TaskMessages::CannotOpenFile}, ""},
+        {"a load on a full disk", false, ENOSPC, FaultOp::Write, {TaskMessages::DiskFullOnLoad(Db())}, ""},
+        {"a load where the file may not be written",
+         false,
+         EPERM,
+         FaultOp::Write,
+         {},
+         TaskMessages::CannotCreateDatabase(Db()) + " (Cannot "},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        fs::remove(Db());
+        fs::remove_all(TVersionStore::FolderFor(Db()));
+        View = FakeTaskView();
+        std::string before;
+        // No version is kept here, so the first rename a save makes is the one that replaces the file.
+        Store.OnBeforeReplace = {};
+        if (row.Save) {
+            WriteDatabase({Task("P", "a")});
+            Open("P");
+            before = FileBytes(Db());
+            Tick(0);
+            View.Action = 2;
+        }
+        std::string thrown;
+        {
+            FaultScope fault(1, row.Error, static_cast<unsigned>(row.Op));
+            try {
+                if (row.Save)
+                    Store.cmdDeleteClick();
+                else
+                    Store.LoadDatabase(Db());
+            } catch (const std::exception& e) {
+                thrown = e.what();
+            }
+        }
+        EXPECT_EQ(View.Messages, row.Messages);
+        if (row.Thrown.empty()) {
+            EXPECT_EQ(thrown, "");
+        } else {
+            EXPECT_EQ(thrown.rfind(row.Thrown, 0), 0u) << thrown;
+            EXPECT_TRUE(thrown.ends_with(")")) << thrown;
+        }
+        if (row.Save) {
+            EXPECT_EQ(FileBytes(Db()), before);
+            // The change the user was told failed is not in the table either.
+            EXPECT_EQ(TaskSlots[0].Status, tsActive);
+        } else {
+            EXPECT_FALSE(Store.Loaded());
+        }
+    }
+}
+
 // --- the words ------------------------------------------------------------------------------------
 
 std::exception_ptr FileFailure(int code) {
-    return std::make_exception_ptr(FileError("Cannot write file", "/d/Ordelin.daunp", code, std::strerror(code)));
+    return std::make_exception_ptr(FileError("Cannot write file", "/d/Ordelin.dat.unp", code, std::strerror(code)));
 }
 
 TEST(DatabaseSessionWords, EveryFailureIsToldAndTheToolSaysWhyAndWhatToDo) {
@@ -206,7 +274,7 @@ TEST(DatabaseSessionWords, EveryFailureIsToldAndTheToolSaysWhyAndWhatToDo) {
         for (const TMessageAudience audience : {TMessageAudience::Window, TMessageAudience::Tool}) {
             const TOutcomeMessage message = TDatabaseSession::LoadMessage(result, path, audience);
             EXPECT_FALSE(message.Text.empty());
-            // Only the window hands a failure on to its error box, and only one it could not word.
+            // Only the window hands a failure on to its error box, and only for a load that made nothing.
             EXPECT_EQ(static_cast<bool>(message.ErrorBox),
                       audience == TMessageAudience::Window && kind == TLoadKind::Failed);
         }
@@ -229,7 +297,7 @@ TEST(DatabaseSessionWords, AFailedSaveOrLoadIsRussianWithTheSystemsWordsInParent
         std::string Window;     // what the window says, as it always has
     };
     const std::exception_ptr cut =
-        std::make_exception_ptr(std::runtime_error("The work file \"/d/Ordelin.daunp\" ended inside a record"));
+        std::make_exception_ptr(std::runtime_error("The work file \"/d/Ordelin.dat.unp\" ended inside a record"));
     const Row rows[] = {
         {"a full disk", true, FileFailure(ENOSPC), TaskMessages::NotSavedDiskFull(path), TaskMessages::CannotOpenFile},
         {"an immutable file", true, FileFailure(EPERM), TaskMessages::NotSavedRefused(path),
@@ -273,17 +341,25 @@ TEST(DatabaseSessionWords, AFailedSaveOrLoadIsRussianWithTheSystemsWordsInParent
         EXPECT_EQ(words.find_first_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string::npos)
             << words;
     }
-    // A database that could not be made: the tool says so in Russian, the window's error box keeps the
-    // failure's own words.
+    // A database that could not be made: the same Russian words for both, in the window's error box; a
+    // failure the archive words itself (a damaged member) keeps the archive's words there.
     TLoadResult failed;
     failed.Kind = TLoadKind::Failed;
     failed.Error = FileFailure(ENOENT);
-    const std::string detail = "Cannot write file \"/d/Ordelin.daunp\": " + std::string(std::strerror(ENOENT));
-    EXPECT_EQ(TDatabaseSession::LoadMessage(failed, path, TMessageAudience::Tool).Text,
-              TaskMessages::CannotCreateDatabase(path) + " (" + detail + ")");
+    const std::string detail = "Cannot write file \"/d/Ordelin.dat.unp\": " + std::string(std::strerror(ENOENT));
+    const std::string words = TaskMessages::CannotCreateDatabase(path) + " (" + detail + ")";
+    EXPECT_EQ(TDatabaseSession::LoadMessage(failed, path, TMessageAudience::Tool).Text, words);
     const TOutcomeMessage box = TDatabaseSession::LoadMessage(failed, path, TMessageAudience::Window);
-    EXPECT_EQ(box.Text, detail);
-    EXPECT_EQ(box.ErrorBox, failed.Error);
+    EXPECT_EQ(box.Text, words);
+    try {
+        std::rethrow_exception(box.ErrorBox);
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()), words);
+    }
+    failed.Error = std::make_exception_ptr(std::runtime_error("File (0) is corrupt"));
+    const TOutcomeMessage archiveBox = TDatabaseSession::LoadMessage(failed, path, TMessageAudience::Window);
+    EXPECT_EQ(archiveBox.Text, "File (0) is corrupt");
+    EXPECT_EQ(archiveBox.ErrorBox, failed.Error);
 }
 
 }  // namespace
