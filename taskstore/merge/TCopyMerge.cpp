@@ -75,7 +75,9 @@ TCopyMergeOutcome TCopyMerge::Run(TDatabaseSession& session) {
 
     auto table = std::make_unique<TTaskSlots>();
     const TLoadResult loaded = session.Load(*table);
-    if (!loaded.Ok() || loaded.ReadOnly) return outcome;
+    if (!loaded.Ok() || loaded.ReadOnly) return outcome;  // the file is as it was: the caller's load says why
+    // This load, not the caller's, set the damaged file aside: the user hears it from here.
+    if (loaded.Kind == TLoadKind::DamagedReplaced) outcome.Messages.push_back(TaskMessages::DamagedKept(loaded.KeptAs));
 
     TVersionContentLookup contentLookup;
     IMergeBaseLookup& lookup = FLookup ? *FLookup : contentLookup;

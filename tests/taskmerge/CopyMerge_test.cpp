@@ -161,4 +161,16 @@ TEST_F(CopyMerge, SessionLoadMergesFirstAndKeepsTheWords) {
     EXPECT_TRUE(session.TakeNotes().empty()) << "the copy is merged once";
 }
 
+// A damaged database is set aside by the merge's own load: the user is told, and the copy's tasks fill
+// the new database, since nothing of the damaged one can be read.
+TEST_F(CopyMerge, DamagedDatabaseIsToldAndTheCopyFillsTheNewOne) {
+    WriteDatabase(Db(), {T("a")});
+    WriteCopy(P("Ordelin (2).dat"), {T("a"), T("b")});
+    Put("Ordelin.dat", "not an archive at all, just words");
+    const TCopyMergeOutcome outcome = Run();
+    ASSERT_EQ(outcome.Messages.size(), 2u);
+    EXPECT_NE(outcome.Messages[0].find("поврежден"), std::string::npos) << outcome.Messages[0];
+    EXPECT_EQ(Show(Stored()), "a/0 b/0 ");
+}
+
 }  // namespace
