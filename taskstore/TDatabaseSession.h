@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "taskstore/TTaskDatabase.h"
@@ -81,6 +82,9 @@ public:
     std::function<std::vector<std::string>(TDatabaseSession&)> BeforeLoad;
     // What BeforeLoad had to say since the last call, in order; emptied by the call.
     std::vector<std::string> TakeNotes();
+    // The table the file held when BeforeLoad first read it and the table it saved over it, when it saved
+    // (the window makes that one step of its undo); null images otherwise. Emptied by the call.
+    std::pair<std::shared_ptr<const TTableImage>, std::shared_ptr<const TTableImage>> TakeBeforeLoadChange();
 
     // How long a load or save waits for another program's (see TTaskDatabase).
     int LockTimeoutMs = 10000;
@@ -109,4 +113,6 @@ private:
     bool FImageIsFile = false;
     bool FInBeforeLoad = false;
     std::vector<std::string> FNotes;
+    std::shared_ptr<const TTableImage> FHookRead, FHookSaved;  // inside BeforeLoad: its first read, its last save
+    std::pair<std::shared_ptr<const TTableImage>, std::shared_ptr<const TTableImage>> FHookChange;
 };

@@ -101,6 +101,11 @@ void TTaskStore::LoadDatabase(const std::string& path) {
     FListed.Clear();
     TWindowLoad window(*this);
     const TLoadResult result = SessionAt(path).Load(TaskSlots, &window);
+    // A merge of copies saved before this load: one step the user can undo.
+    if (auto [before, after] = FSession.TakeBeforeLoadChange(); before && after) {
+        FHistory.Record(TaskMessages::ChangeMerge, std::move(before), std::move(after));
+        HistoryChanged();
+    }
     for (const std::string& note : FSession.TakeNotes()) FView.ShowMessage(note);
     if (!result.Ok()) {
         Tell(TDatabaseSession::LoadMessage(result, path, TMessageAudience::Window));

@@ -227,6 +227,9 @@ inline std::string ChangeRestore(const std::string& date, const std::string& tim
     return "восстановление версии от " + date + " " + time;
 }
 
+// The undo step of a merge of copies from another computer.
+inline constexpr const char* ChangeMerge = "объединение с копией с другого компьютера";
+
 // A copy of the database that a sync client left beside it has been merged into it.
 struct TMergedCopyCounts {
     int Added = 0;

@@ -34,6 +34,14 @@ TEST_F(WindowOpenMerges, TheListShowsBothComputersTasks) {
         << View.Messages[0];
     EXPECT_FALSE(std::filesystem::exists("Ordelin (2).dat"));
     EXPECT_EQ(DatabaseRecords().size(), 2u);
+
+    // The merge is one step of the undo: it takes the database back to this computer's tasks.
+    ASSERT_TRUE(Store.CanUndo());
+    View.Messages.clear();
+    Store.Undo();
+    EXPECT_EQ(DatabaseRecords().size(), 1u);
+    EXPECT_EQ(View.Captions().size(), 1u);
+    EXPECT_FALSE(Store.CanUndo());
 }
 
 }  // namespace
