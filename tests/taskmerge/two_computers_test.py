@@ -7,7 +7,7 @@ command on each side must then bring every change of both into both databases, w
 left outside Ordelin.versions. A second round changes one task on both sides.
 
 Discovery, relays, NAT, upgrades, crash and usage reports are off; each instance has its own home and
-folder under one temporary folder. The whole run is bounded (DEADLINE) and both instances are stopped
+folder under one temporary folder. The whole run is bounded (DEADLINE, 80 s) and both instances are stopped
 however it ends: try/finally, the usual signals, and a parent-death signal for the case that the test
 itself is killed. Exit 77 (skipped) only when syncthing cannot run here.
 
@@ -27,7 +27,9 @@ import urllib.request
 import xml.etree.ElementTree as ET
 
 SKIPPED = 77
-DEADLINE = time.monotonic() + 60
+STARTED = time.monotonic()
+# Two rounds take 10 to 30 s here; the rest is room for a machine busy with other tests.
+DEADLINE = STARTED + 80
 FOLDER_ID = "ordelin-list"
 
 
@@ -134,7 +136,7 @@ class Computer:
         data = json.dumps(body).encode() if body is not None else None
         request = urllib.request.Request("http://127.0.0.1:%d%s" % (self.gui_port, path), data=data,
                                          method=method, headers={"X-API-Key": self.api_key})
-        with urllib.request.urlopen(request, timeout=min(5, remaining())) as response:
+        with urllib.request.urlopen(request, timeout=min(10, remaining())) as response:
             text = response.read().decode()
             return json.loads(text) if text.strip().startswith(("{", "[")) else text
 
@@ -167,7 +169,11 @@ class Computer:
 def wait_for(what, test, computers):
     while True:
         for c in computers:
-            c.scan()
+            try:
+                c.scan()
+            except OSError:
+                pass  # a scan that outlasts its request on a busy machine goes on; the test below decides
+
         if test():
             return
         if DEADLINE - time.monotonic() < 1:
@@ -217,6 +223,13 @@ def ping(c):
         return False
 
 
+def idle(c):
+    try:
+        return c.rest("GET", "/rest/db/status?folder=" + FOLDER_ID).get("state") == "idle"
+    except OSError:
+        return False
+
+
 def mark(c, text, status):
     c.ordelin("mark", c.tasks()[text]["id"], "--status", status)
 
@@ -228,8 +241,9 @@ def paused_round(a, b, change_a, change_b):
     change_a()
     time.sleep(1.1)  # the two computers' saves fall in different seconds, as they would
     change_b()
-    for c in both:
-        c.scan()
+    # Both sides' changes are in their indexes before the link comes back, so each sees the other's as
+    # concurrent with its own.
+    wait_for("both scans", lambda: all(idle(c) for c in both), both)
     a.rest("POST", "/rest/system/resume?device=" + b.id)
     b.rest("POST", "/rest/system/resume?device=" + a.id)
     wait_for("the conflict copy on both", lambda: all(conflict_copies(c) for c in both) and a.tree() == b.tree(),
@@ -271,7 +285,8 @@ def main():
         a.configure(b)
         b.configure(a)
         run(a, b)
-        print("both computers hold every change; no conflict copy outside Ordelin.versions")
+        print("both computers hold every change; no conflict copy outside Ordelin.versions (%.1f s)"
+              % (time.monotonic() - STARTED))
         return 0
     except (Failure, OSError, subprocess.SubprocessError, KeyError, ValueError) as failure:
         print("FAILED: %s" % failure)
