@@ -27,8 +27,8 @@ bool SameBytes(const std::string& a, const std::string& b) {
         File fa(a, FileOpen::Read, FileShare::All);
         File fb(b, FileOpen::Read, FileShare::All);
         if (fa.Size() != fb.Size()) return false;
-        char ba[65536];
-        char bb[65536];
+        char ba[8192];
+        char bb[8192];
         for (;;) {
             const std::size_t na = fa.Read(ba, sizeof ba);
             const std::size_t nb = fb.Read(bb, sizeof bb);
