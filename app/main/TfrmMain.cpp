@@ -110,7 +110,8 @@ TfrmMain::TfrmMain(QWidget* parent)
     auto* client = new QWidget(this);
     client->setFixedSize(ClientWidth, ClientHeight);
     setCentralWidget(client);
-    // Every save keeps the database it replaces in Ordelin.versions beside it.
+    // Every save keeps the database it replaces in Ordelin.versions beside it; every load first merges
+    // the copies a sync client left beside it.
     FStore.OnBeforeReplace = TVersionStore::KeepBeforeReplace();
     FStore.BeforeLoad = MergeCopiesBeforeLoad();
     CreatePages();
