@@ -250,6 +250,9 @@ inline std::string MergedFromOtherComputer(const std::string& copyName, const TM
 inline std::string MergeConflictBoth(const std::string& caption) {
     return "Изменено на обоих компьютерах, оставлен один вариант: \"" + caption + "\"";
 }
+inline std::string MergeConflictBothKept(const std::string& here, const std::string& there) {
+    return "Изменено на обоих компьютерах, оставлены оба варианта: \"" + here + "\" и \"" + there + "\"";
+}
 inline std::string MergeConflictDeleted(const std::string& caption) {
     return "Удалено на одном компьютере и изменено на другом, оставлено: \"" + caption + "\"";
 }

@@ -107,6 +107,18 @@ TMergeResult Merge(const std::vector<TTaskRecord>& base, const std::vector<TTask
             }
             continue;
         }
+        // An edit is told from a delete and an add by its place alone. Met by a change of the other side,
+        // it may have been either, so neither side's task is dropped: both stay, named as a conflict.
+        const bool oursEdit = om.Edited[static_cast<std::size_t>(o)];
+        const bool theirsEdit = tm.Edited[static_cast<std::size_t>(t)];
+        const bool editMet = (oursEdit && !SameTask(base[b], theirs[t])) || (theirsEdit && !SameTask(base[b], ours[o]));
+        if (editMet && !SameCaption(ours[o], theirs[t])) {
+            place.push_back({ours[o], false});
+            place.push_back({theirs[t], false});
+            ++result.Added;
+            result.Conflicts.push_back({TMergeConflictKind::BothKept, theirs[t], ours[o]});
+            continue;
+        }
         bool conflict = false;
         const TTaskRecord merged = Combine(base[b], ours[o], theirs[t], conflict);
         if (!SameTask(merged, ours[o])) ++result.Changed;

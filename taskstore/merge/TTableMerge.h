@@ -5,10 +5,12 @@
 //
 // Rules, for a task of the base:
 // - changed on one side (status, or date and text by the in-place edit): the change is taken;
-// - changed on both: each side's change of a different field is taken; where both changed the same
-//   field differently, one value stays by a rule that gives the same result whichever copy is which:
-//   the status further along (done, then cancelled, important, active, then codes the program never
-//   sets), the caption with the later date (then the greater text); the task is named as a conflict;
+// - changed on both: where both changed the status differently, one stays by a rule that gives the same
+//   result whichever copy is which: the status further along (done, then cancelled, important, active,
+//   then codes the program never sets); the task is named as a conflict. Where one side edited the
+//   caption (date and text) and the other changed the task too, both tasks stay, named as a conflict:
+//   an edit is told from a delete and an add by its place alone, and neither reading may lose a task;
+//   both sides editing it alike is one edit;
 // - deleted on one side and unchanged on the other: deleted; deleted on one and changed on the other:
 //   kept with its change, and named as a conflict.
 // Tasks added on either side are added once: an add on both sides of an equal task (same program,
@@ -21,11 +23,13 @@
 enum class TMergeConflictKind {
     BothChanged,        // both sides changed the task differently: Kept holds the value chosen
     ChangedAndDeleted,  // one side deleted it, the other changed it: Kept holds the changed task
+    BothKept,           // one side edited its caption, the other changed it: both stay, Kept and Other
 };
 
 struct TMergeConflict {
     TMergeConflictKind Kind = TMergeConflictKind::BothChanged;
     TTaskRecord Kept{};
+    TTaskRecord Other{};  // BothKept: the database's task beside Kept
 };
 
 struct TMergeResult {

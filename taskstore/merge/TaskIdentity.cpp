@@ -1,7 +1,10 @@
 // Matching the tasks of two copies by key, then the edits by their place.
 #include "taskstore/merge/TaskIdentity.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <iterator>
 #include <unordered_map>
 
@@ -30,16 +33,25 @@ std::vector<TTaskRecord> LiveTasks(const TTaskSlots& slots) {
 
 namespace {
 
-// For each index of tasks, the index of the nearest earlier task that matched (-1 for none), as an
-// anchor: the base index of that match. Tasks with equal anchors stand in the same gap.
-std::vector<int> Anchors(const std::vector<int>& matchOf, const std::vector<int>& baseIndexOf) {
-    std::vector<int> anchors(matchOf.size(), -1);
-    int last = -1;
-    for (std::size_t i = 0; i < matchOf.size(); ++i) {
-        anchors[i] = last;
-        if (matchOf[i] >= 0) last = baseIndexOf[i];
+// The longest run of pairs, taken in their order, whose first members increase too (patience sorting).
+std::vector<std::pair<int, int>> LongestIncreasingRun(const std::vector<std::pair<int, int>>& pairs) {
+    std::vector<int> tails;  // index into pairs of the smallest tail of each run length
+    std::vector<int> previous(pairs.size(), -1);
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const auto at = std::lower_bound(tails.begin(), tails.end(), pairs[i].first, [&](int t, int value) {
+            return pairs[static_cast<std::size_t>(t)].first < value;
+        });
+        if (at != tails.begin()) previous[i] = *(at - 1);
+        if (at == tails.end())
+            tails.push_back(static_cast<int>(i));
+        else
+            *at = static_cast<int>(i);
     }
-    return anchors;
+    std::vector<std::pair<int, int>> run;
+    for (int i = tails.empty() ? -1 : tails.back(); i >= 0; i = previous[static_cast<std::size_t>(i)])
+        run.push_back(pairs[static_cast<std::size_t>(i)]);
+    std::reverse(run.begin(), run.end());
+    return run;
 }
 
 }  // namespace
@@ -50,44 +62,82 @@ TSideMatch MatchSide(const std::vector<TTaskRecord>& base, const std::vector<TTa
     match.OfSide.assign(side.size(), -1);
     match.Edited.assign(side.size(), false);
 
-    // Equal keys pair off in order: the n-th of them in the base is the n-th in the side.
-    std::unordered_map<std::string, std::vector<int>> byKey;
-    for (int i = static_cast<int>(base.size()) - 1; i >= 0; --i) byKey[TaskKey(base[i])].push_back(i);
-    for (std::size_t s = 0; s < side.size(); ++s) {
-        auto found = byKey.find(TaskKey(side[s]));
-        if (found == byKey.end() || found->second.empty()) continue;
-        const int b = found->second.back();
-        found->second.pop_back();
-        match.OfBase[b] = static_cast<int>(s);
+    std::vector<std::string> baseKeys, sideKeys;
+    baseKeys.reserve(base.size());
+    sideKeys.reserve(side.size());
+    for (const TTaskRecord& t : base) baseKeys.push_back(TaskKey(t));
+    for (const TTaskRecord& t : side) sideKeys.push_back(TaskKey(t));
+
+    // First the tasks whose key stands once in each copy, as far as they keep their order (the longest
+    // such run): they fix the places. Saves keep the tasks' order, so the rest falls between them.
+    struct TCount {
+        int Base = 0, Side = 0, BaseIndex = -1;
+    };
+    std::unordered_map<std::string_view, TCount> counts;
+    for (std::size_t b = 0; b < base.size(); ++b) {
+        TCount& c = counts[baseKeys[b]];
+        ++c.Base;
+        c.BaseIndex = static_cast<int>(b);
+    }
+    for (const std::string& key : sideKeys)
+        if (auto it = counts.find(key); it != counts.end()) ++it->second.Side;
+    std::vector<std::pair<int, int>> unique;  // (base, side), in side order
+    for (std::size_t s = 0; s < side.size(); ++s)
+        if (auto it = counts.find(sideKeys[s]); it != counts.end() && it->second.Base == 1 && it->second.Side == 1)
+            unique.emplace_back(it->second.BaseIndex, static_cast<int>(s));
+    for (const auto& [b, s] : LongestIncreasingRun(unique)) {
+        match.OfBase[b] = s;
         match.OfSide[s] = b;
     }
 
-    // The gap of a base task the side lost: the nearest earlier base task the side kept. The gap of a
-    // side task the base lacks: the base index of the nearest earlier side task that matched.
-    std::vector<int> baseSelf(base.size());
-    for (std::size_t b = 0; b < base.size(); ++b) baseSelf[b] = static_cast<int>(b);
-    const std::vector<int> baseAnchors = Anchors(match.OfBase, baseSelf);
-    const std::vector<int> sideAnchors = Anchors(match.OfSide, match.OfSide);
-
-    // Within one gap and one program, lost and new tasks pair off in order.
-    std::unordered_map<int, std::vector<int>> newByGap;
-    for (int s = static_cast<int>(side.size()) - 1; s >= 0; --s)
-        if (match.OfSide[s] < 0) newByGap[sideAnchors[s]].push_back(s);
-    for (std::size_t b = 0; b < base.size(); ++b) {
-        if (match.OfBase[b] >= 0) continue;
-        auto gap = newByGap.find(baseAnchors[b]);
-        if (gap == newByGap.end()) continue;
-        std::vector<int>& candidates = gap->second;  // the earliest last
-        for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
-            if (side[*it].ProgramName.View() != base[b].ProgramName.View()) continue;
-            match.OfBase[b] = *it;
-            match.Edited[*it] = true;
-            candidates.erase(std::next(it).base());
-            break;
+    // Between two fixed places, the fewest steps that turn the base's tasks into the side's: a task kept
+    // (same key) costs nothing, an edit (same program, new date and text) one, a delete or an add one
+    // each. So deleting or editing one of two equal tasks leaves the other its own place, and a task the
+    // side lost and a new one at its place are one edited task.
+    int b0 = 0;
+    int s0 = 0;
+    const auto alignGap = [&](int b1, int s1) {
+        const int n = b1 - b0;
+        const int m = s1 - s0;
+        if (n == 0 || m == 0) return;
+        const auto cost = [&](int i, int j) -> int {  // base b0 + i, side s0 + j
+            if (baseKeys[b0 + i] == sideKeys[s0 + j]) return 0;
+            return base[b0 + i].ProgramName.View() == side[s0 + j].ProgramName.View() ? 1 : 3;
+        };
+        const int width = m + 1;
+        std::vector<std::uint16_t> steps(static_cast<std::size_t>(n + 1) * width);
+        const auto at = [&](int i, int j) -> std::uint16_t& { return steps[static_cast<std::size_t>(i) * width + j]; };
+        for (int i = 0; i <= n; ++i) at(i, 0) = static_cast<std::uint16_t>(i);
+        for (int j = 0; j <= m; ++j) at(0, j) = static_cast<std::uint16_t>(j);
+        for (int i = 1; i <= n; ++i)
+            for (int j = 1; j <= m; ++j)
+                at(i, j) = static_cast<std::uint16_t>(
+                    std::min({at(i - 1, j) + 1, at(i, j - 1) + 1, at(i - 1, j - 1) + cost(i - 1, j - 1)}));
+        // Back from the end, where two ways cost the same, the later task is the one deleted or added:
+        // of equal tasks the earlier ones are the kept ones, as order among equal ones says.
+        for (int i = n, j = m; i > 0 && j > 0;) {
+            const int c = cost(i - 1, j - 1);
+            if (at(i, j) == at(i - 1, j) + 1) {
+                --i;
+            } else if (at(i, j) == at(i, j - 1) + 1) {
+                --j;
+            } else {
+                match.OfBase[b0 + i - 1] = s0 + j - 1;
+                match.OfSide[s0 + j - 1] = b0 + i - 1;
+                match.Edited[s0 + j - 1] = c == 1;
+                --i;
+                --j;
+            }
         }
+    };
+    std::vector<std::pair<int, int>> fixed;  // (base, side) of the unique matches, in order
+    for (std::size_t s = 0; s < side.size(); ++s)
+        if (match.OfSide[s] >= 0) fixed.emplace_back(match.OfSide[s], static_cast<int>(s));
+    for (const auto& [b, s] : fixed) {
+        alignGap(b, s);
+        b0 = b + 1;
+        s0 = s + 1;
     }
-    // Recorded after the pairing, so every gap above was measured by the key matches alone.
-    for (std::size_t b = 0; b < base.size(); ++b)
-        if (match.OfBase[b] >= 0 && match.Edited[match.OfBase[b]]) match.OfSide[match.OfBase[b]] = static_cast<int>(b);
+    alignGap(static_cast<int>(base.size()), static_cast<int>(side.size()));
     return match;
 }

@@ -25,9 +25,10 @@ struct TSideMatch {
     std::vector<bool> Edited;
 };
 
-// Matches side against base: first by key and order among equal keys; then a base task the side lacks
-// and a side task the base lacks are one edited task when they have the same program and stand in the
-// same place, between the same two tasks both copies share. The in-place edit rewrites a slot where it
-// stands and keeps its program, so its task keeps its neighbours; an add takes a free slot, which after
-// a load is behind every live one.
+// Matches side against base. Keys that stand once in each copy fix places first (the longest run that
+// keeps its order); between two fixed places the tasks are aligned with the fewest steps, where a kept
+// task costs nothing, an edit (same program, new date and text) one step and a delete or an add one each.
+// So an edit is a base task the side lost and a side task of the same program standing in its place:
+// the in-place edit rewrites a slot where it stands and keeps its program; an add takes a free slot,
+// which after a load is behind every live one. Saves keep the tasks' order, which the alignment relies on.
 TSideMatch MatchSide(const std::vector<TTaskRecord>& base, const std::vector<TTaskRecord>& side);
