@@ -13,7 +13,9 @@ std::string MergeMessage(const TMergeResult& result, const std::string& copyName
         text += conflict.Kind == TMergeConflictKind::BothChanged ? TaskMessages::MergeConflictBoth(caption)
                                                                  : TaskMessages::MergeConflictDeleted(caption);
     }
-    if (!result.Overflow.empty())
-        text += "\n" + TaskMessages::MergeOverflow(static_cast<int>(result.Overflow.size()), keptAs);
+    if (!result.Overflow.empty()) {
+        text += '\n';
+        text += TaskMessages::MergeOverflow(static_cast<int>(result.Overflow.size()), keptAs);
+    }
     return text;
 }

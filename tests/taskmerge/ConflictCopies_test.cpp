@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "MergeFixtures.h"
+#include "platform/PathText.h"
 #include "taskstore/merge/ConflictCopies.h"
 #include "tests/support/ScratchFolderTest.h"
 
@@ -45,7 +46,7 @@ const std::vector<CopyRow> CopyRows = {
     {"KeptVersion", "Ordelin.versions/20270101-120000.dat", TMake::Copy, false},
     {"SyncthingStillWriting", ".syncthing.Ordelin.dat.tmp", TMake::Copy, false},
     {"NextcloudStillWriting", "Ordelin.dat.~1a2b.part", TMake::Copy, false},
-    {"LeftoverOfASave", "ZLBabc123", TMake::Copy, false},
+    {"LeftoverOfASave", "ZLB1a2b.tmp", TMake::Copy, false},
 };
 
 class CopiesFound : public ScratchFolderTest, public ::testing::WithParamInterface<CopyRow> {};
@@ -54,8 +55,8 @@ TEST_P(CopiesFound, ByContentUnderTheClientsName) {
     const CopyRow& row = GetParam();
     const std::string database = P("Ordelin.dat");
     WriteDatabase(database, {T("a"), T("b", tsDone)});
-    const std::string copy = P(row.File);
-    std::filesystem::create_directories(std::filesystem::path(copy).parent_path());
+    const std::string copy = ordelin::platform::FolderPartOf(database) + row.File;
+    std::filesystem::create_directories(U8(copy).parent_path());
     const std::string sound = Get("Ordelin.dat");
     switch (row.Make) {
     case TMake::Copy: std::filesystem::copy_file(database, copy); break;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "MergeFixtures.h"
+#include "platform/PathText.h"
 #include "taskstore/TVersionStore.h"
 #include "taskstore/VersionReader.h"
 #include "taskstore/merge/TCopyMerge.h"
@@ -92,13 +93,14 @@ TEST_F(CopyMerge, WithoutABaseNothingIsDeleted) {
 TEST_F(CopyMerge, OldStateCopiedByHandChangesNothing) {
     TwoComputers({T("a"), T("b")}, {T("a", tsDone)}, {T("x")});
     fs::remove(P(SyncthingCopy));
-    fs::copy_file(P("Ordelin.versions/20270102-010000.dat"), P("Копия Ordelin.dat"));
+    const std::string handCopy = ordelin::platform::FolderPartOf(Db()) + "Копия Ordelin.dat";
+    fs::copy_file(P("Ordelin.versions/20270102-010000.dat"), U8(handCopy));
     const std::string before = Get("Ordelin.dat");
     const TCopyMergeOutcome outcome = Run();
     EXPECT_FALSE(outcome.Saved);
     EXPECT_EQ(outcome.Merged, 1);
     EXPECT_EQ(Get("Ordelin.dat"), before);
-    EXPECT_FALSE(fs::exists(P("Копия Ordelin.dat")));
+    EXPECT_FALSE(fs::exists(U8(handCopy)));
 }
 
 TEST_F(CopyMerge, TwoCopiesOneSave) {

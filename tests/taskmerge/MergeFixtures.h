@@ -16,6 +16,12 @@ namespace mergefixtures {
 
 constexpr double Day = 46000.0;
 
+// A path from UTF-8, as the file layer takes it: a narrow std::filesystem path would be read in the ANSI
+// code page on Windows and garble a Cyrillic name.
+inline std::filesystem::path U8(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
 inline TTaskRecord T(const std::string& text, int status = tsActive, double date = Day,
                      const std::string& program = "P") {
     TTaskRecord record{};
