@@ -56,7 +56,7 @@ TEST_P(CopiesFound, ByContentUnderTheClientsName) {
     const std::string database = P("Ordelin.dat");
     WriteDatabase(database, {T("a"), T("b", tsDone)});
     const std::string copy = ordelin::platform::FolderPartOf(database) + row.File;
-    std::filesystem::create_directories(U8(copy).parent_path());
+    std::filesystem::create_directories(std::filesystem::path(P(row.File)).parent_path());
     const std::string sound = Get("Ordelin.dat");
     switch (row.Make) {
     case TMake::Copy: std::filesystem::copy_file(database, copy); break;

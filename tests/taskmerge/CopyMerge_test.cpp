@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "MergeFixtures.h"
+#include "platform/FileSystem.h"
 #include "platform/PathText.h"
 #include "taskstore/TVersionStore.h"
 #include "taskstore/VersionReader.h"
@@ -94,13 +95,13 @@ TEST_F(CopyMerge, OldStateCopiedByHandChangesNothing) {
     TwoComputers({T("a"), T("b")}, {T("a", tsDone)}, {T("x")});
     fs::remove(P(SyncthingCopy));
     const std::string handCopy = ordelin::platform::FolderPartOf(Db()) + "Копия Ordelin.dat";
-    fs::copy_file(P("Ordelin.versions/20270102-010000.dat"), U8(handCopy));
+    PutUtf8(handCopy, Get("Ordelin.versions/20270102-010000.dat"));
     const std::string before = Get("Ordelin.dat");
     const TCopyMergeOutcome outcome = Run();
     EXPECT_FALSE(outcome.Saved);
     EXPECT_EQ(outcome.Merged, 1);
     EXPECT_EQ(Get("Ordelin.dat"), before);
-    EXPECT_FALSE(fs::exists(U8(handCopy)));
+    EXPECT_FALSE(ordelin::platform::FileExists(handCopy));
 }
 
 TEST_F(CopyMerge, TwoCopiesOneSave) {

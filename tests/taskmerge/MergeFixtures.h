@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "archive/TZLBArchive.h"
+#include "platform/File.h"
 #include "taskstore/TTaskDatabase.h"
 #include "taskstore/TaskFields.h"
 #include "taskstore/TaskSlots.h"
@@ -16,10 +17,12 @@ namespace mergefixtures {
 
 constexpr double Day = 46000.0;
 
-// A path from UTF-8, as the file layer takes it: a narrow std::filesystem path would be read in the ANSI
-// code page on Windows and garble a Cyrillic name.
-inline std::filesystem::path U8(const std::string& utf8) {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+// Writes a file through the file layer, which takes UTF-8 paths on every system: a narrow std::filesystem
+// path would be read in the ANSI code page on Windows and garble a Cyrillic name.
+inline void PutUtf8(const std::string& path, const std::string& bytes) {
+    ordelin::platform::File file(path, ordelin::platform::FileOpen::CreateTruncate);
+    file.Write(bytes.data(), bytes.size());
+    file.Close();
 }
 
 inline TTaskRecord T(const std::string& text, int status = tsActive, double date = Day,
