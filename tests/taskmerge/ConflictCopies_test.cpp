@@ -59,7 +59,7 @@ TEST_P(CopiesFound, ByContentUnderTheClientsName) {
     std::filesystem::create_directories(std::filesystem::path(P(row.File)).parent_path());
     const std::string sound = Get("Ordelin.dat");
     switch (row.Make) {
-    case TMake::Copy: std::filesystem::copy_file(database, copy); break;
+    case TMake::Copy: PutUtf8(copy, sound); break;
     case TMake::OtherDatabase: WriteDatabase(copy, {T("a")}); break;
     case TMake::Damaged: {
         std::string bytes = sound;
@@ -70,7 +70,7 @@ TEST_P(CopiesFound, ByContentUnderTheClientsName) {
     case TMake::CutShort: testsupport::WriteFileBytes(copy, sound.substr(0, sound.size() - 50)); break;
     case TMake::Text: testsupport::WriteFileBytes(copy, "купить молоко\n"); break;
     case TMake::Empty: testsupport::WriteFileBytes(copy, ""); break;
-    case TMake::Folder: std::filesystem::create_directory(copy); break;
+    case TMake::Folder: std::filesystem::create_directory(P(row.File)); break;
     case TMake::FakeTrailerHuge: {
         // A sparse file past the bound that ends as the database does: never opened.
         testsupport::WriteFileBytes(copy, "");
