@@ -9,6 +9,14 @@
 // It also knows the table the file holds, as its last load read it or its last save wrote it, so a save
 // of that same table writes nothing and keeps no version: a click that changes nothing must not push the
 // day's real versions out of the versions folder.
+//
+// A writer's round:
+//     TDatabaseSession session(path);  // or over the window's archive, then UsePath(path)
+//     session.KeepVersions();
+//     const TLoadResult loaded = session.Load(slots);
+//     tell(TDatabaseSession::LoadMessage(loaded, path, audience));  // stop unless loaded.Ok()
+//     ... change slots ...
+//     tell(TDatabaseSession::SaveMessage(session.Save(slots), path, audience));
 #include <exception>
 #include <functional>
 #include <memory>

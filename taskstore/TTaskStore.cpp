@@ -14,7 +14,7 @@
 
 using namespace ordelin::platform;
 
-TTaskStore::TTaskStore(ITaskView& view, TZLBArchive& archive) : FView(view), FArchive(archive), FSession(archive) {}
+TTaskStore::TTaskStore(ITaskView& view, TZLBArchive& archive) : FView(view), FSession(archive) {}
 
 TTaskStore::~TTaskStore() = default;
 

@@ -101,7 +101,6 @@ private:
     int SlotOfItem(int itemIndex, const std::string& programName1251) const;
 
     ITaskView& FView;
-    TZLBArchive& FArchive;
     TListedSlots FListed;
     // Every load and save of the window's commands, undo, redo, restore and import goes through it.
     TDatabaseSession FSession;

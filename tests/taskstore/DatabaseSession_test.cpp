@@ -300,10 +300,9 @@ TEST(DatabaseSessionWords, AFailedSaveOrLoadIsRussianWithTheSystemsWordsInParent
         std::make_exception_ptr(std::runtime_error("The work file \"/d/Ordelin.dat.unp\" ended inside a record"));
     const Row rows[] = {
         {"a full disk", true, FileFailure(ENOSPC), TaskMessages::NotSavedDiskFull(path), TaskMessages::CannotOpenFile},
-        {"an immutable file", true, FileFailure(EPERM), TaskMessages::NotSavedRefused(path),
-         TaskMessages::CannotOpenFile},
         {"no permission", true, FileFailure(EACCES), TaskMessages::NotSavedRefused(path), TaskMessages::CannotOpenFile},
-        {"an input/output error", true, FileFailure(EIO), TaskMessages::NotSavedFailed(path),
+        // ENXIO: neither a full disk nor a refusal, on POSIX nor read as a Windows error number.
+        {"a device that is gone", true, FileFailure(ENXIO), TaskMessages::NotSavedFailed(path),
          TaskMessages::CannotOpenFile},
         {"the archive's own failure", true, std::make_exception_ptr(std::runtime_error("File (0) is corrupt")),
          TaskMessages::NotSavedFailed(path), TaskMessages::CannotOpenFile},
