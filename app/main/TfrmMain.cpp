@@ -20,6 +20,7 @@
 #include "platform/SettingsRegistry.h"
 #include "taskstore/TaskSearch.h"
 #include "taskstore/TaskSlots.h"
+#include "taskstore/merge/TCopyMerge.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -110,8 +111,10 @@ TfrmMain::TfrmMain(QWidget* parent)
     auto* client = new QWidget(this);
     client->setFixedSize(ClientWidth, ClientHeight);
     setCentralWidget(client);
-    // Every save keeps the database it replaces in Ordelin.versions beside it.
+    // Every save keeps the database it replaces in Ordelin.versions beside it; every load first merges
+    // the copies a sync client left beside it.
     FStore.OnBeforeReplace = TVersionStore::KeepBeforeReplace();
+    FStore.BeforeLoad = MergeCopiesBeforeLoad();
     CreatePages();
     ProgressBar1 = new QProgressBar(client);
     ProgressBar1->setGeometry(8, 264, 449, 17);
