@@ -83,10 +83,15 @@ void CopyFileAttributes(const std::string& /*From*/, const std::string& /*To*/) 
     // The moved file takes the folder's inherited permissions, as every new file there does.
 }
 
-File CreateFileAfresh(const std::string& Path) {
+File CreateFileAfresh(const std::string& Path, unsigned /*Mode*/) {
     // DeleteFileW removes a link itself, never its target.
     TryRemoveFile(Path);
     return File(Path, FileOpen::CreateNew, FileShare::DenyAll);
+}
+
+unsigned ModeNoWiderThan(const std::string& /*Like*/) noexcept {
+    // New files take the folder's inherited permissions; the bits are not used here.
+    return 0600;
 }
 
 bool CreateFoldersBelow(const std::string& Base, const std::vector<std::string>& Steps) noexcept {
@@ -171,6 +176,16 @@ std::string CreateTempFile(const std::string& Folder, const std::string& Prefix)
     if (GetTempFileNameW(ToWide(Folder).c_str(), ToWide(Prefix).c_str(), 0, name) == 0)
         ThrowFileError("Cannot create a temporary file in", Folder, static_cast<int>(GetLastError()));
     return FromWide(name);
+}
+
+std::string CreatePrivateFolder(const std::string& Folder, const std::string& Prefix) {
+    // The unique file name reserves a name; the folder takes its place. The user's temporary folder on
+    // Windows is the user's own, so its inherited permissions keep the folder private.
+    const std::string name = CreateTempFile(Folder, Prefix);
+    RemoveFile(name);
+    if (!CreateDirectoryW(ToWide(name).c_str(), nullptr))
+        ThrowFileError("Cannot create a temporary folder in", Folder, static_cast<int>(GetLastError()));
+    return name;
 }
 
 bool TryRemoveDirectory(const std::string& Path) noexcept {
@@ -272,11 +287,17 @@ void CopyFileAttributes(const std::string& From, const std::string& To) noexcept
     ::close(fd);
 }
 
-File CreateFileAfresh(const std::string& Path) {
+File CreateFileAfresh(const std::string& Path, unsigned Mode) {
     // unlink removes a link itself, never what it points at; O_EXCL | O_NOFOLLOW refuses anything
     // that appears in its place before the create.
     ::unlink(Path.c_str());
-    return File(Path, FileOpen::CreateNew, FileShare::DenyAll);
+    return File(Path, FileOpen::CreateNew, FileShare::DenyAll, Mode);
+}
+
+unsigned ModeNoWiderThan(const std::string& Like) noexcept {
+    struct stat st;
+    if (::stat(Like.c_str(), &st) != 0) return 0600;
+    return 0600u | (static_cast<unsigned>(st.st_mode) & 0066u);
 }
 
 bool CreateFoldersBelow(const std::string& Base, const std::vector<std::string>& Steps) noexcept {
@@ -351,6 +372,16 @@ std::string CreateTempFile(const std::string& Folder, const std::string& Prefix)
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) ThrowFileError("Cannot create a temporary file in", Folder, errno);
     ::close(fd);
+    return pattern;
+}
+
+std::string CreatePrivateFolder(const std::string& Folder, const std::string& Prefix) {
+    if (const int e = FaultInjection::Check(FaultOp::TempFile))
+        ThrowFileError("Cannot create a temporary folder in", Folder, e);
+    std::string pattern = Folder;
+    if (!pattern.empty() && pattern.back() != '/') pattern += '/';
+    pattern += Prefix + "XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) ThrowFileError("Cannot create a temporary folder in", Folder, errno);
     return pattern;
 }
 
