@@ -135,7 +135,9 @@ TLoadResult TTaskDatabase::LoadOnce(TTaskSlots& slots, ITaskDatabaseObserver& re
     TExtractedWorkFile work;
     try {
         FExtractedTrailer = FArchive.ArchiveInfo();
-        work = ExtractWorkFile(FArchive, FArchive.FindFile(WorkFileMemberName(FPath)), FWorkFile);
+        // Only what the table can hold is written out; the member's size still counts every record.
+        work = ExtractWorkFile(FArchive, FArchive.FindFile(WorkFileMemberName(FPath)), FWorkFile,
+                               ModeNoWiderThan(FPath), static_cast<std::int64_t>(TTaskSlots::Count) * TaskRecordSize);
         FArchive.CloseArchive();
     } catch (const std::exception& error) {
         return LoadFailed(std::move(result), error);
@@ -173,17 +175,21 @@ void TTaskDatabase::CreateDatabase(TTaskSlots& slots) {
     FArchive.CreateArchive(FPath);
     FArchive.SetCompressionLevel(fcMaximum);
     FArchive.SetFastDeflate(true);
-    WriteSingleRecord(FWorkFile, slots[0]);
-    FArchive.AddFile(FWorkFile);
+    {
+        File work = WriteSingleRecordOpen(FWorkFile, slots[0], ModeNoWiderThan(FPath));
+        FArchive.AddFileFrom(work, FWorkFile);
+        work.Close();
+    }
     TryRemoveFile(FWorkFile);
 }
 
 TLoadResult TTaskDatabase::ReadWorkFile(TTaskSlots& slots, ITaskDatabaseObserver& report, TLoadResult result,
-                                        const TExtractedWorkFile& work) {
+                                        TExtractedWorkFile& work) {
     try {
         report.ReadStarting();
-        TWorkFileReader reader(work.Path);
-        result.RecordsInFile = reader.RecordCount();
+        TWorkFileReader reader(std::move(work.Handle), work.Path);
+        result.RecordsInFile =
+            std::max(reader.RecordCount(), work.MemberBytes / static_cast<std::int64_t>(TaskRecordSize));
         // The table has room for 1000; records behind them are left in the file unread.
         const int records = static_cast<int>(std::min<std::int64_t>(reader.RecordCount(), TTaskSlots::Count));
         report.ReadOpened(records);
@@ -253,10 +259,11 @@ TSaveResult TTaskDatabase::SaveLocked(const TTaskSlots& slots) {
         // below fails and says so.
         const FileStamp current = TDiskStamp::Read(FPath);
         if (current.Regular && !FStamp.Is(current)) return changedOutside();
-        WriteLiveSlots(FWorkFile, slots);
+        File work = WriteLiveSlotsOpen(FWorkFile, slots, ModeNoWiderThan(FPath));
         FArchive.OpenArchive(FPath);
         // The archive opened must be the file just compared, not one moved into its place since.
         if (!FStamp.HasTrailer(FArchive.ArchiveInfo())) {
+            work.Close();
             TryRemoveFile(FWorkFile);
             return changedOutside();
         }
@@ -265,10 +272,11 @@ TSaveResult TTaskDatabase::SaveLocked(const TTaskSlots& slots) {
         FArchive.SetFastDeflate(true);
         KeepWholeFileOnce();
         if (OnBeforeReplace) OnBeforeReplace(FPath);
-        PutWorkFileBack();
+        PutWorkFileBack(work);
         // Reopened on the new file: its trailer tells the new file from any other.
         const TZLBArchiveInfo written = FArchive.ArchiveInfo();
         FArchive.CloseArchive();
+        work.Close();
         TryRemoveFile(FWorkFile);
         const FileStamp now = TDiskStamp::Read(FPath);
         // Whatever stands there now, a next save compares against the file this one wrote.
@@ -312,11 +320,12 @@ void TTaskDatabase::KeepWholeFileOnce() {
     if (FHoldsMore && FWholeKeptAs.empty()) FWholeKeptAs = KeepWholeDatabase(FPath);
 }
 
-void TTaskDatabase::PutWorkFileBack() {
-    // The work file's member wherever it stands; the archive's other members stay as they are.
+void TTaskDatabase::PutWorkFileBack(File& work) {
+    // The work file's member wherever it stands; the archive's other members stay as they are. Its bytes
+    // come from the handle that wrote them, never from whatever stands at the work file's name now.
     const int member = FArchive.FindFile(WorkFileMemberName(FPath));
     if (member >= 0)
-        FArchive.ReplaceFile(FWorkFile, member);
+        FArchive.ReplaceFileFrom(work, member);
     else
-        FArchive.AddFile(FWorkFile);
+        FArchive.AddFileFrom(work, FWorkFile);
 }

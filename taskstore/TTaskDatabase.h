@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/DatabaseLock.h"
+#include "platform/File.h"
 #include "taskstore/TDiskStamp.h"
 #include "taskstore/TaskSlots.h"
 
@@ -123,7 +124,7 @@ private:
     // Whether the open archive holds the work file's member.
     bool HoldsWorkFile();
     TLoadResult ReadWorkFile(TTaskSlots& slots, ITaskDatabaseObserver& observer, TLoadResult result,
-                             const TExtractedWorkFile& work);
+                             TExtractedWorkFile& work);
     // Making or extracting failed: DiskFull for a full disk, Failed for anything else.
     TLoadResult LoadFailed(TLoadResult result, const std::exception& error);
     // Forgets what the last load learned of the file: read-only, records past the table, a copy kept.
@@ -131,7 +132,7 @@ private:
     // The first save after a load that left records unread copies the whole file aside first.
     void KeepWholeFileOnce();
     // Replaces the work file's member, or adds it when the archive has lost it.
-    void PutWorkFileBack();
+    void PutWorkFileBack(ordelin::platform::File& work);
 
     std::string FPath;
     std::string FWorkFile;
