@@ -23,6 +23,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #ifdef __linux__
 #include <sys/xattr.h>
@@ -207,6 +208,30 @@ std::string TempDirectory() {
 void SyncDirectory(const std::string& /*Folder*/) {
     // MOVEFILE_WRITE_THROUGH already waits for the move to reach the disk.
     if (const int e = FaultInjection::Check(FaultOp::SyncDir)) ThrowFileError("Cannot sync folder", "", e, true);
+}
+
+bool IsSymbolicLink(const std::string& Path) noexcept {
+    try {
+        const DWORD a = GetFileAttributesW(ToWide(Path).c_str());
+        return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool CanWriteInFolder(const std::string& /*Folder*/) noexcept {
+    // Access lists decide on Windows; a refused write reports itself when it is tried.
+    return true;
+}
+
+std::int64_t FreeDiskSpace(const std::string& Folder) noexcept {
+    try {
+        ULARGE_INTEGER free{};
+        if (!GetDiskFreeSpaceExW(ToWide(Folder).c_str(), &free, nullptr, nullptr)) return -1;
+        return static_cast<std::int64_t>(free.QuadPart);
+    } catch (...) {
+        return -1;
+    }
 }
 
 #else  // POSIX
@@ -403,6 +428,19 @@ void SyncDirectory(const std::string& Folder) {
     ::close(fd);
     // Some file systems cannot sync a folder at all (EINVAL); nothing more can be done there.
     if (r != 0 && err != EINVAL) ThrowFileError("Cannot sync folder", Folder, err);
+}
+
+bool IsSymbolicLink(const std::string& Path) noexcept {
+    struct stat st;
+    return ::lstat(Path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool CanWriteInFolder(const std::string& Folder) noexcept { return ::access(Folder.c_str(), W_OK | X_OK) == 0; }
+
+std::int64_t FreeDiskSpace(const std::string& Folder) noexcept {
+    struct statvfs st;
+    if (::statvfs(Folder.c_str(), &st) != 0) return -1;
+    return static_cast<std::int64_t>(st.f_bavail) * static_cast<std::int64_t>(st.f_frsize);
 }
 
 #endif

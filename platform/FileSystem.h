@@ -1,6 +1,7 @@
 #pragma once
 // File-system services: tests, delete, rename, atomic replace, folders, temporary files.
 // Paths are UTF-8. Operations that throw raise FileError.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,14 @@ void RenameFile(const std::string& From, const std::string& To);
 // On failure Target is untouched and Source stays. Target's attributes are first given to Source
 // (CopyFileAttributes), so the replaced file keeps them.
 void AtomicReplace(const std::string& Source, const std::string& Target);
+
+// Whether Path is a link itself (a symbolic link or, on Windows, any reparse point), not followed.
+bool IsSymbolicLink(const std::string& Path) noexcept;
+// Whether the user may create and remove files in Folder (POSIX permissions; always true on Windows,
+// where the access lists answer when a write is tried).
+bool CanWriteInFolder(const std::string& Folder) noexcept;
+// Bytes the user may still write on the disk that holds Folder; -1 when the system cannot tell.
+std::int64_t FreeDiskSpace(const std::string& Folder) noexcept;
 
 // Creates the folder and every missing parent. Returns whether the folder exists afterwards.
 bool CreateDirectories(const std::string& Path) noexcept;

@@ -51,7 +51,7 @@ TLoadResult TTaskDatabase::Load(TTaskSlots& slots, ITaskDatabaseObserver* observ
         busy.Kind = TLoadKind::Busy;
         return busy;
     }
-    if (lock.Outcome() == LockOutcome::Taken) RemoveLeftoverTempFiles(ParentFolder(FPath));
+    if (lock.Outcome() == LockOutcome::Taken) RemoveSaveLeftovers(FPath);
     // A program that does not take the lock (a sync client) may put another file in the database's place
     // while the load runs. The file must be the same one before the archive is opened and after its work
     // file was extracted; otherwise the table could mix two files, and the load runs again on the new one.
@@ -231,7 +231,7 @@ TSaveResult TTaskDatabase::Save(const TTaskSlots& slots) {
         result.Kind = TSaveKind::Busy;
         return result;
     }
-    if (lock.Outcome() == LockOutcome::Taken) RemoveLeftoverTempFiles(ParentFolder(FPath));
+    if (lock.Outcome() == LockOutcome::Taken) RemoveSaveLeftovers(FPath);
     return SaveLocked(slots);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/PathText.h"
 #include "taskstore/ITaskView.h"
 #include "taskstore/TTaskDatabase.h"
+#include "taskstore/TVersionStore.h"
 #include "taskstore/TaskCaption.h"
 #include "taskstore/TaskFields.h"
 #include "taskstore/TaskMessages.h"
@@ -128,6 +129,7 @@ bool TTaskStore::Save(const std::string& path, const std::function<void()>& roll
     const TSaveResult result = DatabaseAt(path).Save(TaskSlots);
     if (result.Ok()) {
         if (!result.KeptAs.empty()) FView.ShowMessage(TaskMessages::WholeFileKept(result.KeptAs));
+        for (const std::string& notice : TVersionStore::TakeNotices()) FView.ShowMessage(notice);
         return true;
     }
     // The user is told the change failed: it must not stay in the table for a later save to write.

@@ -293,6 +293,8 @@ int Restore(TToolDatabase& db, const TOrdelinOptions& o, std::ostream& out, std:
     case TRestoreKind::Unreadable: err << TaskMessages::CannotListVersions(ReasonOf(result.Error)) << '\n'; return 1;
     case TRestoreKind::NotSaved: db.Report(result.Save); return 1;
     }
+    if (!result.KeptAs.empty()) err << TaskMessages::VersionWholeKept(result.KeptAs, version->RecordsInFile) << '\n';
+    for (const std::string& notice : TVersionStore::TakeNotices()) err << notice << '\n';
     out << TaskMessages::Restored(version->Stamp.DateText(), version->Stamp.TimeText(), result.TaskCount) << '\n';
     return 0;
 }

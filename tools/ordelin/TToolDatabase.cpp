@@ -88,6 +88,7 @@ bool TToolDatabase::Save() { return Report(FDatabase.Save(*FSlots)); }
 
 bool TToolDatabase::Report(const TSaveResult& result) {
     if (!result.KeptAs.empty() && result.Ok()) FErr << TaskMessages::WholeFileKept(result.KeptAs) << '\n';
+    for (const std::string& notice : TVersionStore::TakeNotices()) FErr << notice << '\n';
     if (result.Ok()) return true;
     FErr << SaveFailure(result, FPath) << '\n';
     return false;
