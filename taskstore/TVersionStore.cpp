@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/ComputerId.h"
 #include "platform/File.h"
 #include "platform/FileError.h"
 #include "platform/FileFailure.h"
@@ -75,7 +76,14 @@ void Tell(TNotice kind, const std::string& text) {
 }  // namespace
 
 TVersionStore::TVersionStore(std::string databasePath, TClock clock)
-    : FDatabase(std::move(databasePath)), FFolder(FolderFor(FDatabase)), FClock(std::move(clock)) {}
+    : FDatabase(std::move(databasePath)),
+      FFolder(FolderFor(FDatabase)),
+      FClock(std::move(clock)),
+      FComputer(ComputerId()) {}
+
+bool TVersionStore::MadeHere(const TVersionInfo& version) const {
+    return version.Stamp.Computer.empty() || version.Stamp.Computer == FComputer;
+}
 
 int TVersionStore::KeptRecent() { return VersionsKeptRecent; }
 
@@ -139,11 +147,13 @@ bool TVersionStore::FolderIsUsable() const {
 std::string TVersionStore::Keep() {
     if (!FolderIsUsable()) return {};
     TVersionStamp stamp = VersionStampAt(Now());
-    // A further save in the same second sorts after every version of that second, even where pruning
-    // has taken the lower numbers away.
+    stamp.Computer = FComputer;
+    // A further save in the same second sorts after every version of that second (of any computer), even
+    // where pruning has taken the lower numbers away.
     for (const TVersionInfo& kept : Stamps()) {
         TVersionStamp second = kept.Stamp;
         second.Sequence = stamp.Sequence;
+        second.Computer = stamp.Computer;
         if (second == stamp) stamp.Sequence = std::max(stamp.Sequence, kept.Stamp.Sequence + 1);
     }
     // Room is made first, so the versions never fill the disk that the save needs; where even that is
@@ -211,7 +221,10 @@ void TVersionStore::Prune() {
 std::vector<std::string> TVersionStore::DoomedFor(const TVersionStamp* coming) const {
     std::vector<std::string> doomed;
     if (IsSymbolicLink(FFolder)) return doomed;
-    const std::vector<TVersionInfo> versions = Stamps();
+    // Only this computer's versions, and those named before names carried a computer: another
+    // computer's versions in a synced folder are that computer's to prune.
+    std::vector<TVersionInfo> versions = Stamps();
+    std::erase_if(versions, [&](const TVersionInfo& v) { return !MadeHere(v); });
     std::vector<TVersionStamp> stamps;
     for (const TVersionInfo& version : versions) stamps.push_back(version.Stamp);
     // The coming version takes its place in the order as if it were there already.
@@ -232,16 +245,24 @@ std::vector<std::string> TVersionStore::DoomedFor(const TVersionStamp* coming) c
 }
 
 std::function<void(const std::string& path)> TVersionStore::KeepBeforeReplace(TClock clock) {
-    return [clock](const std::string& path) {
+    return KeepBeforeReplaceAs(std::move(clock), ComputerId());
+}
+
+std::function<void(const std::string& path)> TVersionStore::KeepBeforeReplaceAs(TClock clock, std::string computer) {
+    return [clock, computer](const std::string& path) {
         try {
-            TVersionStore(path, clock).Keep();
+            TVersionStore store(path, clock);
+            store.SetComputer(computer);
+            store.Keep();
         } catch (const std::exception&) {
             // See the declaration: the save goes on without this version.
         }
     };
 }
 
-void TVersionStore::Attach(TTaskDatabase& database) const { database.OnBeforeReplace = KeepBeforeReplace(FClock); }
+void TVersionStore::Attach(TTaskDatabase& database) const {
+    database.OnBeforeReplace = KeepBeforeReplaceAs(FClock, FComputer);
+}
 
 void TVersionStore::Count(TVersionInfo& version, TTaskSlots& table) {
     std::int64_t records = 0;

@@ -80,10 +80,19 @@ public:
     static void ForgetNotices();
     void SetFreeSpace(TFreeSpace freeSpace) { FFreeSpace = std::move(freeSpace); }
 
+    // The id of the computer whose versions this store keeps and prunes (ComputerId.h); others' versions
+    // are listed and restored, never pruned. The tests give their own.
+    const std::string& Computer() const { return FComputer; }
+    void SetComputer(std::string computer) { FComputer = std::move(computer); }
+    // Whether this computer made the version: its id, or a name from before names carried one.
+    bool MadeHere(const TVersionInfo& version) const;
+
     // For TTaskDatabase::OnBeforeReplace: keeps a version of the file about to be replaced. A version that
     // cannot be kept does not stop the save: the user's change matters more than its backup, and a
     // versions folder that cannot be written must not make every save fail.
     static std::function<void(const std::string& path)> KeepBeforeReplace(TClock clock = {});
+    // The same for the computer of that id (the tests play two computers).
+    static std::function<void(const std::string& path)> KeepBeforeReplaceAs(TClock clock, std::string computer);
     // Makes the database keep a version before each of its saves.
     void Attach(TTaskDatabase& database) const;
 
@@ -113,4 +122,5 @@ private:
     std::string FFolder;
     TClock FClock;
     TFreeSpace FFreeSpace;
+    std::string FComputer;
 };

@@ -237,8 +237,9 @@ TEST_F(VersionSafetyTest, TheLockHolderRemovesWhatKilledSavesLeftAndOnlyThat) {
     Folder.Write("real/ZLBnotour", "plain text, not ours");
 
     ASSERT_TRUE(Database->Load(Slots).Ok());
-    EXPECT_EQ(FilesIn(Folder.File("Ordelin.versions")),
-              (std::set<std::string>{"20270102-090000.dat", "keepNotOur", "keep-notes.dat"}));
+    EXPECT_EQ(
+        FilesIn(Folder.File("Ordelin.versions")),
+        (std::set<std::string>{"20270102-090000_" + Versions->Computer() + ".dat", "keepNotOur", "keep-notes.dat"}));
     std::set<std::string> real = FilesIn(Folder.File("real"));
     real.erase("Ordelin.lock");
     EXPECT_EQ(real, (std::set<std::string>{"Ordelin.dat", "ZLBnotour"}));
