@@ -13,6 +13,7 @@
 #include "taskstore/DamagedDatabase.h"
 #include "taskstore/LeftoverTempFiles.h"
 #include "taskstore/TWorkFileReader.h"
+#include "taskstore/VersionReader.h"
 #include "taskstore/WholeDatabaseCopy.h"
 #include "taskstore/WorkFile.h"
 #include "taskstore/WorkFileExtraction.h"
@@ -43,6 +44,9 @@ TLoadResult TTaskDatabase::Load(TTaskSlots& slots, ITaskDatabaseObserver* observ
     FLoaded = false;
     FStamp.Forget();
     slots.EmptyAll();
+    // A kept version is read as it is, in a private scratch folder: nothing is made, locked or cleaned
+    // in the versions folder, and nothing may be saved there.
+    if (IsInVersionsFolder(FPath)) return LoadKeptVersion(slots, report);
     // No other load or save of this database runs meanwhile, so the work file is ours; a folder where no
     // lock can be taken (read-only, or a disk without locks) is read without one.
     const OperationLockScope lock(FLock, LockTimeoutMs);
@@ -87,6 +91,34 @@ TLoadResult TTaskDatabase::Load(TTaskSlots& slots, ITaskDatabaseObserver* observ
             return busy;
         }
     }
+}
+
+TLoadResult TTaskDatabase::LoadKeptVersion(TTaskSlots& slots, ITaskDatabaseObserver& report) {
+    TLoadResult result;
+    std::int64_t records = 0;
+    try {
+        if (QueryPath(FPath) != PathKind::RegularFile || !ReadVersionTable(FPath, slots, &records)) {
+            result.Kind = TLoadKind::Unreadable;
+            return result;
+        }
+    } catch (const std::exception&) {
+        result.Kind = TLoadKind::Unreadable;
+        result.Error = std::current_exception();
+        return result;
+    }
+    const int read = static_cast<int>(std::min<std::int64_t>(records, TTaskSlots::Count));
+    report.ReadStarting();
+    report.ReadOpened(read);
+    for (int i = 0; i < read; ++i) {
+        report.ReadingRecord(i);
+        report.RecordRead(i, slots[i]);
+    }
+    report.ReadFinished(read);
+    result.RecordsInFile = records;
+    FLoaded = true;
+    FReadOnly = result.ReadOnly = true;
+    FHoldsMore = records > TTaskSlots::Count;
+    return result;
 }
 
 TLoadResult TTaskDatabase::LoadOnce(TTaskSlots& slots, ITaskDatabaseObserver& report) {
@@ -136,8 +168,8 @@ TLoadResult TTaskDatabase::LoadOnce(TTaskSlots& slots, ITaskDatabaseObserver& re
     try {
         FExtractedTrailer = FArchive.ArchiveInfo();
         // Only what the table can hold is written out; the member's size still counts every record.
-        work = ExtractWorkFile(FArchive, FArchive.FindFile(WorkFileMemberName(FPath)), FWorkFile,
-                               ModeNoWiderThan(FPath), static_cast<std::int64_t>(TTaskSlots::Count) * TaskRecordSize);
+        work = ExtractWorkFile(FArchive, FindWorkFileMember(FArchive, FPath), FWorkFile, ModeNoWiderThan(FPath),
+                               static_cast<std::int64_t>(TTaskSlots::Count) * TaskRecordSize);
         FArchive.CloseArchive();
     } catch (const std::exception& error) {
         return LoadFailed(std::move(result), error);
@@ -148,7 +180,7 @@ TLoadResult TTaskDatabase::LoadOnce(TTaskSlots& slots, ITaskDatabaseObserver& re
 bool TTaskDatabase::HoldsWorkFile() {
     // An archive without the work file holds no database: an empty file, or the zeros that a power cut
     // leaves of an unsynced copy, open as an archive of no members. It counts as damaged.
-    return FArchive.FindFile(WorkFileMemberName(FPath)) >= 0;
+    return FindWorkFileMember(FArchive, FPath) >= 0;
 }
 
 TLoadResult TTaskDatabase::LoadFailed(TLoadResult result, const std::exception& error) {
@@ -323,7 +355,7 @@ void TTaskDatabase::KeepWholeFileOnce() {
 void TTaskDatabase::PutWorkFileBack(File& work) {
     // The work file's member wherever it stands; the archive's other members stay as they are. Its bytes
     // come from the handle that wrote them, never from whatever stands at the work file's name now.
-    const int member = FArchive.FindFile(WorkFileMemberName(FPath));
+    const int member = FindWorkFileMember(FArchive, FPath);
     if (member >= 0)
         FArchive.ReplaceFileFrom(work, member);
     else

@@ -119,6 +119,8 @@ public:
 
 private:
     TLoadResult LoadOnce(TTaskSlots& slots, ITaskDatabaseObserver& observer);
+    // A file inside a versions folder: read only, through the version reader.
+    TLoadResult LoadKeptVersion(TTaskSlots& slots, ITaskDatabaseObserver& observer);
     TSaveResult SaveLocked(const TTaskSlots& slots);
     void CreateDatabase(TTaskSlots& slots);
     // Whether the open archive holds the work file's member.

@@ -6,6 +6,7 @@
 
 #include "archive/TZLBArchive.h"
 #include "platform/FileSystem.h"
+#include "platform/PathText.h"
 #include "taskstore/TWorkFileReader.h"
 #include "taskstore/WorkFile.h"
 
@@ -65,6 +66,14 @@ bool ReadVersionTable(const std::string& versionPath, TTaskSlots& slots, std::in
         return false;
     }
     return true;
+}
+
+bool IsInVersionsFolder(const std::string& path) {
+    std::string folder = FolderPartOf(path);
+    while (!folder.empty() && IsPathSeparator(folder.back())) folder.pop_back();
+    constexpr std::string_view Suffix = ".versions";
+    const std::string name = folder.substr(FolderPartOf(folder).size());
+    return name.size() > Suffix.size() && name.compare(name.size() - Suffix.size(), Suffix.size(), Suffix) == 0;
 }
 
 int LiveTaskCount(const TTaskSlots& slots) {

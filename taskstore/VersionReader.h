@@ -15,5 +15,9 @@
 // the file layer's error when the scratch folder cannot be made.
 bool ReadVersionTable(const std::string& versionPath, TTaskSlots& slots, std::int64_t* recordsInFile = nullptr);
 
+// Whether path names a file inside a versions folder (one whose name ends in ".versions"): a kept
+// version, opened as a database only to be read, never written, locked or cleaned there.
+bool IsInVersionsFolder(const std::string& path);
+
 // Live records of a table: the tasks a save of it would write.
 int LiveTaskCount(const TTaskSlots& slots);

@@ -56,6 +56,12 @@ int FindWorkFileMember(TZLBArchive& archive, const std::string& databasePath) {
         const std::string name = ZLBPath::AsciiLower(std::string(entry.FileName.View()));
         if (name.size() <= Suffix.size() || name.compare(name.size() - Suffix.size(), Suffix.size(), Suffix) != 0)
             continue;
+        // A folder that climbs out, names a drive or starts at a root was never stored by a save of ours.
+        const std::string_view folder = entry.FilePath.View();
+        if (!folder.empty() &&
+            (folder.front() == '\\' || folder.front() == '/' || folder.find(':') != std::string_view::npos ||
+             folder.find("..") != std::string_view::npos))
+            continue;
         if (found >= 0) return -1;  // two candidates: neither is known to be the tasks
         found = i;
     }
