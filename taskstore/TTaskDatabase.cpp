@@ -316,6 +316,11 @@ TSaveResult TTaskDatabase::SaveLocked(const TTaskSlots& slots) {
             FStamp.Remember(now);
         else
             FStamp.Forget();
+        try {
+            if (OnAfterReplace) OnAfterReplace(FPath);
+        } catch (const std::exception&) {
+            // The file is saved; what follows a save never makes it a failed one.
+        }
     } catch (const std::exception& error) {
         result.Error = std::current_exception();
         // A file its owner made read-only is refused before anything is written.

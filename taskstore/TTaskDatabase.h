@@ -113,6 +113,9 @@ public:
     // check has passed: the last moment the old file is there to copy. An exception stops the save
     // before anything is written.
     std::function<void(const std::string& path)> OnBeforeReplace;
+    // Called with the path once a save's new file stands in the database's place (the save's log of
+    // which file it replaced and which it wrote). An exception from it is ignored: the save is done.
+    std::function<void(const std::string& path)> OnAfterReplace;
 
     // Whether the last load read the database through a work file elsewhere: its folder refused writes.
     bool ReadOnly() const { return FReadOnly; }

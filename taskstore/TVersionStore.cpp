@@ -2,6 +2,7 @@
 #include "taskstore/TVersionStore.h"
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/FileFailure.h"
 #include "platform/FileSystem.h"
 #include "platform/LocalDate.h"
+#include "taskstore/TVersionLog.h"
 #include "taskstore/TaskMessages.h"
 #include "taskstore/VersionReader.h"
 #include "taskstore/VersionRetention.h"
@@ -51,6 +53,13 @@ std::int64_t SizeOf(const std::string& path) {
     } catch (const std::exception&) {
         return 0;
     }
+}
+
+// A version's name from its path: the bare file name without ".dat".
+std::string VersionNameOf(const std::string& path) {
+    std::string name = path.substr(FolderPartOf(path).size());
+    if (name.size() > 4) name.resize(name.size() - 4);
+    return name;
 }
 
 // The notices of this run: each kind is told once, whichever database raised it.
@@ -145,7 +154,8 @@ bool TVersionStore::FolderIsUsable() const {
 }
 
 std::string TVersionStore::Keep() {
-    if (!FolderIsUsable()) return {};
+    FFolderUsed = FolderIsUsable();
+    if (!FFolderUsed) return {};
     TVersionStamp stamp = VersionStampAt(Now());
     stamp.Computer = FComputer;
     // A further save in the same second sorts after every version of that second (of any computer), even
@@ -260,8 +270,54 @@ std::function<void(const std::string& path)> TVersionStore::KeepBeforeReplaceAs(
     };
 }
 
+TVersionStore::TSaveHooks TVersionStore::KeepAndLog(TClock clock, std::string computer) {
+    // What the hook before the replace learnt, for the hook after it: one save at a time per database.
+    struct TPending {
+        bool Known = false;
+        TSavedFileId Replaced;
+        std::string Version;
+    };
+    auto pending = std::make_shared<TPending>();
+    TSaveHooks hooks;
+    hooks.BeforeReplace = [clock, computer, pending](const std::string& path) {
+        *pending = TPending{};
+        try {
+            TVersionStore store(path, clock);
+            store.SetComputer(computer);
+            const auto replaced = TVersionLog::IdOf(path);
+            std::string kept = store.Keep();
+            if (store.LastKeepUsedFolder() && replaced) {
+                pending->Known = true;
+                pending->Replaced = *replaced;
+                if (!kept.empty()) pending->Version = VersionNameOf(kept);
+            }
+        } catch (const std::exception&) {
+            // See KeepBeforeReplace: the save goes on without this version.
+        }
+    };
+    hooks.AfterReplace = [computer, pending](const std::string& path) {
+        // A computer without an id has no log of its own to write.
+        if (!pending->Known || computer.empty()) return;
+        pending->Known = false;
+        const auto written = TVersionLog::IdOf(path);
+        if (!written) return;
+        TSaveLogEntry entry;
+        entry.Replaced = pending->Replaced;
+        entry.Written = *written;
+        entry.Version = pending->Version;
+        try {
+            TVersionLog(FolderFor(path), computer).Record(entry);
+        } catch (const std::exception&) {
+            // A save without its line only leaves a later merge without that base.
+        }
+    };
+    return hooks;
+}
+
 void TVersionStore::Attach(TTaskDatabase& database) const {
-    database.OnBeforeReplace = KeepBeforeReplaceAs(FClock, FComputer);
+    TSaveHooks hooks = KeepAndLog(FClock, FComputer);
+    database.OnBeforeReplace = std::move(hooks.BeforeReplace);
+    database.OnAfterReplace = std::move(hooks.AfterReplace);
 }
 
 void TVersionStore::Count(TVersionInfo& version, TTaskSlots& table) {

@@ -69,6 +69,8 @@ public:
     // for the version beside the save that follows; the user is then told once per run (TakeNotices).
     // Throws the file layer's error otherwise; a version half written never appears under a version's name.
     std::string Keep();
+    // Whether the last Keep found the folder a writable folder of its own.
+    bool LastKeepUsedFolder() const { return FFolderUsed; }
     // Removes the versions the rule no longer keeps; other files of the folder are left alone. A folder
     // that is a link, or no folder, is left alone too.
     void Prune();
@@ -93,7 +95,14 @@ public:
     static std::function<void(const std::string& path)> KeepBeforeReplace(TClock clock = {});
     // The same for the computer of that id (the tests play two computers).
     static std::function<void(const std::string& path)> KeepBeforeReplaceAs(TClock clock, std::string computer);
-    // Makes the database keep a version before each of its saves.
+    // The pair of hooks for a database's OnBeforeReplace and OnAfterReplace: a version is kept before
+    // each save, and the save is written into this computer's save log (TVersionLog.h) once it is done.
+    struct TSaveHooks {
+        std::function<void(const std::string& path)> BeforeReplace;
+        std::function<void(const std::string& path)> AfterReplace;
+    };
+    static TSaveHooks KeepAndLog(TClock clock, std::string computer);
+    // Makes the database keep a version before each of its saves and log each save.
     void Attach(TTaskDatabase& database) const;
 
     // The versions, newest first. With counts, each is read to count its tasks and check it; then the
@@ -123,4 +132,5 @@ private:
     TClock FClock;
     TFreeSpace FFreeSpace;
     std::string FComputer;
+    mutable bool FFolderUsed = false;
 };

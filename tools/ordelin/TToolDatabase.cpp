@@ -57,7 +57,7 @@ std::string SaveFailure(const TSaveResult& result, const std::string& path) {
 TToolDatabase::TToolDatabase(std::string path, std::ostream& err)
     : FPath(std::move(path)), FErr(err), FDatabase(FPath, FArchive), FSlots(std::make_unique<TTaskSlots>()) {
     // Every save of the tool keeps the file it replaces, as the window's saves do.
-    FDatabase.OnBeforeReplace = TVersionStore::KeepBeforeReplace();
+    TVersionStore(FPath).Attach(FDatabase);
 }
 
 bool TToolDatabase::Load(bool create) {
