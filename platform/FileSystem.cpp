@@ -85,9 +85,10 @@ void CopyFileAttributes(const std::string& /*From*/, const std::string& /*To*/) 
 }
 
 File CreateFileAfresh(const std::string& Path, unsigned /*Mode*/) {
-    // DeleteFileW removes a link itself, never its target.
+    // DeleteFileW removes a link itself, never its target. Others may read the file while it is open, so
+    // that its maker can prove a name still means it; nobody else may write, rename or delete it.
     TryRemoveFile(Path);
-    return File(Path, FileOpen::CreateNew, FileShare::DenyAll);
+    return File(Path, FileOpen::CreateNew, FileShare::DenyWrite);
 }
 
 unsigned ModeNoWiderThan(const std::string& /*Like*/) noexcept {

@@ -50,6 +50,7 @@ void CopyFileAttributes(const std::string& From, const std::string& To) noexcept
 // exclusively: a link or file planted between the two steps makes it fail instead of being written
 // through. A folder at Path stays, and the create fails.
 // Mode: the new file's permission bits (POSIX; the umask still applies), fixed before anyone can open it.
+// On Windows others may open it for reading while it is open, never for writing or deleting.
 File CreateFileAfresh(const std::string& Path, unsigned Mode = 0666);
 // The permission bits for a file that holds what the file at Like holds: read and write for the owner,
 // and for group and others no more than Like grants them. 0600 where Like cannot be looked at.

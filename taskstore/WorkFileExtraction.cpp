@@ -59,7 +59,7 @@ TExtractedWorkFile ExtractWorkFile(TZLBArchive& archive, int member, const std::
     // and other copies of the program.
     const std::string elsewhere = CreateTempFile(TempDirectory(), "Ordelin.dat.unp-");
     try {
-        File out(elsewhere, FileOpen::ReadWrite, FileShare::DenyAll);
+        File out(elsewhere, FileOpen::ReadWrite, FileShare::DenyWrite);
         ExtractInto(archive, member, out, maxBytes);
         work.Path = elsewhere;
         work.Handle = std::move(out);
