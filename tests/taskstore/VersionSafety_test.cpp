@@ -107,6 +107,27 @@ TEST_F(VersionSafetyTest, AVersionOfMoreThanATableIsCountedWholeAndKeptWholeBefo
     EXPECT_TRUE(small.KeptAs.empty());
 }
 
+TEST_F(VersionSafetyTest, TheWindowsRestoreOfMoreThanATableKeepsTheWholeVersionAndSaysSo) {
+    std::vector<TTaskRecord> many;
+    for (int i = 0; i < 1200; ++i) many.push_back(Task("P", "t" + std::to_string(i)));
+    WriteDatabase(many);
+    const std::string version = TVersionStore(Db()).Keep();
+    ASSERT_FALSE(version.empty());
+    WriteDatabase({Task("P", "now")});
+    Store.LoadDatabase(Db());
+    View.Messages.clear();
+    const std::string name = fs::path(version).stem().string();
+    Store.RestoreVersion(name);
+    std::string keptAs;
+    for (const std::string& file : FilesIn(Folder.Path()))
+        if (file.rfind("Ordelin.dat.full-", 0) == 0) keptAs = Folder.File(file);
+    ASSERT_FALSE(keptAs.empty());
+    EXPECT_EQ(FileBytes(keptAs), FileBytes(version));
+    ASSERT_FALSE(View.Messages.empty());
+    EXPECT_EQ(View.Messages.front(), TaskMessages::VersionWholeKept(keptAs, 1200));
+    EXPECT_EQ(DatabaseRecords().size(), 1000u);
+}
+
 TEST_F(VersionSafetyTest, VersionsDatedAheadOfTheClockNeverPushOutTodaysVersions) {
     WriteDatabase({Task("P", "start")});
     // A clock that was once half a year ahead left 25 versions behind.
