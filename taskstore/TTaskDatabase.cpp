@@ -116,7 +116,7 @@ TLoadResult TTaskDatabase::LoadKeptVersion(TTaskSlots& slots, ITaskDatabaseObser
     report.ReadFinished(read);
     result.RecordsInFile = records;
     FLoaded = true;
-    FReadOnly = result.ReadOnly = true;
+    FReadOnly = result.ReadOnly = result.KeptVersion = true;
     FHoldsMore = records > TTaskSlots::Count;
     return result;
 }

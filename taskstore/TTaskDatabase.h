@@ -36,6 +36,7 @@ struct TLoadResult {
     std::exception_ptr Error;        // ReadFailed, Failed, DiskFull: the failure itself
     std::int64_t RecordsInFile = 0;  // whole records in the work file, also those past the 1000 read
     bool ReadOnly = false;           // the folder may not be written: the table can be read, not saved
+    bool KeptVersion = false;        // the file is a kept version in a versions folder: read only
 
     // Whether the table now holds the database.
     bool Ok() const {

@@ -180,6 +180,11 @@ inline std::string VersionWholeKept(const std::string& keptAs, std::int64_t reco
            " заданий, восстановлены только первые 1000. Версия со всеми заданиями сохранена под именем \"" + keptAs +
            "\"";
 }
+inline std::string KeptVersionReadOnly(const std::string& path) {
+    return "Файл \"" + path +
+           "\" - сохраненная версия базы данных. Она открыта только для чтения; чтобы вернуть ее, используйте "
+           "восстановление версии";
+}
 inline std::string VersionsFolderNotWritable(const std::string& folder) {
     return "Версии базы данных не сохраняются: нет прав на запись в папку \"" + folder +
            "\". Дайте себе права на эту папку или храните базу данных в своей папке";

@@ -105,6 +105,7 @@ TEST_F(CopiedDatabaseTest, AKeptVersionOpenedAsADatabaseIsOnlyRead) {
         EXPECT_EQ(result.Kind, c.Kind);
         if (result.Ok()) {
             EXPECT_TRUE(result.ReadOnly);
+            EXPECT_TRUE(result.KeptVersion);
             EXPECT_EQ(TextOf(slots[0]), "kept");
             slots[0] = Task("P", "changed");
             EXPECT_EQ(database.Save(slots).Kind, TSaveKind::ReadOnly);

@@ -77,7 +77,10 @@ bool TToolDatabase::Load(bool create) {
     TSetAsideTeller teller(FErr);
     const TLoadResult result = FDatabase.Load(*FSlots, &teller);
     if (result.Ok()) {
-        if (result.ReadOnly) FErr << TaskMessages::ReadOnlyFolder(ParentFolder(FPath)) << '\n';
+        if (result.KeptVersion)
+            FErr << TaskMessages::KeptVersionReadOnly(FPath) << '\n';
+        else if (result.ReadOnly)
+            FErr << TaskMessages::ReadOnlyFolder(ParentFolder(FPath)) << '\n';
         return true;
     }
     FErr << LoadFailure(result, FPath) << '\n';
