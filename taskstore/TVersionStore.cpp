@@ -2,9 +2,6 @@
 #include "taskstore/TVersionStore.h"
 
 #include <algorithm>
-#include <memory>
-#include <mutex>
-#include <set>
 #include <vector>
 
 #include "platform/ComputerId.h"
@@ -13,8 +10,8 @@
 #include "platform/FileFailure.h"
 #include "platform/FileSystem.h"
 #include "platform/LocalDate.h"
-#include "taskstore/TVersionLog.h"
 #include "taskstore/TaskMessages.h"
+#include "taskstore/VersionNotices.h"
 #include "taskstore/VersionReader.h"
 #include "taskstore/VersionRetention.h"
 #include "taskstore/WholeDatabaseCopy.h"
@@ -55,33 +52,6 @@ std::int64_t SizeOf(const std::string& path) {
     }
 }
 
-// A version's name from its path: the bare file name without ".dat".
-std::string VersionNameOf(const std::string& path) {
-    std::string name = path.substr(FolderPartOf(path).size());
-    if (name.size() > 4) name.resize(name.size() - 4);
-    return name;
-}
-
-// The notices of this run: each kind is told once, whichever database raised it.
-enum class TNotice { NotWritable, NotOwn, DiskFull };
-
-struct TNotices {
-    std::mutex Lock;
-    std::set<TNotice> Told;
-    std::vector<std::string> Pending;
-};
-
-TNotices& Notices() {
-    static TNotices notices;
-    return notices;
-}
-
-void Tell(TNotice kind, const std::string& text) {
-    TNotices& n = Notices();
-    const std::lock_guard<std::mutex> hold(n.Lock);
-    if (n.Told.insert(kind).second) n.Pending.push_back(text);
-}
-
 }  // namespace
 
 TVersionStore::TVersionStore(std::string databasePath, TClock clock)
@@ -106,25 +76,10 @@ std::string TVersionStore::FolderFor(const std::string& databasePath) {
 
 std::time_t TVersionStore::Now() const { return FClock ? FClock() : std::time(nullptr); }
 
-std::vector<std::string> TVersionStore::TakeNotices() {
-    TNotices& n = Notices();
-    const std::lock_guard<std::mutex> hold(n.Lock);
-    std::vector<std::string> out;
-    out.swap(n.Pending);
-    return out;
-}
-
-void TVersionStore::ForgetNotices() {
-    TNotices& n = Notices();
-    const std::lock_guard<std::mutex> hold(n.Lock);
-    n.Told.clear();
-    n.Pending.clear();
-}
-
 bool TVersionStore::FolderIsUsable() const {
     // A link is never followed: the folder it leads to is not ours to fill or to prune.
     if (IsSymbolicLink(FFolder)) {
-        Tell(TNotice::NotOwn, TaskMessages::VersionsFolderNotOwn(FFolder));
+        TellVersionNotice(TVersionNotice::NotOwn, TaskMessages::VersionsFolderNotOwn(FFolder));
         return false;
     }
     PathKind kind = QueryPath(FFolder);
@@ -134,20 +89,21 @@ bool TVersionStore::FolderIsUsable() const {
         if (!CreateFoldersBelow(ParentFolder(FFolder), {name})) {
             kind = QueryPath(FFolder);
             if (kind == PathKind::Missing) {
-                Tell(TNotice::NotWritable, TaskMessages::VersionsFolderNotWritable(ParentFolder(FFolder)));
+                TellVersionNotice(TVersionNotice::NotWritable,
+                                  TaskMessages::VersionsFolderNotWritable(ParentFolder(FFolder)));
                 return false;
             }
-            Tell(TNotice::NotOwn, TaskMessages::VersionsFolderNotOwn(FFolder));
+            TellVersionNotice(TVersionNotice::NotOwn, TaskMessages::VersionsFolderNotOwn(FFolder));
             return false;
         }
         kind = PathKind::Directory;
     }
     if (kind != PathKind::Directory || IsSymbolicLink(FFolder)) {
-        Tell(TNotice::NotOwn, TaskMessages::VersionsFolderNotOwn(FFolder));
+        TellVersionNotice(TVersionNotice::NotOwn, TaskMessages::VersionsFolderNotOwn(FFolder));
         return false;
     }
     if (!CanWriteInFolder(FFolder)) {
-        Tell(TNotice::NotWritable, TaskMessages::VersionsFolderNotWritable(FFolder));
+        TellVersionNotice(TVersionNotice::NotWritable, TaskMessages::VersionsFolderNotWritable(FFolder));
         return false;
     }
     return true;
@@ -173,7 +129,7 @@ std::string TVersionStore::Keep() {
     for (const std::string& path : doomed) freed += SizeOf(path);
     const std::int64_t free = FFreeSpace ? FFreeSpace(FFolder) : FreeDiskSpace(FFolder);
     if (free >= 0 && free + freed < 2 * SizeOf(FDatabase) + SaveRoom) {
-        Tell(TNotice::DiskFull, TaskMessages::VersionNotKeptDiskFull(FFolder));
+        TellVersionNotice(TVersionNotice::DiskFull, TaskMessages::VersionNotKeptDiskFull(FFolder));
         return {};
     }
     for (const std::string& path : doomed) TryRemoveFile(path);
@@ -183,7 +139,7 @@ std::string TVersionStore::Keep() {
     } catch (const FileError& error) {
         // The copy is gone with its partial file; the save goes on without this version.
         if (!IsDiskFull(error)) throw;
-        Tell(TNotice::DiskFull, TaskMessages::VersionNotKeptDiskFull(FFolder));
+        TellVersionNotice(TVersionNotice::DiskFull, TaskMessages::VersionNotKeptDiskFull(FFolder));
         return {};
     }
     std::string path;
@@ -270,49 +226,9 @@ std::function<void(const std::string& path)> TVersionStore::KeepBeforeReplaceAs(
     };
 }
 
-TVersionStore::TSaveHooks TVersionStore::KeepAndLog(TClock clock, std::string computer) {
-    // What the hook before the replace learnt, for the hook after it: one save at a time per database.
-    struct TPending {
-        bool Known = false;
-        TSavedFileId Replaced;
-        std::string Version;
-    };
-    auto pending = std::make_shared<TPending>();
-    TSaveHooks hooks;
-    hooks.BeforeReplace = [clock, computer, pending](const std::string& path) {
-        *pending = TPending{};
-        try {
-            TVersionStore store(path, clock);
-            store.SetComputer(computer);
-            const auto replaced = TVersionLog::IdOf(path);
-            std::string kept = store.Keep();
-            if (store.LastKeepUsedFolder() && replaced) {
-                pending->Known = true;
-                pending->Replaced = *replaced;
-                if (!kept.empty()) pending->Version = VersionNameOf(kept);
-            }
-        } catch (const std::exception&) {
-            // See KeepBeforeReplace: the save goes on without this version.
-        }
-    };
-    hooks.AfterReplace = [computer, pending](const std::string& path) {
-        // A computer without an id has no log of its own to write.
-        if (!pending->Known || computer.empty()) return;
-        pending->Known = false;
-        const auto written = TVersionLog::IdOf(path);
-        if (!written) return;
-        TSaveLogEntry entry;
-        entry.Replaced = pending->Replaced;
-        entry.Written = *written;
-        entry.Version = pending->Version;
-        try {
-            TVersionLog(FolderFor(path), computer).Record(entry);
-        } catch (const std::exception&) {
-            // A save without its line only leaves a later merge without that base.
-        }
-    };
-    return hooks;
-}
+std::vector<std::string> TVersionStore::TakeNotices() { return TakeVersionNotices(); }
+
+void TVersionStore::ForgetNotices() { ForgetVersionNotices(); }
 
 void TVersionStore::Attach(TTaskDatabase& database) const {
     TSaveHooks hooks = KeepAndLog(FClock, FComputer);
