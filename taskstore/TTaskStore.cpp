@@ -89,6 +89,7 @@ TTaskDatabase& TTaskStore::DatabaseAt(const std::string& path) {
         HistoryChanged();
     }
     FDatabase->OnBeforeReplace = OnBeforeReplace;
+    FDatabase->OnAfterReplace = OnAfterReplace;
     FDatabase->LockTimeoutMs = LockTimeoutMs;
     return *FDatabase;
 }

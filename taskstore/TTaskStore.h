@@ -69,6 +69,8 @@ public:
     int LockTimeoutMs = 10000;
     // Passed on to the database: called just before a save replaces the file (see TTaskDatabase).
     std::function<void(const std::string& path)> OnBeforeReplace;
+    // Passed on to the database: called once a save's new file is in place (see TTaskDatabase).
+    std::function<void(const std::string& path)> OnAfterReplace;
 
 private:
     class TWindowLoad;

@@ -16,6 +16,7 @@
 #include "app/main/TWindowFont.h"
 #include "app/main/TXPMenu.h"
 #include "taskstore/TaskMessages.h"
+#include "platform/ComputerId.h"
 #include "platform/SettingsRegistry.h"
 #include "taskstore/TaskSearch.h"
 #include "taskstore/TaskSlots.h"
@@ -109,8 +110,10 @@ TfrmMain::TfrmMain(QWidget* parent)
     auto* client = new QWidget(this);
     client->setFixedSize(ClientWidth, ClientHeight);
     setCentralWidget(client);
-    // Every save keeps the database it replaces in Ordelin.versions beside it.
-    FStore.OnBeforeReplace = TVersionStore::KeepBeforeReplace();
+    // Every save keeps the database it replaces in Ordelin.versions beside it, and logs itself there.
+    TVersionStore::TSaveHooks versions = TVersionStore::KeepAndLog({}, ordelin::platform::ComputerId());
+    FStore.OnBeforeReplace = std::move(versions.BeforeReplace);
+    FStore.OnAfterReplace = std::move(versions.AfterReplace);
     CreatePages();
     ProgressBar1 = new QProgressBar(client);
     ProgressBar1->setGeometry(8, 264, 449, 17);

@@ -70,6 +70,23 @@ TEST_F(VersionLogTest, EachSaveTellsWhichFileItReplacedAndWroteAndWhereTheReplac
     EXPECT_FALSE(log.VersionHolding(TSavedFileId{0x12345678u, 99}).has_value());
 }
 
+TEST_F(VersionLogTest, TheWindowsSavesAreLoggedToo) {
+    WriteDatabase({Task("Old", "o")});
+    const TSavedFileId before = IdNow();
+    TVersionStore::TSaveHooks hooks = TVersionStore::KeepAndLog({}, "WWWWWW");
+    Store.OnBeforeReplace = hooks.BeforeReplace;
+    Store.OnAfterReplace = hooks.AfterReplace;
+    Open("Old");
+    View.To = "Old";
+    View.Text = "новое";
+    Store.cmdAddClick();
+    const std::vector<TSaveLogEntry> lines = TVersionLog(Versions(), "WWWWWW").Entries();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].Replaced, before);
+    EXPECT_EQ(lines[0].Written, IdNow());
+    EXPECT_TRUE(TVersionLog(Versions(), "WWWWWW").VersionHolding(before).has_value());
+}
+
 TEST_F(VersionLogTest, CutAndForeignLinesArePassedOver) {
     fs::create_directories(Versions());
     const std::string good = "0000000a 100 0000000b 200 20270102-090000_AAAAAA\n";
