@@ -36,8 +36,16 @@ public:
     // Writes member Index, and nothing else, to the file Target (created or emptied), whatever the
     // member's stored name. For a caller that wants one member at a place of its choosing.
     void ExtractFile(int Index, const std::string& Target);
+    // As ExtractFile, into a file the caller has open (at its position), writing at most MaxBytes of the
+    // member (all of it when negative); returns the bytes written. The caller's own handle is written, so
+    // nothing standing at a name can be followed. With CheckCRC on, the rest is still inflated and checked.
+    std::int64_t ExtractFileTo(int Index, ordelin::platform::File& Target, std::int64_t MaxBytes = -1);
     void AddFile(const std::string& SourceFile);
     void ReplaceFile(const std::string& SourceFile, int Index);
+    // As AddFile and ReplaceFile, reading the member's bytes from Source, open, from its start; SourceName
+    // names the member as AddFile's SourceFile would. Whatever may stand at that name meanwhile is never read.
+    void AddFileFrom(ordelin::platform::File& Source, const std::string& SourceName);
+    void ReplaceFileFrom(ordelin::platform::File& Source, int Index);
 
     int GetFileCount();
     void GetFileEntry(int Index, TZLBFileEntry& Entry);
@@ -109,8 +117,15 @@ private:
     // Inflates or copies the checked entry e (member Index) into target; OnFileExtracted gets reportedName.
     void WriteMember(ordelin::platform::File& Archive, int Index, const TZLBFileEntry& e, const std::string& target,
                      const std::string& reportedName);
-    void CompressSource(const std::string& SourceFile, ordelin::platform::File& Temp, TZLBProgressKind Kind,
-                        TZLBFileEntry& Entry);
+    // Inflates or copies the checked entry e into Out, writing at most MaxBytes (all when negative);
+    // returns the bytes written.
+    std::int64_t InflateMember(ordelin::platform::File& Archive, int Index, const TZLBFileEntry& e,
+                               ordelin::platform::File& Out, std::int64_t MaxBytes);
+    // Source: the caller's open file, read from its start; null to open SourceFile by name.
+    void CompressSource(const std::string& SourceFile, ordelin::platform::File* Source, ordelin::platform::File& Temp,
+                        TZLBProgressKind Kind, TZLBFileEntry& Entry);
+    void AddMember(const std::string& SourceFile, ordelin::platform::File* Source);
+    void ReplaceMember(const std::string& SourceFile, ordelin::platform::File* Source, int Index);
     std::string MemberKey(const std::string& SourceFile) const;
     void FinishTempFile(ordelin::platform::File& Temp);
     void SwapAndReopen(const std::string& TempName, const std::function<void()>& Rollback);

@@ -7,6 +7,7 @@
 
 #include "archive/TZLBArchive.h"
 #include "archive/TZLBDecompressor.h"
+#include "archive/ZLBCrc32.h"
 #include "archive/ZLBPath.h"
 #include "platform/Cp1251.h"
 #include "platform/File.h"
@@ -168,72 +169,93 @@ void TZLBArchive::ExtractFile(int Index, const std::string& Target) {
     ReadForExtraction([&](fsys::File& archive) { WriteMember(archive, Index, e, Target, Target); });
 }
 
+std::int64_t TZLBArchive::ExtractFileTo(int Index, fsys::File& Target, std::int64_t MaxBytes) {
+    if (FArchiveName.empty()) throw EZLBError(TZLBErrorKind::Other, "No archive is currently open");
+    TZLBFileEntry e;
+    GetFileEntry(Index, e);
+    if (!MemberIsSound(e)) throw EZLBError(TZLBErrorKind::CorruptData, CorruptMessage(Index));
+    std::int64_t written = 0;
+    ReadForExtraction([&](fsys::File& archive) { written = InflateMember(archive, Index, e, Target, MaxBytes); });
+    return written;
+}
+
 void TZLBArchive::WriteMember(fsys::File& Archive, int Index, const TZLBFileEntry& e, const std::string& target,
                               const std::string& reportedName) {
     // A member stored under the archive's own name would empty the archive while it is being read.
     fsys::RefuseWriterWhileReading(target, FArchiveName);
-    const std::string corrupt = CorruptMessage(Index);
-    const std::string name = fsys::Cp1251ToUtf8(std::string(e.FileName.View()));
     // Removed and made anew, exclusively: a link standing at the name is never written through.
     fsys::File out = fsys::CreateFileAfresh(target);
-    bool extracted = false;
     try {
-        std::optional<TZLBDecompressor> inflater;
-        if (e.Stored == 0)
-            inflater.emplace(Archive, e.DataOffset, FInfo.RegistryOffset);
-        else
-            Archive.Seek(e.DataOffset);
-        FProgressKind = pkExtract;
-        FProgressMax = e.FileSize;
-        FProgressPos = 0;
-        FProgressText = "Extracting " + name;
-        std::vector<unsigned char> buffer(ExtractPiece);
-        // Pieces are gathered into larger writes; what was produced before a failure still reaches
-        // the file, so a failed member's file stays as far as it came.
-        std::vector<unsigned char> pending;
-        pending.reserve(WriteBlock);
-        // A failed write is the destination's fault (a full disk, say), not the member's: it passes on
-        // as the file layer's own error, so that nobody takes a sound archive for a damaged one.
-        std::exception_ptr writeFailure;
-        const auto flush = [&] {
-            if (pending.empty()) return;
-            try {
-                out.Write(pending.data(), pending.size());
-            } catch (...) {
-                pending.clear();  // never written twice
-                writeFailure = std::current_exception();
-                throw;
-            }
-            pending.clear();
-        };
-        std::int64_t remaining = e.FileSize;
-        try {
-            while (remaining > 0) {
-                const std::size_t piece = static_cast<std::size_t>(std::min<std::int64_t>(remaining, ExtractPiece));
-                const std::size_t n =
-                    inflater ? inflater->Read(buffer.data(), piece) : Archive.Read(buffer.data(), piece);
-                FProgressPos += static_cast<std::int32_t>(n);
-                DoProgress(nullptr);
-                pending.insert(pending.end(), buffer.data(), buffer.data() + n);
-                if (pending.size() >= WriteBlock) flush();
-                // Whole pieces count, so data that end early still end the loop.
-                remaining -= static_cast<std::int64_t>(piece);
-            }
-            flush();
-        } catch (...) {
-            if (writeFailure) std::rethrow_exception(writeFailure);
-            try {
-                flush();
-            } catch (...) {
-            }
-            throw EZLBError(TZLBErrorKind::CorruptData, corrupt);
-        }
-        if (FCheckCRC && StreamCRC(out, 0) != e.CRC) throw EZLBError(TZLBErrorKind::CorruptData, corrupt);
-        extracted = true;
+        InflateMember(Archive, Index, e, out, -1);
     } catch (...) {
         out = fsys::File();
         throw;
     }
     out.Close();
-    if (extracted && OnFileExtracted) OnFileExtracted(reportedName);
+    if (OnFileExtracted) OnFileExtracted(reportedName);
+}
+
+std::int64_t TZLBArchive::InflateMember(fsys::File& Archive, int Index, const TZLBFileEntry& e, fsys::File& out,
+                                        std::int64_t MaxBytes) {
+    const std::string corrupt = CorruptMessage(Index);
+    const std::string name = fsys::Cp1251ToUtf8(std::string(e.FileName.View()));
+    std::optional<TZLBDecompressor> inflater;
+    if (e.Stored == 0)
+        inflater.emplace(Archive, e.DataOffset, FInfo.RegistryOffset);
+    else
+        Archive.Seek(e.DataOffset);
+    FProgressKind = pkExtract;
+    FProgressMax = e.FileSize;
+    FProgressPos = 0;
+    FProgressText = "Extracting " + name;
+    std::vector<unsigned char> buffer(ExtractPiece);
+    // Pieces are gathered into larger writes; what was produced before a failure still reaches
+    // the file, so a failed member's file stays as far as it came.
+    std::vector<unsigned char> pending;
+    pending.reserve(WriteBlock);
+    // A failed write is the destination's fault (a full disk, say), not the member's: it passes on
+    // as the file layer's own error, so that nobody takes a sound archive for a damaged one.
+    std::exception_ptr writeFailure;
+    const auto flush = [&] {
+        if (pending.empty()) return;
+        try {
+            out.Write(pending.data(), pending.size());
+        } catch (...) {
+            pending.clear();  // never written twice
+            writeFailure = std::current_exception();
+            throw;
+        }
+        pending.clear();
+    };
+    // Past MaxBytes nothing more is written; with the check on, the rest is still inflated (in memory,
+    // piece by piece) so that the member's CRC covers all of it.
+    std::int64_t room = MaxBytes < 0 ? std::int64_t(e.FileSize) : std::min<std::int64_t>(MaxBytes, e.FileSize);
+    const std::int64_t limit = room;
+    std::int64_t remaining = FCheckCRC ? std::int64_t(e.FileSize) : room;
+    std::uint32_t crc = 0;
+    try {
+        while (remaining > 0) {
+            const std::size_t piece = static_cast<std::size_t>(std::min<std::int64_t>(remaining, ExtractPiece));
+            const std::size_t n = inflater ? inflater->Read(buffer.data(), piece) : Archive.Read(buffer.data(), piece);
+            FProgressPos += static_cast<std::int32_t>(n);
+            DoProgress(nullptr);
+            crc = ZLBCrc32(crc, buffer.data(), n);
+            const std::size_t kept = static_cast<std::size_t>(std::min<std::int64_t>(room, std::int64_t(n)));
+            pending.insert(pending.end(), buffer.data(), buffer.data() + kept);
+            room -= static_cast<std::int64_t>(kept);
+            if (pending.size() >= WriteBlock) flush();
+            // Whole pieces count, so data that end early still end the loop.
+            remaining -= static_cast<std::int64_t>(piece);
+        }
+        flush();
+    } catch (...) {
+        if (writeFailure) std::rethrow_exception(writeFailure);
+        try {
+            flush();
+        } catch (...) {
+        }
+        throw EZLBError(TZLBErrorKind::CorruptData, corrupt);
+    }
+    if (FCheckCRC && crc != e.CRC) throw EZLBError(TZLBErrorKind::CorruptData, corrupt);
+    return limit - room;
 }

@@ -76,14 +76,19 @@ std::string TZLBArchive::MemberKey(const std::string& SourceFile) const {
     return FSavePaths ? SourceFile : ZLBPath::NamePart(SourceFile);
 }
 
-void TZLBArchive::CompressSource(const std::string& SourceFile, fsys::File& Temp, TZLBProgressKind Kind,
-                                 TZLBFileEntry& Entry) {
-    fsys::File source;
-    try {
-        source = fsys::File(SourceFile, fsys::FileOpen::Read, fsys::FileShare::DenyWrite);
-    } catch (const fsys::FileError&) {
-        throw EZLBError(TZLBErrorKind::FileLayer, "Unable to open file (" + SourceFile + ")");
+void TZLBArchive::CompressSource(const std::string& SourceFile, fsys::File* Source, fsys::File& Temp,
+                                 TZLBProgressKind Kind, TZLBFileEntry& Entry) {
+    fsys::File opened;
+    if (Source == nullptr) {
+        try {
+            opened = fsys::File(SourceFile, fsys::FileOpen::Read, fsys::FileShare::DenyWrite);
+        } catch (const fsys::FileError&) {
+            throw EZLBError(TZLBErrorKind::FileLayer, "Unable to open file (" + SourceFile + ")");
+        }
+    } else {
+        Source->Seek(0);
     }
+    fsys::File& source = Source != nullptr ? *Source : opened;
     const std::int64_t size = source.Size();
     if (size > INT32_MAX) ThrowTooLarge(SourceFile);
 
@@ -214,7 +219,11 @@ void TZLBArchive::SwapAndReopen(const std::string& TempName, const std::function
     OpenArchive(name);
 }
 
-void TZLBArchive::AddFile(const std::string& SourceFile) {
+void TZLBArchive::AddFile(const std::string& SourceFile) { AddMember(SourceFile, nullptr); }
+
+void TZLBArchive::AddFileFrom(fsys::File& Source, const std::string& SourceName) { AddMember(SourceName, &Source); }
+
+void TZLBArchive::AddMember(const std::string& SourceFile, fsys::File* Source) {
     if (FArchiveName.empty() || !FHoldsArchive) throw EZLBError(TZLBErrorKind::Other, "No archive is currently open");
     if (FindFile(MemberKey(SourceFile)) >= 0) throw EZLBError(TZLBErrorKind::Other, "File already exists");
     if (!FNewArchive) WritableTarget();
@@ -233,7 +242,7 @@ void TZLBArchive::AddFile(const std::string& SourceFile) {
         auto entry = std::make_unique<TZLBFileEntry>();
         std::memset(entry.get(), 0, sizeof(TZLBFileEntry));
         const std::int64_t dataOffset = temp.Seek(0, fsys::FileSeek::End);
-        CompressSource(SourceFile, temp, pkAdd, *entry);
+        CompressSource(SourceFile, Source, temp, pkAdd, *entry);
         entry->FileName.Assign(fsys::Utf8ToCp1251(ZLBPath::NamePart(SourceFile)));
         if (FSavePaths) {
             fsys::TShortString<255>& path = entry->FilePath;
@@ -261,6 +270,17 @@ void TZLBArchive::AddFile(const std::string& SourceFile) {
 void TZLBArchive::ReplaceFile(const std::string& SourceFile, int Index) {
     if (FArchiveName.empty() || !FHoldsArchive) throw EZLBError(TZLBErrorKind::Other, "No archive is currently open");
     if (FindFile(MemberKey(SourceFile)) != Index) throw EZLBError(TZLBErrorKind::Other, "File not found in archive");
+    ReplaceMember(SourceFile, nullptr, Index);
+}
+
+void TZLBArchive::ReplaceFileFrom(fsys::File& Source, int Index) {
+    if (FArchiveName.empty() || !FHoldsArchive) throw EZLBError(TZLBErrorKind::Other, "No archive is currently open");
+    // The member keeps its stored name, whatever the caller's file is called.
+    if (Index < 0 || Index >= GetFileCount()) throw EZLBError(TZLBErrorKind::Other, "File not found in archive");
+    ReplaceMember(Source.Path(), &Source, Index);
+}
+
+void TZLBArchive::ReplaceMember(const std::string& SourceFile, fsys::File* Source, int Index) {
     TZLBFileEntry entry;
     GetFileEntry(Index, entry);
     WritableTarget();
@@ -288,7 +308,7 @@ void TZLBArchive::ReplaceFile(const std::string& SourceFile, int Index) {
         if (entry.DataOffset > 0) CopyBytes(archive, temp, entry.DataOffset);
         archive.Seek(entry.StoredSize, fsys::FileSeek::Current);
 
-        CompressSource(SourceFile, temp, pkReplace, entry);
+        CompressSource(SourceFile, Source, temp, pkReplace, entry);
         SetFileEntry(Index, entry);
         for (int j = Index + 1; j < count; ++j) {
             TZLBFileEntry later;

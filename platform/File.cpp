@@ -53,7 +53,7 @@ namespace {
 HANDLE H(void* h) { return static_cast<HANDLE>(h); }
 }  // namespace
 
-File::File(const std::string& Path, FileOpen Mode, FileShare Share) : FPath(Path) {
+File::File(const std::string& Path, FileOpen Mode, FileShare Share, unsigned /*CreateMode*/) : FPath(Path) {
     const bool creates = Mode == FileOpen::CreateTruncate || Mode == FileOpen::CreateNew;
     const char* op = creates ? "Cannot create file" : "Cannot open file";
     if (const int e = FaultInjection::Check(FaultOp::Open)) ThrowFileError(op, Path, e, true);
@@ -143,6 +143,15 @@ std::int64_t File::Position() const {
     return now.QuadPart;
 }
 
+bool File::IsSameFile(const File& Other) const {
+    BY_HANDLE_FILE_INFORMATION a{}, b{};
+    if (!FHandle || !Other.FHandle || !GetFileInformationByHandle(H(FHandle), &a) ||
+        !GetFileInformationByHandle(H(Other.FHandle), &b))
+        return false;
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+           a.nFileIndexLow == b.nFileIndexLow;
+}
+
 std::int64_t File::Size() const {
     LARGE_INTEGER size;
     if (!GetFileSizeEx(H(FHandle), &size))
@@ -173,7 +182,7 @@ void File::Close() {
 
 #else  // POSIX
 
-File::File(const std::string& Path, FileOpen Mode, FileShare /*Share*/) : FPath(Path) {
+File::File(const std::string& Path, FileOpen Mode, FileShare /*Share*/, unsigned CreateMode) : FPath(Path) {
     const bool creates = Mode == FileOpen::CreateTruncate || Mode == FileOpen::CreateNew;
     const char* op = creates ? "Cannot create file" : "Cannot open file";
     if (const int e = FaultInjection::Check(FaultOp::Open)) ThrowFileError(op, Path, e);
@@ -187,7 +196,7 @@ File::File(const std::string& Path, FileOpen Mode, FileShare /*Share*/) : FPath(
     }
     int fd;
     do {
-        fd = ::open(Path.c_str(), flags, 0666);
+        fd = ::open(Path.c_str(), flags, static_cast<mode_t>(CreateMode & 0777));
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) ThrowFileError(op, Path, errno);
     struct stat st;
@@ -268,6 +277,12 @@ std::int64_t File::Position() const {
     const off_t now = ::lseek(FFd, 0, SEEK_CUR);
     if (now < 0) ThrowFileError("Cannot seek in file", FPath, errno);
     return now;
+}
+
+bool File::IsSameFile(const File& Other) const {
+    struct stat a, b;
+    if (FFd < 0 || Other.FFd < 0 || ::fstat(FFd, &a) != 0 || ::fstat(Other.FFd, &b) != 0) return false;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 std::int64_t File::Size() const {

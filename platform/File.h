@@ -26,7 +26,9 @@ enum class FileSeek { Begin, Current, End };
 class File {
 public:
     File() = default;
-    File(const std::string& Path, FileOpen Mode, FileShare Share = FileShare::DenyWrite);
+    // CreateMode: the permission bits a file this call creates starts with (POSIX; the umask still
+    // applies). A file that holds tasks is made no more readable than the database it belongs to.
+    File(const std::string& Path, FileOpen Mode, FileShare Share = FileShare::DenyWrite, unsigned CreateMode = 0666);
     ~File();  // closes quietly; call Close() to learn of a failed close
 
     File(File&& other) noexcept;
@@ -45,6 +47,9 @@ public:
     std::int64_t Seek(std::int64_t Offset, FileSeek Origin = FileSeek::Begin);
     std::int64_t Position() const;
     std::int64_t Size() const;
+    // Whether both handles are open on one and the same file (device and file number), whatever the
+    // names they were opened by. Refuses a name that has come to mean another file since.
+    bool IsSameFile(const File& Other) const;
     // Cuts or extends the file to Length bytes; the position is unchanged.
     void Truncate(std::int64_t Length);
     // Pushes the file's data to the disk (fsync / FlushFileBuffers).

@@ -23,6 +23,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #ifdef __linux__
 #include <sys/xattr.h>
@@ -83,10 +84,16 @@ void CopyFileAttributes(const std::string& /*From*/, const std::string& /*To*/) 
     // The moved file takes the folder's inherited permissions, as every new file there does.
 }
 
-File CreateFileAfresh(const std::string& Path) {
-    // DeleteFileW removes a link itself, never its target.
+File CreateFileAfresh(const std::string& Path, unsigned /*Mode*/) {
+    // DeleteFileW removes a link itself, never its target. Others may read the file while it is open, so
+    // that its maker can prove a name still means it; nobody else may write, rename or delete it.
     TryRemoveFile(Path);
-    return File(Path, FileOpen::CreateNew, FileShare::DenyAll);
+    return File(Path, FileOpen::CreateNew, FileShare::DenyWrite);
+}
+
+unsigned ModeNoWiderThan(const std::string& /*Like*/) noexcept {
+    // New files take the folder's inherited permissions; the bits are not used here.
+    return 0600;
 }
 
 bool CreateFoldersBelow(const std::string& Base, const std::vector<std::string>& Steps) noexcept {
@@ -173,6 +180,16 @@ std::string CreateTempFile(const std::string& Folder, const std::string& Prefix)
     return FromWide(name);
 }
 
+std::string CreatePrivateFolder(const std::string& Folder, const std::string& Prefix) {
+    // The unique file name reserves a name; the folder takes its place. The user's temporary folder on
+    // Windows is the user's own, so its inherited permissions keep the folder private.
+    const std::string name = CreateTempFile(Folder, Prefix);
+    RemoveFile(name);
+    if (!CreateDirectoryW(ToWide(name).c_str(), nullptr))
+        ThrowFileError("Cannot create a temporary folder in", Folder, static_cast<int>(GetLastError()));
+    return name;
+}
+
 bool TryRemoveDirectory(const std::string& Path) noexcept {
     try {
         return RemoveDirectoryW(ToWide(Path).c_str()) != 0;
@@ -192,6 +209,30 @@ std::string TempDirectory() {
 void SyncDirectory(const std::string& /*Folder*/) {
     // MOVEFILE_WRITE_THROUGH already waits for the move to reach the disk.
     if (const int e = FaultInjection::Check(FaultOp::SyncDir)) ThrowFileError("Cannot sync folder", "", e, true);
+}
+
+bool IsSymbolicLink(const std::string& Path) noexcept {
+    try {
+        const DWORD a = GetFileAttributesW(ToWide(Path).c_str());
+        return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool CanWriteInFolder(const std::string& /*Folder*/) noexcept {
+    // Access lists decide on Windows; a refused write reports itself when it is tried.
+    return true;
+}
+
+std::int64_t FreeDiskSpace(const std::string& Folder) noexcept {
+    try {
+        ULARGE_INTEGER free{};
+        if (!GetDiskFreeSpaceExW(ToWide(Folder).c_str(), &free, nullptr, nullptr)) return -1;
+        return static_cast<std::int64_t>(free.QuadPart);
+    } catch (...) {
+        return -1;
+    }
 }
 
 #else  // POSIX
@@ -272,11 +313,17 @@ void CopyFileAttributes(const std::string& From, const std::string& To) noexcept
     ::close(fd);
 }
 
-File CreateFileAfresh(const std::string& Path) {
+File CreateFileAfresh(const std::string& Path, unsigned Mode) {
     // unlink removes a link itself, never what it points at; O_EXCL | O_NOFOLLOW refuses anything
     // that appears in its place before the create.
     ::unlink(Path.c_str());
-    return File(Path, FileOpen::CreateNew, FileShare::DenyAll);
+    return File(Path, FileOpen::CreateNew, FileShare::DenyAll, Mode);
+}
+
+unsigned ModeNoWiderThan(const std::string& Like) noexcept {
+    struct stat st;
+    if (::stat(Like.c_str(), &st) != 0) return 0600;
+    return 0600u | (static_cast<unsigned>(st.st_mode) & 0066u);
 }
 
 bool CreateFoldersBelow(const std::string& Base, const std::vector<std::string>& Steps) noexcept {
@@ -354,6 +401,16 @@ std::string CreateTempFile(const std::string& Folder, const std::string& Prefix)
     return pattern;
 }
 
+std::string CreatePrivateFolder(const std::string& Folder, const std::string& Prefix) {
+    if (const int e = FaultInjection::Check(FaultOp::TempFile))
+        ThrowFileError("Cannot create a temporary folder in", Folder, e);
+    std::string pattern = Folder;
+    if (!pattern.empty() && pattern.back() != '/') pattern += '/';
+    pattern += Prefix + "XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) ThrowFileError("Cannot create a temporary folder in", Folder, errno);
+    return pattern;
+}
+
 bool TryRemoveDirectory(const std::string& Path) noexcept { return ::rmdir(Path.c_str()) == 0; }
 
 std::string TempDirectory() {
@@ -372,6 +429,19 @@ void SyncDirectory(const std::string& Folder) {
     ::close(fd);
     // Some file systems cannot sync a folder at all (EINVAL); nothing more can be done there.
     if (r != 0 && err != EINVAL) ThrowFileError("Cannot sync folder", Folder, err);
+}
+
+bool IsSymbolicLink(const std::string& Path) noexcept {
+    struct stat st;
+    return ::lstat(Path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool CanWriteInFolder(const std::string& Folder) noexcept { return ::access(Folder.c_str(), W_OK | X_OK) == 0; }
+
+std::int64_t FreeDiskSpace(const std::string& Folder) noexcept {
+    struct statvfs st;
+    if (::statvfs(Folder.c_str(), &st) != 0) return -1;
+    return static_cast<std::int64_t>(st.f_bavail) * static_cast<std::int64_t>(st.f_frsize);
 }
 
 #endif

@@ -1,6 +1,7 @@
 #pragma once
 // File-system services: tests, delete, rename, atomic replace, folders, temporary files.
 // Paths are UTF-8. Operations that throw raise FileError.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,12 @@ void CopyFileAttributes(const std::string& From, const std::string& To) noexcept
 // Removes a file or a link (never what it points at) at Path, then creates a new, empty file there,
 // exclusively: a link or file planted between the two steps makes it fail instead of being written
 // through. A folder at Path stays, and the create fails.
-File CreateFileAfresh(const std::string& Path);
+// Mode: the new file's permission bits (POSIX; the umask still applies), fixed before anyone can open it.
+// On Windows others may open it for reading while it is open, never for writing or deleting.
+File CreateFileAfresh(const std::string& Path, unsigned Mode = 0666);
+// The permission bits for a file that holds what the file at Like holds: read and write for the owner,
+// and for group and others no more than Like grants them. 0600 where Like cannot be looked at.
+unsigned ModeNoWiderThan(const std::string& Like) noexcept;
 
 // Creates the folders Steps one below the other under Base (which must exist), refusing to go through
 // a link on the way. Returns whether every step is now a folder of its own.
@@ -69,6 +75,14 @@ void RenameFile(const std::string& From, const std::string& To);
 // (CopyFileAttributes), so the replaced file keeps them.
 void AtomicReplace(const std::string& Source, const std::string& Target);
 
+// Whether Path is a link itself (a symbolic link or, on Windows, any reparse point), not followed.
+bool IsSymbolicLink(const std::string& Path) noexcept;
+// Whether the user may create and remove files in Folder (POSIX permissions; always true on Windows,
+// where the access lists answer when a write is tried).
+bool CanWriteInFolder(const std::string& Folder) noexcept;
+// Bytes the user may still write on the disk that holds Folder; -1 when the system cannot tell.
+std::int64_t FreeDiskSpace(const std::string& Folder) noexcept;
+
 // Creates the folder and every missing parent. Returns whether the folder exists afterwards.
 bool CreateDirectories(const std::string& Path) noexcept;
 // Removes an empty folder; reports success instead of throwing.
@@ -78,6 +92,9 @@ std::vector<DirEntry> ListDirectory(const std::string& Folder);
 
 // Creates a new, empty file with a unique name starting with Prefix in Folder; returns its path.
 std::string CreateTempFile(const std::string& Folder, const std::string& Prefix);
+// Creates a new folder with a unique name starting with Prefix in Folder that only its owner may enter
+// (mkdtemp, 0700); returns its path without a trailing separator.
+std::string CreatePrivateFolder(const std::string& Folder, const std::string& Prefix);
 // The user's temporary folder, ending in the separator.
 std::string TempDirectory();
 // Makes the entries of Folder durable (fsync of the folder on POSIX; nothing to do on Windows).

@@ -3,11 +3,13 @@
 #include <exception>
 
 #include "archive/TZLBDecompressor.h"
+#include "platform/DatabaseLock.h"
 #include "platform/File.h"
 #include "platform/FileStamp.h"
 #include "platform/FileSystem.h"
 #include "platform/TempFileName.h"
 #include "taskstore/TTaskRecord.h"
+#include "taskstore/TVersionStore.h"
 
 using namespace ordelin::platform;
 
@@ -44,19 +46,56 @@ bool IsLeftoverTempContent(const std::string& path) {
     }
 }
 
-std::vector<std::string> RemoveLeftoverTempFiles(const std::string& folder) {
-    std::vector<std::string> removed;
+namespace {
+
+// The files of folder named as the file layer names temporary files with prefix.
+std::vector<std::string> TempFilesIn(const std::string& folder, const char* prefix) {
+    std::vector<std::string> found;
     try {
         const std::string where = folder.empty() ? std::string(".") : folder;
-        std::string prefix = where;
-        if (!IsPathSeparator(prefix.back())) prefix += PathSeparator;
-        for (const DirEntry& entry : ListDirectory(where)) {
-            if (entry.IsDirectory || !IsTempFileName(entry.Name, "ZLB")) continue;
-            const std::string path = prefix + entry.Name;
-            if (IsLeftoverTempContent(path) && TryRemoveFile(path)) removed.push_back(path);
-        }
+        std::string start = where;
+        if (!IsPathSeparator(start.back())) start += PathSeparator;
+        for (const DirEntry& entry : ListDirectory(where))
+            if (!entry.IsDirectory && IsTempFileName(entry.Name, prefix)) found.push_back(start + entry.Name);
     } catch (const std::exception&) {
         // A folder that cannot be listed keeps what it holds.
     }
+    return found;
+}
+
+void RemoveProvenOurs(const std::vector<std::string>& candidates, std::vector<std::string>& removed) {
+    for (const std::string& path : candidates)
+        if (IsLeftoverTempContent(path) && TryRemoveFile(path)) removed.push_back(path);
+}
+
+}  // namespace
+
+std::vector<std::string> RemoveLeftoverTempFiles(const std::string& folder) {
+    std::vector<std::string> removed;
+    RemoveProvenOurs(TempFilesIn(folder, "ZLB"), removed);
+    return removed;
+}
+
+std::vector<std::string> RemoveSaveLeftovers(const std::string& databasePath) {
+    const std::string folder = ParentFolder(databasePath);
+    std::vector<std::string> removed = RemoveLeftoverTempFiles(folder);
+    try {
+        // A rewrite through a link builds its new file beside the link's end.
+        const std::string target = ResolveLinks(databasePath);
+        const std::string targetFolder = ParentFolder(target);
+        const std::vector<std::string> there =
+            targetFolder == folder ? std::vector<std::string>{} : TempFilesIn(targetFolder, "ZLB");
+        if (!there.empty()) {
+            // Another database of that folder saves under that folder's lock, not under ours.
+            DatabaseLock lock(DatabaseLock::LockPathFor(target));
+            if (lock.TryLock(LockRange::Operation) == LockOutcome::Taken) RemoveProvenOurs(there, removed);
+        }
+    } catch (const std::exception&) {
+        // A link that cannot be followed leaves nothing to clean there.
+    }
+    // A version is copied in whole under a "keep" name before it takes a version's name.
+    const std::string versions = TVersionStore::FolderFor(databasePath);
+    if (!IsSymbolicLink(versions) && DirectoryExists(versions))
+        RemoveProvenOurs(TempFilesIn(versions, "keep"), removed);
     return removed;
 }

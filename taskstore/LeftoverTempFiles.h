@@ -12,5 +12,11 @@
 // that cannot be read or removed is left where it is.
 std::vector<std::string> RemoveLeftoverTempFiles(const std::string& folder);
 
+// Everything a killed save of the database at databasePath may have left, removed by the holder of its
+// lock: the "ZLB" files beside it; those beside the file its links lead to, when that folder's own lock
+// can be taken too (another database there may be saving); and the "keep" files of a version copy in its
+// versions folder, when that is a folder of its own and not a link. Returns the paths removed; never throws.
+std::vector<std::string> RemoveSaveLeftovers(const std::string& databasePath);
+
 // Whether the file at path holds what a killed rewrite of the database leaves.
 bool IsLeftoverTempContent(const std::string& path);

@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "archive/TZLBArchive.h"
+#include "platform/ComputerId.h"
 #include "taskstore/VersionReader.h"
+#include "taskstore/WholeDatabaseCopy.h"
 
 TDatabaseSession::TDatabaseSession(TZLBArchive& archive) : FArchive(archive) {}
 
@@ -30,6 +32,7 @@ TTaskDatabase& TDatabaseSession::Database() {
     if (!FDatabase) throw std::logic_error("the database session has no path");
     // Taken at each use, so a caller may change them between operations.
     FDatabase->OnBeforeReplace = OnBeforeReplace;
+    FDatabase->OnAfterReplace = OnAfterReplace;
     FDatabase->LockTimeoutMs = LockTimeoutMs;
     return *FDatabase;
 }
@@ -92,6 +95,9 @@ TSaveResult TDatabaseSession::Save(const TTaskSlots& slots) {
         return same;
     }
     TSaveResult result = database.Save(slots);
+    // What keeping the version had to say (a folder it could not use, a disk too full for it) goes with
+    // the save's own words.
+    result.Notices = TVersionStore::TakeNotices();
     if (result.Ok()) {
         result.TasksWritten = LiveTaskCount(slots);
         if (FInBeforeLoad) FHookSaved = image;
@@ -119,7 +125,9 @@ bool TDatabaseSession::InItsUsualForm() const {
 }
 
 void TDatabaseSession::KeepVersions(TVersionStore::TClock clock) {
-    OnBeforeReplace = TVersionStore::KeepBeforeReplace(std::move(clock));
+    TVersionStore::TSaveHooks hooks = TVersionStore::KeepAndLog(std::move(clock), ordelin::platform::ComputerId());
+    OnBeforeReplace = std::move(hooks.BeforeReplace);
+    OnAfterReplace = std::move(hooks.AfterReplace);
 }
 
 std::vector<TVersionInfo> TDatabaseSession::Versions(bool withCounts) const {
@@ -148,10 +156,25 @@ TRestoreResult TDatabaseSession::ReadVersion(const std::string& name, TTaskSlots
     return result;
 }
 
+std::string TDatabaseSession::KeepWholeVersion(const TVersionInfo& version) const {
+    if (version.RecordsInFile <= TTaskSlots::Count) return {};
+    return KeepWholeCopy(version.Path, FPath);
+}
+
 TRestoreResult TDatabaseSession::Restore(const std::string& name, TTaskSlots& slots, TVersionInfo* found) {
     auto table = std::make_unique<TTaskSlots>();
-    TRestoreResult result = ReadVersion(name, *table, found);
+    TVersionInfo version;
+    TRestoreResult result = ReadVersion(name, *table, &version);
     if (!result.Ok()) return result;
+    if (found) *found = version;
+    try {
+        result.KeptAs = KeepWholeVersion(version);
+    } catch (const std::exception&) {
+        result.Kind = TRestoreKind::Unreadable;
+        result.Error = std::current_exception();
+        return result;
+    }
+    result.RecordsInVersion = version.RecordsInFile;
     // The normal save keeps the file it replaces as a version first, so the restore can be undone.
     result.Save = Save(*table);
     if (!result.Save.Ok()) {

@@ -77,14 +77,20 @@ public:
     // session does not know it (not loaded, or a save left the file unknown).
     std::shared_ptr<const TTableImage> DiskImage() const;
 
-    // Keeps the file a save replaces as a version first (TVersionStore). clock: the tests' "now".
+    // Keeps the file a save replaces as a version first and logs each save (TVersionStore::KeepAndLog),
+    // for this computer (ComputerId). clock: the tests' "now".
     void KeepVersions(TVersionStore::TClock clock = {});
     // The kept versions, newest first; throws the file layer's error as TVersionStore::List does.
     std::vector<TVersionInfo> Versions(bool withCounts = true) const;
     // Reads the version of that name into table (Restored), or says why not; nothing is written. found,
     // when given, gets the version (its stamp names it to the user).
     TRestoreResult ReadVersion(const std::string& name, TTaskSlots& table, TVersionInfo* found = nullptr) const;
-    // ReadVersion, then Save of its table; when saved, slots hold it. The database must be loaded.
+    // A version of more than a table is copied whole beside the database before its first 1000 are saved,
+    // as the first save after loading such a database keeps the whole file. The copy's path, or empty when
+    // the version fits. Throws the file layer's error.
+    std::string KeepWholeVersion(const TVersionInfo& version) const;
+    // ReadVersion, KeepWholeVersion, then Save of its table; when saved, slots hold it. The database must
+    // be loaded.
     TRestoreResult Restore(const std::string& name, TTaskSlots& slots, TVersionInfo* found = nullptr);
 
     // Runs at the start of each Load, before anything is read for the caller, and not again inside the
@@ -103,6 +109,8 @@ public:
     int LockTimeoutMs = 10000;
     // Called just before a save replaces the file (see TTaskDatabase); KeepVersions sets it.
     std::function<void(const std::string& path)> OnBeforeReplace;
+    // Called once a save's new file is in place (see TTaskDatabase); KeepVersions sets it to log the save.
+    std::function<void(const std::string& path)> OnAfterReplace;
 
     // The one mapping from outcomes to words (TDatabaseSessionMessages.cpp). A load or save failure is
     // Russian, says what to do and may end with the file layer's own English detail in parentheses.

@@ -69,6 +69,12 @@ std::string DisplacedText(const TSaveResult& result) {
     return result.DisplacedKeptAs.empty() ? std::string() : TaskMessages::DisplacedKept(result.DisplacedKeptAs);
 }
 
+std::string NoticesText(const TSaveResult& result) {
+    std::string text;
+    for (const std::string& notice : result.Notices) text = Both(text, notice);
+    return text;
+}
+
 }  // namespace
 
 TOutcomeMessage TDatabaseSession::LoadMessage(const TLoadResult& result, const std::string& path,
@@ -79,6 +85,7 @@ TOutcomeMessage TDatabaseSession::LoadMessage(const TLoadResult& result, const s
     case TLoadKind::Created:
     case TLoadKind::DamagedReplaced:
         // The set-aside itself is told as it happens (ITaskDatabaseObserver::SetAside).
+        if (result.KeptVersion) return Say(TaskMessages::KeptVersionReadOnly(path));
         return Say(result.ReadOnly ? ReadOnlyLoadText(result.ReadOnlyReason, path, LockPathOf(path)) : std::string());
     case TLoadKind::DamagedNotMoved: return Say(TaskMessages::DamagedNotMoved(path));
     case TLoadKind::FolderInPlace: return Say(TaskMessages::FolderInPlace(path));
@@ -112,7 +119,7 @@ TOutcomeMessage TDatabaseSession::SaveMessage(const TSaveResult& result, const s
     case TSaveKind::Saved:
         return Say(Both(
             result.KeptAs.empty() ? std::string() : TaskMessages::WholeFileKept(result.KeptAs, result.TasksWritten),
-            DisplacedText(result)));
+            Both(DisplacedText(result), NoticesText(result))));
     case TSaveKind::NotLoaded: return Say(TaskMessages::NotLoaded);
     case TSaveKind::FileReadOnly: return Say(TaskMessages::FileReadOnly(path));
     case TSaveKind::ChangedOutside: return Say(Both(TaskMessages::ChangedOutside, DisplacedText(result)));
@@ -129,7 +136,12 @@ TOutcomeMessage TDatabaseSession::SaveMessage(const TSaveResult& result, const s
 TOutcomeMessage TDatabaseSession::RestoreMessage(const TRestoreResult& result, const std::string& name,
                                                  const std::string& path, TMessageAudience audience) {
     switch (result.Kind) {
-    case TRestoreKind::Restored: return {};
+    case TRestoreKind::Restored:
+        // A restore that wrote is a save too: what it had to say comes first, then the whole version's copy.
+        return Say(Both(SaveMessage(result.Save, path, audience).Text,
+                        result.KeptAs.empty()
+                            ? std::string()
+                            : TaskMessages::VersionWholeKept(result.KeptAs, result.RecordsInVersion)));
     case TRestoreKind::NotFound: return Say(TaskMessages::VersionNotFound(name));
     case TRestoreKind::Damaged: return Say(TaskMessages::VersionCannotRestore(name));
     case TRestoreKind::Unreadable: return Say(TaskMessages::CannotListVersions(DetailOf(result.Error)));

@@ -17,6 +17,7 @@
 #include "taskstore/DamagedDatabase.h"
 #include "taskstore/LeftoverTempFiles.h"
 #include "taskstore/TWorkFileReader.h"
+#include "taskstore/VersionReader.h"
 #include "taskstore/WholeDatabaseCopy.h"
 #include "taskstore/WorkFile.h"
 #include "taskstore/WorkFileExtraction.h"
@@ -58,19 +59,6 @@ std::optional<TLoadKind> RefusedPathKind(const std::string& path) {
     return std::nullopt;
 }
 
-// A work file of the user's own in the temporary folder: a load without the lock may not write beside
-// the database, where another load or save could be writing the same name.
-TExtractedWorkFile ExtractPrivately(TZLBArchive& archive, int member) {
-    const std::string elsewhere = CreateTempFile(TempDirectory(), "Ordelin.dat.unp-");
-    try {
-        archive.ExtractFile(member, elsewhere);
-    } catch (...) {
-        TryRemoveFile(elsewhere);
-        throw;
-    }
-    return {elsewhere, true};
-}
-
 }  // namespace
 
 TTaskDatabase::TTaskDatabase(std::string path, TZLBArchive& archive) : FPath(std::move(path)), FArchive(archive) {
@@ -102,6 +90,9 @@ TLoadResult TTaskDatabase::Load(TTaskSlots& slots, ITaskDatabaseObserver* observ
         result.Kind = *refused;
         return result;
     }
+    // A kept version is read as it is, in a private scratch folder: nothing is made, locked or cleaned
+    // in the versions folder, and nothing may be saved there.
+    if (IsInVersionsFolder(FReal)) return LoadKeptVersion(slots, report);
     // No other load or save of this database runs meanwhile, so the work file is ours. Where no lock can be
     // taken (a read-only folder, another user's lock file, a disk without locks) the file is only read:
     // nothing is made, set aside or written beside it, and no save follows.
@@ -112,7 +103,7 @@ TLoadResult TTaskDatabase::Load(TTaskSlots& slots, ITaskDatabaseObserver* observ
         return busy;
     }
     FLocked = lock.Outcome() == LockOutcome::Taken;
-    if (FLocked) RemoveLeftoverTempFiles(ParentFolder(FReal));
+    if (FLocked) RemoveSaveLeftovers(FReal);
     // A program that does not take the lock (a sync client) may put another file in the database's place
     // while the load runs. The file must be the same one before the archive is opened and after its work
     // file was extracted; otherwise the table could mix two files, and the load runs again on the new one.
@@ -158,6 +149,34 @@ TLoadResult TTaskDatabase::Load(TTaskSlots& slots, ITaskDatabaseObserver* observ
             return busy;
         }
     }
+}
+
+TLoadResult TTaskDatabase::LoadKeptVersion(TTaskSlots& slots, ITaskDatabaseObserver& report) {
+    TLoadResult result;
+    std::int64_t records = 0;
+    try {
+        if (QueryPath(FPath) != PathKind::RegularFile || !ReadVersionTable(FPath, slots, &records)) {
+            result.Kind = TLoadKind::Unreadable;
+            return result;
+        }
+    } catch (const std::exception&) {
+        result.Kind = TLoadKind::Unreadable;
+        result.Error = std::current_exception();
+        return result;
+    }
+    const int read = static_cast<int>(std::min<std::int64_t>(records, TTaskSlots::Count));
+    report.ReadStarting();
+    report.ReadOpened(read);
+    for (int i = 0; i < read; ++i) {
+        report.ReadingRecord(i);
+        report.RecordRead(i, slots[i]);
+    }
+    report.ReadFinished(read);
+    result.RecordsInFile = records;
+    FLoaded = true;
+    FReadOnly = result.ReadOnly = result.KeptVersion = true;
+    FHoldsMore = records > TTaskSlots::Count;
+    return result;
 }
 
 TLoadResult TTaskDatabase::LoadOnce(TTaskSlots& slots, ITaskDatabaseObserver& report) {
@@ -231,8 +250,11 @@ TLoadResult TTaskDatabase::LoadOnce(TTaskSlots& slots, ITaskDatabaseObserver& re
     TExtractedWorkFile work;
     try {
         FExtractedTrailer = FArchive.ArchiveInfo();
-        const int member = FArchive.FindFile(WorkFileMemberName(FReal));
-        work = FLocked ? ExtractWorkFile(FArchive, member, FWorkFile) : ExtractPrivately(FArchive, member);
+        // Only what the table can hold is written out; the member's size still counts every record.
+        const int member = FindWorkFileMember(FArchive, FReal);
+        const std::int64_t bound = static_cast<std::int64_t>(TTaskSlots::Count) * TaskRecordSize;
+        work = FLocked ? ExtractWorkFile(FArchive, member, FWorkFile, ModeNoWiderThan(FReal), bound)
+                       : ExtractWorkFilePrivately(FArchive, member, bound);
         FArchive.CloseArchive();
     } catch (const std::exception& error) {
         return LoadFailed(std::move(result), error);
@@ -243,7 +265,7 @@ TLoadResult TTaskDatabase::LoadOnce(TTaskSlots& slots, ITaskDatabaseObserver& re
 bool TTaskDatabase::HoldsWorkFile() {
     // An archive without the work file holds no database: an empty file, or the zeros that a power cut
     // leaves of an unsynced copy, open as an archive of no members. It counts as damaged.
-    return FArchive.FindFile(WorkFileMemberName(FReal)) >= 0;
+    return FindWorkFileMember(FArchive, FReal) >= 0;
 }
 
 TLoadResult TTaskDatabase::LoadFailed(TLoadResult result, const std::exception& error) {
@@ -276,17 +298,21 @@ void TTaskDatabase::CreateDatabase(TTaskSlots& slots) {
     FArchive.CreateArchive(FReal);
     FArchive.SetCompressionLevel(fcMaximum);
     FArchive.SetFastDeflate(true);
-    WriteSingleRecord(FWorkFile, slots[0]);
-    FArchive.AddFile(FWorkFile);
+    {
+        File work = WriteSingleRecordOpen(FWorkFile, slots[0], ModeNoWiderThan(FReal));
+        FArchive.AddFileFrom(work, FWorkFile);
+        work.Close();
+    }
     TryRemoveFile(FWorkFile);
 }
 
 TLoadResult TTaskDatabase::ReadWorkFile(TTaskSlots& slots, ITaskDatabaseObserver& report, TLoadResult result,
-                                        const TExtractedWorkFile& work) {
+                                        TExtractedWorkFile& work) {
     try {
         report.ReadStarting();
-        TWorkFileReader reader(work.Path);
-        result.RecordsInFile = reader.RecordCount();
+        TWorkFileReader reader(std::move(work.Handle), work.Path);
+        result.RecordsInFile =
+            std::max(reader.RecordCount(), work.MemberBytes / static_cast<std::int64_t>(TaskRecordSize));
         // The table has room for 1000; records behind them are left in the file unread.
         const int records = static_cast<int>(std::min<std::int64_t>(reader.RecordCount(), TTaskSlots::Count));
         report.ReadOpened(records);
@@ -339,7 +365,7 @@ TSaveResult TTaskDatabase::Save(const TTaskSlots& slots) {
         result.ReadOnlyReason = ReasonOf(FLock->Failure());
         return result;
     }
-    RemoveLeftoverTempFiles(ParentFolder(FReal));
+    RemoveSaveLeftovers(FReal);
     return SaveLocked(slots);
 }
 
@@ -367,10 +393,11 @@ TSaveResult TTaskDatabase::SaveLocked(const TTaskSlots& slots) {
         // below fails and says so.
         const FileStamp current = TDiskStamp::Read(FPath);
         if (current.Regular && !FStamp.Is(current)) return changedOutside();
-        WriteLiveSlots(FWorkFile, slots);
+        File work = WriteLiveSlotsOpen(FWorkFile, slots, ModeNoWiderThan(FReal));
         FArchive.OpenArchive(FPath);
         // The archive opened must be the file just compared, not one moved into its place since.
         if (!FStamp.HasTrailer(FArchive.ArchiveInfo())) {
+            work.Close();
             TryRemoveFile(FWorkFile);
             return changedOutside();
         }
@@ -382,12 +409,13 @@ TSaveResult TTaskDatabase::SaveLocked(const TTaskSlots& slots) {
         // The check above and the replace are moments apart, and a sync client asks for no lock: the file
         // the new one displaces is looked at once it is out, and put back when it is not the one loaded.
         const TDisplacedCheck check(*this);
-        PutWorkFileBack();
+        PutWorkFileBack(work);
         // Saved; a file another program had put there just before could not be put back, and was kept.
         result.DisplacedKeptAs = FArchive.DisplacedKeptAs();
         // Reopened on the new file: its trailer tells the new file from any other.
         const TZLBArchiveInfo written = FArchive.ArchiveInfo();
         FArchive.CloseArchive();
+        work.Close();
         TryRemoveFile(FWorkFile);
         const FileStamp now = TDiskStamp::Read(FPath);
         // Whatever stands there now, a next save compares against the file this one wrote.
@@ -395,6 +423,11 @@ TSaveResult TTaskDatabase::SaveLocked(const TTaskSlots& slots) {
             FStamp.Remember(now);
         else
             FStamp.Forget();
+        try {
+            if (OnAfterReplace) OnAfterReplace(FReal);
+        } catch (const std::exception&) {
+            // The file is saved; what follows a save never makes it a failed one.
+        }
     } catch (const std::exception& error) {
         result.Error = std::current_exception();
         // A file its owner made read-only is refused before anything is written.
@@ -471,11 +504,12 @@ void TTaskDatabase::KeepWholeFileOnce() {
     if (FHoldsMore && FWholeKeptAs.empty()) FWholeKeptAs = KeepWholeDatabase(FReal);
 }
 
-void TTaskDatabase::PutWorkFileBack() {
-    // The work file's member wherever it stands; the archive's other members stay as they are.
-    const int member = FArchive.FindFile(WorkFileMemberName(FReal));
+void TTaskDatabase::PutWorkFileBack(File& work) {
+    // The work file's member wherever it stands; the archive's other members stay as they are. Its bytes
+    // come from the handle that wrote them, never from whatever stands at the work file's name now.
+    const int member = FindWorkFileMember(FArchive, FReal);
     if (member >= 0)
-        FArchive.ReplaceFile(FWorkFile, member);
+        FArchive.ReplaceFileFrom(work, member);
     else
-        FArchive.AddFile(FWorkFile);
+        FArchive.AddFileFrom(work, FWorkFile);
 }

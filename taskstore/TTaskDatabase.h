@@ -7,8 +7,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/DatabaseLock.h"
+#include "platform/File.h"
 #include "taskstore/TDiskStamp.h"
 #include "taskstore/TaskSlots.h"
 
@@ -47,6 +49,7 @@ struct TLoadResult {
     std::int64_t RecordsInFile = 0;  // whole records in the work file, also those past the 1000 read
     bool ReadOnly = false;           // the folder may not be written: the table can be read, not saved
     TReadOnlyReason ReadOnlyReason = TReadOnlyReason::None;  // ReadOnly: why
+    bool KeptVersion = false;  // the file is a kept version in a versions folder: read only
 
     // Whether the table now holds the database.
     bool Ok() const {
@@ -72,6 +75,8 @@ struct TSaveResult {
     bool Replaced = false;
     std::string KeptAs;    // the whole file was kept here first, since the table held only part of it
     int TasksWritten = 0;  // Saved: the live records the new file holds
+    // What keeping the replaced file as a version had to tell the user (TVersionStore::TakeNotices).
+    std::vector<std::string> Notices;
     TReadOnlyReason ReadOnlyReason = TReadOnlyReason::None;  // ReadOnly: why
     // A file another program put in the database's place during the save could not be put back there and
     // was kept under this name instead: with ChangedOutside (the save's file is not in place), or with
@@ -139,6 +144,9 @@ public:
     // check has passed: the last moment the old file is there to copy. An exception stops the save
     // before anything is written.
     std::function<void(const std::string& path)> OnBeforeReplace;
+    // Called with the path once a save's new file stands in the database's place (the save's log of
+    // which file it replaced and which it wrote). An exception from it is ignored: the save is done.
+    std::function<void(const std::string& path)> OnAfterReplace;
 
     // Whether the last load read the database through a work file elsewhere: its folder refused writes,
     // or no lock could be taken.
@@ -151,12 +159,14 @@ public:
 
 private:
     TLoadResult LoadOnce(TTaskSlots& slots, ITaskDatabaseObserver& observer);
+    // A file inside a versions folder: read only, through the version reader.
+    TLoadResult LoadKeptVersion(TTaskSlots& slots, ITaskDatabaseObserver& observer);
     TSaveResult SaveLocked(const TTaskSlots& slots);
     void CreateDatabase(TTaskSlots& slots);
     // Whether the open archive holds the work file's member.
     bool HoldsWorkFile();
     TLoadResult ReadWorkFile(TTaskSlots& slots, ITaskDatabaseObserver& observer, TLoadResult result,
-                             const TExtractedWorkFile& work);
+                             TExtractedWorkFile& work);
     // Making or extracting failed: DiskFull for a full disk, Failed for anything else.
     TLoadResult LoadFailed(TLoadResult result, const std::exception& error);
     void MarkReadOnly(TLoadResult& result, TReadOnlyReason reason);
@@ -165,7 +175,7 @@ private:
     // The first save after a load that left records unread copies the whole file aside first.
     void KeepWholeFileOnce();
     // Replaces the work file's member, or adds it when the archive has lost it.
-    void PutWorkFileBack();
+    void PutWorkFileBack(ordelin::platform::File& work);
 
     // For the length of one replace: the archive asks whether the file it displaced is the one loaded.
     class TDisplacedCheck {

@@ -86,6 +86,7 @@ TDatabaseSession& TTaskStore::SessionAt(const std::string& path) {
         HistoryChanged();
     }
     FSession.OnBeforeReplace = OnBeforeReplace;
+    FSession.OnAfterReplace = OnAfterReplace;
     FSession.BeforeLoad = BeforeLoad;
     FSession.LockTimeoutMs = LockTimeoutMs;
     return FSession;

@@ -72,6 +72,8 @@ public:
     // Passed on to the session: runs before each load (see TDatabaseSession::BeforeLoad); the window
     // merges the copies a sync client left beside the database through it, and shows what it says.
     std::function<std::vector<std::string>(TDatabaseSession&)> BeforeLoad;
+    // Passed on to the session: called once a save's new file is in place (see TTaskDatabase).
+    std::function<void(const std::string& path)> OnAfterReplace;
 
 private:
     class TWindowLoad;

@@ -7,6 +7,7 @@
 #include "taskstore/TaskMessages.h"
 #include "taskstore/TaskSlots.h"
 #include "taskstore/VersionReader.h"
+#include "taskstore/WholeDatabaseCopy.h"
 
 void TTaskStore::Undo() { StepHistory(true); }
 
@@ -62,6 +63,14 @@ void TTaskStore::RestoreVersion(const std::string& name) {
         Tell(TDatabaseSession::RestoreMessage(read, name, path, TMessageAudience::Window));
         return;
     }
+    // A version of more than a table is kept whole beside the database before its first 1000 are saved.
+    std::string keptAs;
+    try {
+        keptAs = session.KeepWholeVersion(version);
+    } catch (const std::exception& error) {
+        FView.ShowMessage(TaskMessages::CannotListVersions(error.what()));
+        return;
+    }
     // The normal save keeps the database it replaces as a version first.
     TaskSlots = *table;
     if (!SaveChange(path, TaskMessages::ChangeRestore(version.Stamp.DateText(), version.Stamp.TimeText()), {})) {
@@ -69,6 +78,7 @@ void TTaskStore::RestoreVersion(const std::string& name) {
         return;
     }
     LoadDatabase(path);
+    if (!keptAs.empty()) FView.ShowMessage(TaskMessages::VersionWholeKept(keptAs, version.RecordsInFile));
     FView.ShowMessage(
         TaskMessages::Restored(version.Stamp.DateText(), version.Stamp.TimeText(), LiveTaskCount(TaskSlots)));
 }

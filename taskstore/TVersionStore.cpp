@@ -4,18 +4,26 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/ComputerId.h"
 #include "platform/File.h"
+#include "platform/FileError.h"
+#include "platform/FileFailure.h"
 #include "platform/FileSystem.h"
 #include "platform/FinalPath.h"
 #include "platform/LocalDate.h"
+#include "taskstore/TaskMessages.h"
+#include "taskstore/VersionNotices.h"
 #include "taskstore/VersionReader.h"
 #include "taskstore/VersionRetention.h"
+#include "taskstore/WholeDatabaseCopy.h"
 
 using namespace ordelin::platform;
 
 namespace {
 
 constexpr const char* VersionExtension = ".dat";
+// What the save after a version writes at most beside it: the work file and the new archive's extra.
+constexpr std::int64_t SaveRoom = 2 * 368000 + 64 * 1024;
 
 // Copies the file whole into a new temporary file of folder and returns its path; the copy is on the
 // disk before it is given a version's name.
@@ -37,11 +45,26 @@ std::string CopyToTemporary(const std::string& source, const std::string& folder
     return temp;
 }
 
+std::int64_t SizeOf(const std::string& path) {
+    try {
+        return File(path, FileOpen::Read, FileShare::All).Size();
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
 }  // namespace
 
 TVersionStore::TVersionStore(std::string databasePath, TClock clock)
     // Beside the file a link leads to: the same versions whichever path the database is opened by.
-    : FDatabase(std::move(databasePath)), FFolder(FolderFor(FinalFilePath(FDatabase))), FClock(std::move(clock)) {}
+    : FDatabase(std::move(databasePath)),
+      FFolder(FolderFor(FinalFilePath(FDatabase))),
+      FClock(std::move(clock)),
+      FComputer(ComputerId()) {}
+
+bool TVersionStore::MadeHere(const TVersionInfo& version) const {
+    return version.Stamp.Computer.empty() || version.Stamp.Computer == FComputer;
+}
 
 int TVersionStore::KeptRecent() { return VersionsKeptRecent; }
 
@@ -55,16 +78,71 @@ std::string TVersionStore::FolderFor(const std::string& databasePath) {
 
 std::time_t TVersionStore::Now() const { return FClock ? FClock() : std::time(nullptr); }
 
+bool TVersionStore::FolderIsUsable() const {
+    // A link is never followed: the folder it leads to is not ours to fill or to prune.
+    if (IsSymbolicLink(FFolder)) {
+        TellVersionNotice(TVersionNotice::NotOwn, TaskMessages::VersionsFolderNotOwn(FFolder));
+        return false;
+    }
+    PathKind kind = QueryPath(FFolder);
+    if (kind == PathKind::Missing) {
+        const std::string name = FFolder.substr(FolderPartOf(FFolder).size());
+        // Made as a folder of its own, never through a link that appears meanwhile.
+        if (!CreateFoldersBelow(ParentFolder(FFolder), {name})) {
+            kind = QueryPath(FFolder);
+            if (kind == PathKind::Missing) {
+                TellVersionNotice(TVersionNotice::NotWritable,
+                                  TaskMessages::VersionsFolderNotWritable(ParentFolder(FFolder)));
+                return false;
+            }
+            TellVersionNotice(TVersionNotice::NotOwn, TaskMessages::VersionsFolderNotOwn(FFolder));
+            return false;
+        }
+        kind = PathKind::Directory;
+    }
+    if (kind != PathKind::Directory || IsSymbolicLink(FFolder)) {
+        TellVersionNotice(TVersionNotice::NotOwn, TaskMessages::VersionsFolderNotOwn(FFolder));
+        return false;
+    }
+    if (!CanWriteInFolder(FFolder)) {
+        TellVersionNotice(TVersionNotice::NotWritable, TaskMessages::VersionsFolderNotWritable(FFolder));
+        return false;
+    }
+    return true;
+}
+
 std::string TVersionStore::Keep() {
-    if (!CreateDirectories(FFolder)) throw std::runtime_error("Cannot create folder " + FFolder);
-    const std::string temp = CopyToTemporary(FDatabase, FFolder);
+    FFolderUsed = FolderIsUsable();
+    if (!FFolderUsed) return {};
     TVersionStamp stamp = VersionStampAt(Now());
-    // A further save in the same second sorts after every version of that second, even where pruning
-    // has taken the lower numbers away.
+    stamp.Computer = FComputer;
+    // A further save in the same second sorts after every version of that second (of any computer), even
+    // where pruning has taken the lower numbers away.
     for (const TVersionInfo& kept : Stamps()) {
         TVersionStamp second = kept.Stamp;
         second.Sequence = stamp.Sequence;
+        second.Computer = stamp.Computer;
         if (second == stamp) stamp.Sequence = std::max(stamp.Sequence, kept.Stamp.Sequence + 1);
+    }
+    // Room is made first, so the versions never fill the disk that the save needs; where even that is
+    // not enough, this version is dropped and the old ones stay.
+    const std::vector<std::string> doomed = DoomedFor(&stamp);
+    std::int64_t freed = 0;
+    for (const std::string& path : doomed) freed += SizeOf(path);
+    const std::int64_t free = FFreeSpace ? FFreeSpace(FFolder) : FreeDiskSpace(FFolder);
+    if (free >= 0 && free + freed < 2 * SizeOf(FDatabase) + SaveRoom) {
+        TellVersionNotice(TVersionNotice::DiskFull, TaskMessages::VersionNotKeptDiskFull(FFolder));
+        return {};
+    }
+    for (const std::string& path : doomed) TryRemoveFile(path);
+    std::string temp;
+    try {
+        temp = CopyToTemporary(FDatabase, FFolder);
+    } catch (const FileError& error) {
+        // The copy is gone with its partial file; the save goes on without this version.
+        if (!IsDiskFull(error)) throw;
+        TellVersionNotice(TVersionNotice::DiskFull, TaskMessages::VersionNotKeptDiskFull(FFolder));
+        return {};
     }
     std::string path;
     for (;; ++stamp.Sequence) {
@@ -86,7 +164,7 @@ std::string TVersionStore::Keep() {
 
 std::vector<TVersionInfo> TVersionStore::Stamps() const {
     std::vector<TVersionInfo> versions;
-    if (!DirectoryExists(FFolder)) return versions;
+    if (IsSymbolicLink(FFolder) || !DirectoryExists(FFolder)) return versions;
     const std::string extension = VersionExtension;
     for (const DirEntry& entry : ListDirectory(FFolder)) {
         if (entry.IsDirectory || entry.Name.size() <= extension.size() ||
@@ -105,35 +183,75 @@ std::vector<TVersionInfo> TVersionStore::Stamps() const {
 }
 
 void TVersionStore::Prune() {
-    const std::vector<TVersionInfo> versions = Stamps();
+    for (const std::string& path : DoomedFor(nullptr)) TryRemoveFile(path);
+}
+
+std::vector<std::string> TVersionStore::DoomedFor(const TVersionStamp* coming) const {
+    std::vector<std::string> doomed;
+    if (IsSymbolicLink(FFolder)) return doomed;
+    // Only this computer's versions, and those named before names carried a computer: another
+    // computer's versions in a synced folder are that computer's to prune.
+    std::vector<TVersionInfo> versions = Stamps();
+    std::erase_if(versions, [&](const TVersionInfo& v) { return !MadeHere(v); });
     std::vector<TVersionStamp> stamps;
     for (const TVersionInfo& version : versions) stamps.push_back(version.Stamp);
-    const TVersionStamp today = VersionStampAt(Now());
-    const std::vector<bool> keep = VersionsToKeep(stamps, today.DayCount());
-    for (std::size_t i = 0; i < versions.size(); ++i)
-        if (!keep[i]) TryRemoveFile(versions[i].Path);
+    // The coming version takes its place in the order as if it were there already.
+    std::size_t comingAt = stamps.size();
+    if (coming) {
+        comingAt = static_cast<std::size_t>(
+            std::find_if(stamps.begin(), stamps.end(), [&](const TVersionStamp& s) { return s < *coming; }) -
+            stamps.begin());
+        stamps.insert(stamps.begin() + static_cast<std::ptrdiff_t>(comingAt), *coming);
+    }
+    const std::vector<bool> keep = VersionsToKeepAt(stamps, VersionStampAt(Now()));
+    for (std::size_t i = 0, v = 0; i < stamps.size(); ++i) {
+        if (coming && i == comingAt) continue;
+        if (!keep[i]) doomed.push_back(versions[v].Path);
+        ++v;
+    }
+    return doomed;
 }
 
 std::function<void(const std::string& path)> TVersionStore::KeepBeforeReplace(TClock clock) {
-    return [clock](const std::string& path) {
+    return KeepBeforeReplaceAs(std::move(clock), ComputerId());
+}
+
+std::function<void(const std::string& path)> TVersionStore::KeepBeforeReplaceAs(TClock clock, std::string computer) {
+    return [clock, computer](const std::string& path) {
         try {
-            TVersionStore(path, clock).Keep();
+            TVersionStore store(path, clock);
+            store.SetComputer(computer);
+            store.Keep();
         } catch (const std::exception&) {
             // See the declaration: the save goes on without this version.
         }
     };
 }
 
-void TVersionStore::Attach(TTaskDatabase& database) const { database.OnBeforeReplace = KeepBeforeReplace(FClock); }
+std::vector<std::string> TVersionStore::TakeNotices() { return TakeVersionNotices(); }
+
+void TVersionStore::ForgetNotices() { ForgetVersionNotices(); }
+
+void TVersionStore::Attach(TTaskDatabase& database) const {
+    TSaveHooks hooks = KeepAndLog(FClock, FComputer);
+    database.OnBeforeReplace = std::move(hooks.BeforeReplace);
+    database.OnAfterReplace = std::move(hooks.AfterReplace);
+}
+
+void TVersionStore::Count(TVersionInfo& version, TTaskSlots& table) {
+    std::int64_t records = 0;
+    version.Damaged = !ReadVersionTable(version.Path, table, &records);
+    version.RecordsInFile = version.Damaged ? 0 : records;
+    // Records past the table are not read; a save writes only live records, so each of them is a task.
+    const std::int64_t beyond = std::max<std::int64_t>(records - TTaskSlots::Count, 0);
+    version.TaskCount = version.Damaged ? 0 : LiveTaskCount(table) + static_cast<int>(beyond);
+}
 
 std::vector<TVersionInfo> TVersionStore::List(bool withCounts) const {
     std::vector<TVersionInfo> versions = Stamps();
     if (!withCounts) return versions;
     auto table = std::make_unique<TTaskSlots>();
-    for (TVersionInfo& version : versions) {
-        version.Damaged = !ReadVersionTable(version.Path, *table);
-        version.TaskCount = version.Damaged ? 0 : LiveTaskCount(*table);
-    }
+    for (TVersionInfo& version : versions) Count(version, *table);
     return versions;
 }
 
@@ -141,8 +259,7 @@ std::optional<TVersionInfo> TVersionStore::Find(const std::string& name) const {
     for (TVersionInfo& version : Stamps()) {
         if (version.Name() != name) continue;
         auto table = std::make_unique<TTaskSlots>();
-        version.Damaged = !ReadVersionTable(version.Path, *table);
-        version.TaskCount = version.Damaged ? 0 : LiveTaskCount(*table);
+        Count(version, *table);
         return version;
     }
     return std::nullopt;
@@ -162,6 +279,9 @@ TRestoreResult TVersionStore::Restore(const std::string& name, TTaskDatabase& da
             result.Kind = TRestoreKind::Damaged;
             return result;
         }
+        // The table holds only the first 1000: the whole version is kept beside the database first, as
+        // the first save after a load of such a database keeps the whole file.
+        if (version->RecordsInFile > TTaskSlots::Count) result.KeptAs = KeepWholeCopy(version->Path, FDatabase);
     } catch (const std::exception&) {
         result.Kind = TRestoreKind::Unreadable;
         result.Error = std::current_exception();

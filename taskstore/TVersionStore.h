@@ -5,6 +5,7 @@
 // sound. The load never looks into that folder: a version comes back only through a restore, which
 // saves the version's table through the database's normal save, so that the file it replaces is kept as
 // a version in its turn and the restore can itself be undone.
+#include <cstdint>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -18,7 +19,9 @@
 struct TVersionInfo {
     TVersionStamp Stamp;
     std::string Path;
-    int TaskCount = 0;     // live records; 0 when damaged or not counted
+    int TaskCount = 0;  // live records; 0 when damaged or not counted
+    // Whole records of the version's work file, also those past the 1000 a table holds.
+    std::int64_t RecordsInFile = 0;
     bool Damaged = false;  // fails its check or holds no readable table: never restored
 
     std::string Name() const { return Stamp.Name(); }
@@ -37,6 +40,9 @@ struct TRestoreResult {
     TSaveResult Save;
     std::exception_ptr Error;  // Unreadable
     int TaskCount = 0;
+    // The version held more than a table: it was copied whole beside the database first, to this name.
+    std::string KeptAs;
+    std::int64_t RecordsInVersion = 0;  // its records, also those past the table
 
     bool Ok() const { return Kind == TRestoreKind::Restored; }
 };
@@ -45,6 +51,8 @@ class TVersionStore {
 public:
     // The local time of "now"; the tests give their own.
     using TClock = std::function<std::time_t()>;
+    // Bytes free on the disk of a folder (-1: unknown); the tests give their own.
+    using TFreeSpace = std::function<std::int64_t(const std::string& folder)>;
 
     explicit TVersionStore(std::string databasePath, TClock clock = {});
 
@@ -55,18 +63,47 @@ public:
     static std::string FolderFor(const std::string& databasePath);
     const std::string& Folder() const { return FFolder; }
 
-    // Copies the database file as it stands into the folder as the newest version, then removes the
-    // versions the rule no longer keeps (VersionRetention.h). Returns the new version's path. Throws the
-    // file layer's error; a version half written never appears under a version's name.
+    // Copies the database file as it stands into the folder as the newest version, after removing the
+    // versions the rule will no longer keep once it is there (VersionRetention.h). Returns the new
+    // version's path, or an empty one when no version was kept on purpose: the folder is not a writable
+    // folder of its own (a file or a link in its place, another user's folder), or the disk has no room
+    // for the version beside the save that follows; the user is then told once per run (TakeNotices).
+    // Throws the file layer's error otherwise; a version half written never appears under a version's name.
     std::string Keep();
-    // Removes the versions the rule no longer keeps; other files of the folder are left alone.
+    // Whether the last Keep found the folder a writable folder of its own.
+    bool LastKeepUsedFolder() const { return FFolderUsed; }
+    // Removes the versions the rule no longer keeps; other files of the folder are left alone. A folder
+    // that is a link, or no folder, is left alone too.
     void Prune();
+
+    // What a keeping of versions had to tell the user since the last call, each kind once per run, in
+    // the order raised. The window and the tools show them after a save.
+    static std::vector<std::string> TakeNotices();
+    // Starts a new run for the notices: each kind may be told once more, and nothing is pending.
+    static void ForgetNotices();
+    void SetFreeSpace(TFreeSpace freeSpace) { FFreeSpace = std::move(freeSpace); }
+
+    // The id of the computer whose versions this store keeps and prunes (ComputerId.h); others' versions
+    // are listed and restored, never pruned. The tests give their own.
+    const std::string& Computer() const { return FComputer; }
+    void SetComputer(std::string computer) { FComputer = std::move(computer); }
+    // Whether this computer made the version: its id, or a name from before names carried one.
+    bool MadeHere(const TVersionInfo& version) const;
 
     // For TTaskDatabase::OnBeforeReplace: keeps a version of the file about to be replaced. A version that
     // cannot be kept does not stop the save: the user's change matters more than its backup, and a
     // versions folder that cannot be written must not make every save fail.
     static std::function<void(const std::string& path)> KeepBeforeReplace(TClock clock = {});
-    // Makes the database keep a version before each of its saves.
+    // The same for the computer of that id (the tests play two computers).
+    static std::function<void(const std::string& path)> KeepBeforeReplaceAs(TClock clock, std::string computer);
+    // The pair of hooks for a database's OnBeforeReplace and OnAfterReplace: a version is kept before
+    // each save, and the save is written into this computer's save log (TVersionLog.h) once it is done.
+    struct TSaveHooks {
+        std::function<void(const std::string& path)> BeforeReplace;
+        std::function<void(const std::string& path)> AfterReplace;
+    };
+    static TSaveHooks KeepAndLog(TClock clock, std::string computer);
+    // Makes the database keep a version before each of its saves and log each save.
     void Attach(TTaskDatabase& database) const;
 
     // The versions, newest first. With counts, each is read to count its tasks and check it; then the
@@ -83,8 +120,18 @@ public:
 private:
     std::time_t Now() const;
     std::vector<TVersionInfo> Stamps() const;
+    // Whether versions may be written and pruned in the folder, making it when missing; tells the user
+    // once when not.
+    bool FolderIsUsable() const;
+    // The versions the rule drops once a version stamped coming (when given) is added.
+    std::vector<std::string> DoomedFor(const TVersionStamp* coming) const;
+    // Reads the version's table and fills in its counts and damage.
+    static void Count(TVersionInfo& version, TTaskSlots& table);
 
     std::string FDatabase;
     std::string FFolder;
     TClock FClock;
+    TFreeSpace FFreeSpace;
+    std::string FComputer;
+    mutable bool FFolderUsed = false;
 };

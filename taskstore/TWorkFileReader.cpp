@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 using ordelin::platform::File;
 using ordelin::platform::FileOpen;
@@ -11,6 +12,21 @@ using ordelin::platform::FileShare;
 TWorkFileReader::TWorkFileReader(const std::string& path)
     : FFile(path, FileOpen::Read, FileShare::DenyWrite),
       FCount(FFile.Size() / static_cast<std::int64_t>(TaskRecordSize)) {}
+
+namespace {
+
+File CheckedWorkFile(File made, const std::string& path) {
+    const File named(path, FileOpen::Read, FileShare::All);
+    if (!made.IsSameFile(named))
+        throw std::runtime_error("The work file \"" + path + "\" was replaced by another file");
+    made.Seek(0);
+    return made;
+}
+
+}  // namespace
+
+TWorkFileReader::TWorkFileReader(File made, const std::string& path)
+    : FFile(CheckedWorkFile(std::move(made), path)), FCount(FFile.Size() / static_cast<std::int64_t>(TaskRecordSize)) {}
 
 void TWorkFileReader::ReadNext(TTaskRecord& target) {
     std::size_t left = FBuffer.size() - FNext;

@@ -13,6 +13,9 @@ class TWorkFileReader {
 public:
     // Throws the file layer's error when the file cannot be opened.
     explicit TWorkFileReader(const std::string& path);
+    // Reads the file the caller made and holds open (made), from its start. The name is opened once
+    // more only to prove it still means that file: anything put in its place meanwhile is refused.
+    TWorkFileReader(ordelin::platform::File made, const std::string& path);
 
     // Whole records in the file.
     std::int64_t RecordCount() const { return FCount; }

@@ -1,5 +1,6 @@
 #pragma once
 // What the task store tells the user.
+#include <cstdint>
 #include <string>
 
 namespace TaskMessages {
@@ -302,6 +303,29 @@ inline std::string Restored(const std::string& date, const std::string& time, in
 }
 inline std::string CannotListVersions(const std::string& reason) {
     return "Невозможно прочитать сохраненные версии: " + reason;
+}
+inline std::string VersionWholeKept(const std::string& keptAs, std::int64_t records) {
+    return "В версии было " + std::to_string(records) +
+           " заданий, восстановлены только первые 1000. Версия со всеми заданиями сохранена под именем \"" + keptAs +
+           "\"";
+}
+inline std::string KeptVersionReadOnly(const std::string& path) {
+    return "Файл \"" + path +
+           "\" - сохраненная версия базы данных. Она открыта только для чтения; чтобы вернуть ее, используйте "
+           "восстановление версии";
+}
+inline std::string VersionsFolderNotWritable(const std::string& folder) {
+    return "Версии базы данных не сохраняются: нет прав на запись в папку \"" + folder +
+           "\". Дайте себе права на эту папку или храните базу данных в своей папке";
+}
+inline std::string VersionsFolderNotOwn(const std::string& folder) {
+    return "Версии базы данных не сохраняются: \"" + folder +
+           "\" - не папка версий (на ее месте файл или ссылка). Переименуйте или удалите его, чтобы версии "
+           "снова сохранялись";
+}
+inline std::string VersionNotKeptDiskFull(const std::string& folder) {
+    return "Версия базы данных не сохранена: на диске мало места (папка \"" + folder +
+           "\"). Изменения сохранены; освободите место на диске, чтобы версии снова сохранялись";
 }
 
 inline constexpr const char* Undo = "Отменить";

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <tuple>
 
+#include "platform/ComputerId.h"
 #include "platform/LocalDate.h"
 
 using namespace ordelin::platform;
@@ -27,7 +28,8 @@ std::optional<int> Digits(std::string_view& text, std::size_t count) {
 std::string TVersionStamp::Name() const {
     char stamp[48];
     std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", Year, Month, Day, Hour, Minute, Second);
-    return Sequence > 1 ? std::string(stamp) + "-" + std::to_string(Sequence) : std::string(stamp);
+    std::string name = Sequence > 1 ? std::string(stamp) + "-" + std::to_string(Sequence) : std::string(stamp);
+    return Computer.empty() ? name : name + "_" + Computer;
 }
 
 std::string TVersionStamp::DateText() const {
@@ -45,8 +47,9 @@ std::string TVersionStamp::TimeText() const {
 int TVersionStamp::DayCount() const { return DayCountFromCivil(Year, Month, Day).value_or(0); }
 
 bool TVersionStamp::operator<(const TVersionStamp& other) const {
-    return std::tie(Year, Month, Day, Hour, Minute, Second, Sequence) <
-           std::tie(other.Year, other.Month, other.Day, other.Hour, other.Minute, other.Second, other.Sequence);
+    return std::tie(Year, Month, Day, Hour, Minute, Second, Sequence, Computer) <
+           std::tie(other.Year, other.Month, other.Day, other.Hour, other.Minute, other.Second, other.Sequence,
+                    other.Computer);
 }
 
 TVersionStamp VersionStampAt(std::time_t moment) {
@@ -63,6 +66,11 @@ TVersionStamp VersionStampAt(std::time_t moment) {
 
 std::optional<TVersionStamp> ParseVersionName(std::string_view name) {
     TVersionStamp stamp;
+    if (const std::size_t mark = name.rfind('_'); mark != std::string_view::npos) {
+        if (!IsComputerId(name.substr(mark + 1))) return std::nullopt;
+        stamp.Computer = std::string(name.substr(mark + 1));
+        name = name.substr(0, mark);
+    }
     const auto year = Digits(name, 4), month = Digits(name, 2), day = Digits(name, 2);
     if (!year || !month || !day || name.empty() || name.front() != '-') return std::nullopt;
     name.remove_prefix(1);

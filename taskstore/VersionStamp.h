@@ -1,7 +1,9 @@
 #pragma once
 // The name of a kept version: the local date and time of the save that replaced it, "YYYYMMDD-HHMMSS",
-// with "-2", "-3", ... behind it for a further save in the same second. Names of one folder sort by
-// their stamp and then by that number, so the newest version is found without opening a file.
+// with "-2", "-3", ... behind it for a further save in the same second, then "_" and the id of the
+// computer that made it ("_K7Q2XA"), so that two computers sharing a synced folder never write two files
+// under one name. Names made before the id was added have none. Names of one folder sort by their stamp
+// and then by that number, so the newest version is found without opening a file.
 #include <ctime>
 #include <optional>
 #include <string>
@@ -14,7 +16,8 @@ struct TVersionStamp {
     int Hour = 0;
     int Minute = 0;
     int Second = 0;
-    int Sequence = 1;  // 1 for the first version of that second
+    int Sequence = 1;      // 1 for the first version of that second
+    std::string Computer;  // the id of the computer that made it; empty in older names
 
     // The version's name, without the folder and the ".dat" behind it.
     std::string Name() const;

@@ -25,13 +25,15 @@ void CopyBytes(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-std::string KeepWholeDatabase(const std::string& path) {
-    const std::string folder = ParentFolder(path);
+std::string KeepWholeDatabase(const std::string& path) { return KeepWholeCopy(path, path); }
+
+std::string KeepWholeCopy(const std::string& source, const std::string& namedAfter) {
+    const std::string folder = ParentFolder(namedAfter);
     const std::string partial = CreateTempFile(folder, "Ordelin.dat.copying-");
     std::string keptAs;
     try {
-        CopyBytes(path, partial);
-        keptAs = AsideName(path, "full", std::time(nullptr), NameTaken);
+        CopyBytes(source, partial);
+        keptAs = AsideName(namedAfter, "full", std::time(nullptr), NameTaken);
         RenameFile(partial, keptAs);  // refuses to replace an existing file
     } catch (...) {
         TryRemoveFile(partial);

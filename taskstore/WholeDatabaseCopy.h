@@ -8,3 +8,6 @@
 // returns that name. The copy is complete or absent: it is written under a temporary name, flushed,
 // and then renamed. Throws the file layer's error.
 std::string KeepWholeDatabase(const std::string& path);
+// The same for another file that holds more than a table: source (a kept version being restored) is
+// copied to namedAfter + ".full-YYYYMMDD-HHMMSS", beside namedAfter.
+std::string KeepWholeCopy(const std::string& source, const std::string& namedAfter);

@@ -17,6 +17,7 @@
 #include "app/main/TXPMenu.h"
 #include "taskstore/TaskActions.h"
 #include "taskstore/TaskMessages.h"
+#include "platform/ComputerId.h"
 #include "platform/SettingsRegistry.h"
 #include "taskstore/TaskSearch.h"
 #include "taskstore/TaskSlots.h"
@@ -111,9 +112,11 @@ TfrmMain::TfrmMain(QWidget* parent)
     auto* client = new QWidget(this);
     client->setFixedSize(ClientWidth, ClientHeight);
     setCentralWidget(client);
-    // Every save keeps the database it replaces in Ordelin.versions beside it; every load first merges
-    // the copies a sync client left beside it.
-    FStore.OnBeforeReplace = TVersionStore::KeepBeforeReplace();
+    // Every save keeps the database it replaces in Ordelin.versions beside it and logs itself there; every
+    // load first merges the copies a sync client left beside it.
+    TVersionStore::TSaveHooks versions = TVersionStore::KeepAndLog({}, ordelin::platform::ComputerId());
+    FStore.OnBeforeReplace = std::move(versions.BeforeReplace);
+    FStore.OnAfterReplace = std::move(versions.AfterReplace);
     FStore.BeforeLoad = MergeCopiesBeforeLoad();
     CreatePages();
     ProgressBar1 = new QProgressBar(client);

@@ -59,7 +59,7 @@ protected:
     int KeptVersions() const {
         int n = 0;
         for (const auto& entry : fs::directory_iterator(P("Ordelin.versions")))
-            n += entry.path().filename().string().rfind("merged ", 0) != 0;
+            n += entry.path().filename().string().rfind("merged ", 0) != 0 && entry.path().extension() == ".dat";
         return n;
     }
 };

@@ -28,7 +28,10 @@ protected:
     std::size_t VersionCount() const {
         const fs::path folder = TVersionStore::FolderFor(Db());
         if (!fs::exists(folder)) return 0;
-        return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+        // The versions, not the save log beside them.
+        std::size_t n = 0;
+        for (const auto& entry : fs::directory_iterator(folder)) n += entry.path().extension() == ".dat";
+        return n;
     }
     FileStamp Stamp() const { return TakeFileStamp(Db(), 64); }
     // A save through a session of its own, as the tool makes one: load, change, save.

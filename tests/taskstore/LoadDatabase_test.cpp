@@ -177,7 +177,7 @@ TEST_F(LoadDatabaseTest, LeftoverWorkFileIsNeverReadAsTheDatabase) {
         if (emptyArchive)
             Folder.Write("Ordelin.dat", "");
         else
-            WriteDatabaseBytes(ImageOf({Task("P", "t")}), "other.unp");
+            WriteDatabaseBytes(ImageOf({Task("P", "t")}), "other.txt");
         const std::string input = FileBytes(Db());
         Folder.Write("Ordelin.dat.unp", leftover);
         View.Messages.clear();

@@ -163,6 +163,9 @@ protected:
         StoreFixture::SetUp();
         Database = std::make_unique<TTaskDatabase>(Db(), Archive);
         Versions = std::make_unique<TVersionStore>(Db(), [this] { return Clock; });
+        // Names as a computer without an id writes them, as older versions of the program did: the rule,
+        // the order and the restore are the same for them (VersionComputers_test has the ids).
+        Versions->SetComputer("");
         Versions->Attach(*Database);
     }
 

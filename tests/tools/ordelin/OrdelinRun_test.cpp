@@ -420,7 +420,7 @@ TEST_F(OrdelinRun, VersionsListsWhatEachSaveKeptAndRestoreBringsOneBack) {
     ASSERT_EQ(rows.size(), 2u) << r.Out;
     EXPECT_EQ(rows[0].second, "1");
     EXPECT_EQ(rows[1].second, "0");
-    EXPECT_TRUE(std::regex_match(rows[0].first, std::regex("\\d{8}-\\d{6}(-\\d+)?"))) << rows[0].first;
+    EXPECT_TRUE(std::regex_match(rows[0].first, std::regex("\\d{8}-\\d{6}(-\\d+)?(_[A-Z2-7]{6})?"))) << rows[0].first;
     EXPECT_TRUE(fs::exists(P("Ordelin.versions/" + rows[0].first + ".dat")));
 
     r = Tool({"restore", rows[0].first});
