@@ -133,13 +133,16 @@ void TTaskStore::lstTextEdited(int itemIndex, std::string& s) {
                 record = before;
                 s = oldCaption;
             },
-            &change))
+            &change)) {
+        // A reload may have put another task on this line: the window writes s into it.
+        if (itemIndex < FView.TaskItemCount()) s = FView.TaskItemCaption(itemIndex);
         return;
+    }
     if (FRebased) {
         // The list was rebuilt from the other program's file: show the saved table, and leave the line
         // the window writes the caption into as the load made it.
         LoadDatabase(path);
-        if (itemIndex >= 0 && itemIndex < FView.TaskItemCount()) s = FView.TaskItemCaption(itemIndex);
+        if (itemIndex < FView.TaskItemCount()) s = FView.TaskItemCaption(itemIndex);
     }
     FView.ShowMessage(TaskMessages::Changed);
 }
