@@ -150,7 +150,7 @@ bool TTaskStore::SaveRebased(const std::string& path, const std::function<void()
     std::vector<std::string> passedOver;
     bool refused = false;
     try {
-        for (int attempt = 0; attempt < RebaseTries && result.Kind == TSaveKind::ChangedOutside; ++attempt) {
+        for (int attempt = 0; attempt < ::RebaseTries && result.Kind == TSaveKind::ChangedOutside; ++attempt) {
             // The table and the list become the file as it is now; the load tells of its own failures.
             LoadDatabase(path);
             const std::shared_ptr<const TTableImage> theirs = FSession.DiskImage();

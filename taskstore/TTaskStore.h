@@ -65,9 +65,6 @@ public:
     // when their folder cannot be read.
     std::optional<std::vector<TVersionInfo>> KeptVersions();
 
-    // How often a change is applied again to a file that keeps changing under it before it is refused.
-    static constexpr int RebaseTries = 3;
-
     // Passed on to the session: how long a load or save waits for another program's (see TTaskDatabase).
     int LockTimeoutMs = 10000;
     // Passed on to the session: called just before a save replaces the file (see TTaskDatabase); the

@@ -59,6 +59,14 @@ TTaskChange ChangeOfSlots(const TTaskSlots& now, const std::vector<std::pair<int
     return change;
 }
 
+TTaskChange ChangeOfTables(const TTaskSlots& loaded, const TTaskSlots& now) {
+    std::vector<std::pair<int, TTaskRecord>> before;
+    for (int i = 0; i < TTaskSlots::Count; ++i)
+        if (IsLiveSlot(loaded[i]) != IsLiveSlot(now[i]) || (IsLiveSlot(now[i]) && !SameRecord(loaded[i], now[i])))
+            before.emplace_back(i, loaded[i]);
+    return ChangeOfSlots(now, before);
+}
+
 TTaskChange ChangeBetween(const TTableImage& from, const TTableImage& to) {
     TTaskChange change;
     change.AllOrNothing = true;

@@ -34,9 +34,14 @@ struct TRebaseResult {
     std::vector<TTaskRecord> PassedOver;  // tasks that were gone (only when not all-or-nothing)
 };
 
+// How often a change is applied again to a file that keeps changing under it before it is refused.
+inline constexpr int RebaseTries = 3;
+
 // The same program, text and date: one task, whatever its status.
 bool SameTaskIdentity(const TTaskRecord& a, const TTaskRecord& b);
 
+// The change that turns the table as loaded into now: each slot that differs.
+TTaskChange ChangeOfTables(const TTaskSlots& loaded, const TTaskSlots& now);
 // The change the handlers made to slots: before holds each changed slot's earlier record (a slot changed
 // twice, its first), now the table after the change.
 TTaskChange ChangeOfSlots(const TTaskSlots& now, const std::vector<std::pair<int, TTaskRecord>>& before);

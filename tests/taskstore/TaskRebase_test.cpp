@@ -242,9 +242,8 @@ void PrintTo(const ChangingRow& row, std::ostream* os) { *os << row.Name; }
 class AFileThatKeepsChanging : public TaskRebaseTest, public ::testing::WithParamInterface<ChangingRow> {};
 
 INSTANTIATE_TEST_SUITE_P(Rows, AFileThatKeepsChanging,
-                         ::testing::Values(ChangingRow{"settles before the last try", TTaskStore::RebaseTries - 1,
-                                                       true},
-                                           ChangingRow{"changes at every try", TTaskStore::RebaseTries, false}));
+                         ::testing::Values(ChangingRow{"settles before the last try", RebaseTries - 1, true},
+                                           ChangingRow{"changes at every try", RebaseTries, false}));
 
 TEST_P(AFileThatKeepsChanging, IsRefusedAfterAFewTries) {
     const ChangingRow& row = GetParam();
