@@ -38,6 +38,10 @@ bool TDatabaseSession::Loaded() const { return FDatabase && FDatabase->Loaded();
 
 bool TDatabaseSession::ReadOnly() const { return FDatabase && FDatabase->ReadOnly(); }
 
+bool TDatabaseSession::ChangedOutside() const {
+    return FDatabase && FDatabase->Loaded() && FDatabase->ChangedOutside();
+}
+
 std::shared_ptr<const TTableImage> TDatabaseSession::DiskImage() const { return Loaded() ? FImage : nullptr; }
 
 TLoadResult TDatabaseSession::Load(TTaskSlots& slots, ITaskDatabaseObserver* observer) {

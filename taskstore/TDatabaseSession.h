@@ -67,6 +67,8 @@ public:
     bool Loaded() const;
     // Whether the last load could only read: the folder refuses writes.
     bool ReadOnly() const;
+    // Whether another program has put a file at the path since the last load or save (see TTaskDatabase).
+    bool ChangedOutside() const;
     // The table the file holds, as the last load read it or the last save wrote it; null while the
     // session does not know it (not loaded, or a save left the file unknown).
     std::shared_ptr<const TTableImage> DiskImage() const;

@@ -116,6 +116,16 @@ public:
 
     // Whether the last load read the database through a work file elsewhere: its folder refused writes.
     bool ReadOnly() const { return FReadOnly; }
+    // Whether a file stands at the path that is not the one the last load read or the last save wrote:
+    // another program has saved. A file that cannot be looked at (or none) says nothing yet.
+    bool ChangedOutside() const {
+        try {
+            const ordelin::platform::FileStamp now = TDiskStamp::Read(FPath);
+            return now.Exists && !FStamp.Is(now);
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
 
 private:
     TLoadResult LoadOnce(TTaskSlots& slots, ITaskDatabaseObserver& observer);

@@ -38,6 +38,8 @@ public:
 
     // Whether the table holds the whole database: only after a load that read it to the end.
     bool Loaded() const;
+    // Whether another program has saved the database since the window's last load or save.
+    bool ChangedOutside() const { return FSession.ChangedOutside(); }
     // Saves the table as it stands to the database of the current directory, for changes made beside the
     // five handlers (an import); false, after telling the user, when it failed or was refused. rollBack,
     // when given, takes the change back out of the table before anything else happens (a reload of a file
