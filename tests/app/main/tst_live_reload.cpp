@@ -3,6 +3,9 @@
 // without writing anything itself; an edit in progress holds the reload back until it ends.
 #include "TWindowTest.h"
 #include "app/main/TfrmMain.h"
+#include "archive/TZLBArchive.h"
+#include "taskstore/TTaskDatabase.h"
+#include "taskstore/TaskFields.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -12,10 +15,13 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <memory>
 
 namespace {
 
@@ -44,6 +50,7 @@ private slots:
     void cleanup();
     void anotherProgramsAddShowsWithTicksAndSelectionKept();
     void anEditInProgressHoldsTheReloadBack();
+    void theScrollPositionIsKept();
 
 private:
     QStringList Captions() const;
@@ -133,6 +140,33 @@ void TestLiveReload::anEditInProgressHoldsTheReloadBack() {
     QTest::keyClick(editor, Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(Captions().size() == 3, 2000);
     QVERIFY(Captions()[2].endsWith(QStringLiteral("пока правят")));
+}
+
+void TestLiveReload::theScrollPositionIsKept() {
+    // Enough tasks to scroll, saved by a writer of its own as another copy of the program would.
+    {
+        TZLBArchive archive;
+        TTaskDatabase other(FSandbox->DatabaseFile().toStdString(), archive);
+        auto table = std::make_unique<TTaskSlots>();
+        QVERIFY(other.Load(*table).Ok());
+        for (int i = 0; i < 80; ++i) {
+            TTaskRecord& slot = (*table)[table->FirstFree()];
+            StoreProgramName(slot, "P");
+            StoreText(slot, "задание " + std::to_string(i));
+            slot.Status = tsActive;
+            slot.Date = 45352;
+        }
+        QVERIFY(other.Save(*table).Ok());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(Captions().size() == 82, 2000);
+    QScrollBar* bar = FWindow->lstText->verticalScrollBar();
+    QVERIFY(bar->maximum() > 10);
+    bar->setValue(bar->maximum() / 2);
+    const int scrolled = bar->value();
+
+    QVERIFY(ToolAdds(QStringLiteral("ещё одно")));
+    QTRY_VERIFY_WITH_TIMEOUT(Captions().size() == 83, 2000);
+    QCOMPARE(bar->value(), scrolled);
 }
 
 QTEST_MAIN(TestLiveReload)
