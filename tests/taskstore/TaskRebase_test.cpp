@@ -278,4 +278,39 @@ TEST_P(AFileThatKeepsChanging, IsRefusedAfterAFewTries) {
     EXPECT_EQ(Describe(ImageOfTable(TaskSlots)), Describe(DatabaseRecords()));
 }
 
+// The replay itself, on tables alone: equal tasks are told apart by their order, and a table that
+// would pass 1000 tasks is refused.
+TEST(TaskRebase, EqualTasksAreToldApartByTheirOrder) {
+    const TTaskRecord x = Task("P", "x");
+    const TTaskRecord y = Task("P", "y");
+    TTaskRecord xDone = x;
+    xDone.Status = tsDone;
+    TTaskRecord xEdited = x;
+    StoreText(xEdited, "x edited");
+    struct Row {
+        const char* Name;
+        TTaskChange Change;
+        TTableImage Theirs;
+        bool Applied;
+        std::vector<std::string> Table;
+    };
+    const Row rows[] = {
+        {"one of two equal tasks taken back", ChangeBetween({x, x}, {x}), {y, x, x}, true, {"y|0", "x|0"}},
+        {"an equal task put back", ChangeBetween({x}, {x, x}), {x}, true, {"x|0", "x|0"}},
+        {"the second of two equal tasks marked", {{{x, xDone, 1}}, false}, {x, y, x}, true, {"x|0", "y|0", "x|5"}},
+        {"the second of two equal tasks edited", {{{x, xEdited, 1}}, false}, {x, x}, true, {"x|0", "x edited|0"}},
+        {"a second equal task that is gone", {{{x, std::nullopt, 1}}, true}, {x}, false, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const TRebaseResult result = Rebase(row.Change, row.Theirs);
+        EXPECT_EQ(result.Applied, row.Applied);
+        EXPECT_EQ(Brief(result.Table), row.Table);
+    }
+    TTableImage full(TTaskSlots::Count, y);
+    EXPECT_FALSE(Rebase({{{std::nullopt, x, 0}}, false}, full).Applied);
+    full.pop_back();
+    EXPECT_TRUE(Rebase({{{std::nullopt, x, 0}}, false}, full).Applied);
+}
+
 }  // namespace
