@@ -47,6 +47,10 @@ TReadOnlyReason TDatabaseSession::ReadOnlyReason() const {
 
 void TDatabaseSession::Repair(bool repair) { Database().Repair = repair; }
 
+bool TDatabaseSession::ChangedOutside() const {
+    return FDatabase && FDatabase->Loaded() && FDatabase->ChangedOutside();
+}
+
 std::shared_ptr<const TTableImage> TDatabaseSession::DiskImage() const { return Loaded() ? FImage : nullptr; }
 
 std::vector<std::string> TDatabaseSession::TakeNotes() { return std::exchange(FNotes, {}); }

@@ -73,6 +73,8 @@ public:
     // Off for a command that only reads: a damaged file or one that is no archive is left as it is and
     // refused, never set aside, replaced or made (see TTaskDatabase::Repair).
     void Repair(bool repair);
+    // Whether another program has put a file at the path since the last load or save (see TTaskDatabase).
+    bool ChangedOutside() const;
     // The table the file holds, as the last load read it or the last save wrote it; null while the
     // session does not know it (not loaded, or a save left the file unknown).
     std::shared_ptr<const TTableImage> DiskImage() const;

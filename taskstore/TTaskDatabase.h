@@ -157,6 +157,17 @@ public:
     // database may, a file that a reading command was given may not (it is reported and left as it is).
     bool Repair = true;
 
+    // Whether a file stands at the path that is not the one the last load read or the last save wrote:
+    // another program has saved. A file that cannot be looked at (or none) says nothing yet.
+    bool ChangedOutside() const {
+        try {
+            const ordelin::platform::FileStamp now = TDiskStamp::Read(FPath);
+            return now.Exists && !FStamp.Is(now);
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+
 private:
     TLoadResult LoadOnce(TTaskSlots& slots, ITaskDatabaseObserver& observer);
     // A file inside a versions folder: read only, through the version reader.

@@ -1,6 +1,7 @@
 // The database load and save of the task store.
 #include "taskstore/TTaskStore.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "platform/Cp1251.h"
@@ -10,6 +11,7 @@
 #include "taskstore/TaskCaption.h"
 #include "taskstore/TaskFields.h"
 #include "taskstore/TaskMessages.h"
+#include "taskstore/TaskRebase.h"
 #include "taskstore/TaskSlots.h"
 #include "taskstore/VersionReader.h"
 
@@ -121,13 +123,16 @@ void TTaskStore::LoadDatabase(const std::string& path) {
 
 void TTaskStore::SaveDatabase(const std::string& path) { SaveChange(path, {}, {}); }
 
-bool TTaskStore::Save(const std::string& path, const std::function<void()>& rollBack) {
+bool TTaskStore::Save(const std::string& path, const std::function<void()>& rollBack, const TTaskChange* rebase,
+                      std::shared_ptr<const TTableImage>& before) {
+    FRebased = false;
     const TSaveResult result = SessionAt(path).Save(TaskSlots);
     const TOutcomeMessage message = TDatabaseSession::SaveMessage(result, path, TMessageAudience::Window);
     if (result.Ok()) {
         Tell(message);
         return true;
     }
+    if (result.Kind == TSaveKind::ChangedOutside && rebase) return SaveRebased(path, rollBack, *rebase, before);
     // The user is told the change failed: it must not stay in the table for a later save to write.
     if (rollBack && !result.Replaced) rollBack();
     if (result.Kind == TSaveKind::ChangedOutside) {
@@ -146,6 +151,53 @@ bool TTaskStore::Save(const std::string& path, const std::function<void()>& roll
     return false;
 }
 
+bool TTaskStore::SaveRebased(const std::string& path, const std::function<void()>& rollBack, const TTaskChange& rebase,
+                             std::shared_ptr<const TTableImage>& before) {
+    TSaveResult result;
+    result.Kind = TSaveKind::ChangedOutside;
+    std::vector<std::string> passedOver;
+    bool refused = false;
+    try {
+        for (int attempt = 0; attempt < ::RebaseTries && result.Kind == TSaveKind::ChangedOutside; ++attempt) {
+            // The table and the list become the file as it is now; the load tells of its own failures.
+            LoadDatabase(path);
+            const std::shared_ptr<const TTableImage> theirs = FSession.DiskImage();
+            if (!FSession.Loaded() || !theirs) {
+                if (rollBack) rollBack();
+                return false;
+            }
+            TRebaseResult rebased = Rebase(rebase, *theirs);
+            if (!rebased.Applied) {
+                refused = true;
+                break;
+            }
+            for (const TTaskRecord& gone : rebased.PassedOver) {
+                const std::string text = TextOf(gone);
+                if (std::find(passedOver.begin(), passedOver.end(), text) == passedOver.end())
+                    passedOver.push_back(text);
+            }
+            PutImage(rebased.Table, TaskSlots);
+            before = theirs;
+            result = FSession.Save(TaskSlots);
+        }
+    } catch (...) {
+        if (rollBack) rollBack();
+        throw;
+    }
+    if (!refused && result.Ok()) {
+        FRebased = true;
+        Tell(TDatabaseSession::SaveMessage(result, path, TMessageAudience::Window));
+        FView.ShowMessage(TaskMessages::AppliedPassingOver(passedOver));
+        return true;
+    }
+    // Refused or failed: the table goes back to what the file holds, and the user is told why.
+    if (rollBack) rollBack();
+    LoadDatabase(path);
+    if (refused) result.Kind = TSaveKind::ChangedOutside;
+    Tell(TDatabaseSession::SaveMessage(result, path, TMessageAudience::Window));
+    return false;
+}
+
 void TTaskStore::TellReadOnly(const TLoadResult& result, const std::string& path) {
     // Said once, when a database turns out to be read-only; every open reloads, and a box at each would
     // only repeat it. A save that is refused says it again.
@@ -153,9 +205,10 @@ void TTaskStore::TellReadOnly(const TLoadResult& result, const std::string& path
     FReadOnlyTold = result.ReadOnly;
 }
 
-bool TTaskStore::SaveChange(const std::string& path, const std::string& change, const std::function<void()>& rollBack) {
-    const std::shared_ptr<const TTableImage> before = SessionAt(path).DiskImage();
-    if (!Save(path, rollBack)) return false;
+bool TTaskStore::SaveChange(const std::string& path, const std::string& change, const std::function<void()>& rollBack,
+                            const TTaskChange* rebase) {
+    std::shared_ptr<const TTableImage> before = SessionAt(path).DiskImage();
+    if (!Save(path, rollBack, rebase, before)) return false;
     if (!change.empty()) FHistory.Record(change, before, FSession.DiskImage());
     HistoryChanged();
     return true;

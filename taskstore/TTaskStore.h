@@ -15,6 +15,7 @@
 
 class ITaskView;
 class TZLBArchive;
+struct TTaskChange;
 
 class TTaskStore {
 public:
@@ -37,6 +38,8 @@ public:
 
     // Whether the table holds the whole database: only after a load that read it to the end.
     bool Loaded() const;
+    // Whether another program has saved the database since the window's last load or save.
+    bool ChangedOutside() const { return FSession.ChangedOutside(); }
     // Saves the table as it stands to the database of the current directory, for changes made beside the
     // five handlers (an import); false, after telling the user, when it failed or was refused. rollBack,
     // when given, takes the change back out of the table before anything else happens (a reload of a file
@@ -86,11 +89,18 @@ private:
     // looked up in listed rather than in the window, so a load stays linear in the number of programs.
     void AddLoadedProgramName(const std::string& name, std::unordered_set<std::string>& listed);
     // The save; false when it failed or was refused, after rolling the change back (rollBack) and
-    // telling the user. A file changed outside since the last load is loaded again and listed.
-    bool Save(const std::string& path, const std::function<void()>& rollBack);
+    // telling the user. A file changed outside since the last load is loaded again and listed; then
+    // rebase, when given, is applied to what it holds and saved (TaskRebase), and before becomes the
+    // table that save replaced.
+    bool Save(const std::string& path, const std::function<void()>& rollBack, const TTaskChange* rebase,
+              std::shared_ptr<const TTableImage>& before);
+    // Loads what the file holds now, applies rebase to it and saves, up to RebaseTries times.
+    bool SaveRebased(const std::string& path, const std::function<void()>& rollBack, const TTaskChange& rebase,
+                     std::shared_ptr<const TTableImage>& before);
     // The save of a change: when it succeeds, the change (named for the undo, or not a step when empty)
     // goes into the history, and the table saved is what the disk now holds.
-    bool SaveChange(const std::string& path, const std::string& change, const std::function<void()>& rollBack);
+    bool SaveChange(const std::string& path, const std::string& change, const std::function<void()>& rollBack,
+                    const TTaskChange* rebase = nullptr);
     // Saves the step's table before (undo) or after (redo) it.
     void StepHistory(bool undo);
     void HistoryChanged();
@@ -108,4 +118,5 @@ private:
     TDatabaseSession FSession;
     TTaskHistory FHistory;
     bool FReadOnlyTold = false;  // the last load was read-only, and the user has been told
+    bool FRebased = false;       // the last save applied its change to a file changed outside
 };

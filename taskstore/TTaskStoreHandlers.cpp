@@ -12,6 +12,7 @@
 #include "taskstore/TaskCaption.h"
 #include "taskstore/TaskFields.h"
 #include "taskstore/TaskMessages.h"
+#include "taskstore/TaskRebase.h"
 #include "taskstore/TaskSlots.h"
 
 using namespace ordelin::platform;
@@ -48,8 +49,11 @@ void TTaskStore::cmdAddClick() {
     StoreText(slot, text);
     slot.Status = tsActive;
     slot.Date = TodayDayCount();
+    const TTaskChange change = ChangeOfSlots(TaskSlots, {{free, before}});
     // The task is not in the database when the save fails, so it must not ride along with a later save.
-    if (!SaveChange(DatabasePath(), TaskMessages::ChangeAdd, [&] { slot = before; })) return;
+    if (!SaveChange(
+            DatabasePath(), TaskMessages::ChangeAdd, [&] { slot = before; }, &change))
+        return;
     FView.NameBox().SetText(program);
     cmdConnectClick();
     FView.ShowMessage(TaskMessages::Added(program));
@@ -80,7 +84,8 @@ void TTaskStore::cmdDeleteClick() {
         // Backwards: a slot changed twice gets what it held first.
         for (auto it = before.rbegin(); it != before.rend(); ++it) TaskSlots[it->first] = it->second;
     };
-    if (!SaveChange(path, ActionChange(action, changed), rollBack)) return;
+    const TTaskChange change = ChangeOfSlots(TaskSlots, before);
+    if (!SaveChange(path, ActionChange(action, changed), rollBack, &change)) return;
     LoadDatabase(path);
     FView.ShowMessage(action.Confirmation);
 }
@@ -119,11 +124,25 @@ void TTaskStore::lstTextEdited(int itemIndex, std::string& s) {
     record.Date = *date;
     record.Text.Assign(typed.size() > CaptionPrefixLength ? std::string_view(typed).substr(CaptionPrefixLength)
                                                           : std::string_view());
+    const TTaskChange change = ChangeOfSlots(TaskSlots, {{slot, before}});
+    const std::string path = DatabasePath();
     // A change that was not saved leaves the slot and the line as they were, like the file.
-    if (!SaveChange(DatabasePath(), TaskMessages::ChangeEdit, [&] {
-            record = before;
-            s = oldCaption;
-        }))
+    if (!SaveChange(
+            path, TaskMessages::ChangeEdit,
+            [&] {
+                record = before;
+                s = oldCaption;
+            },
+            &change)) {
+        // A reload may have put another task on this line: the window writes s into it.
+        if (itemIndex < FView.TaskItemCount()) s = FView.TaskItemCaption(itemIndex);
         return;
+    }
+    if (FRebased) {
+        // The list was rebuilt from the other program's file: show the saved table, and leave the line
+        // the window writes the caption into as the load made it.
+        LoadDatabase(path);
+        if (itemIndex < FView.TaskItemCount()) s = FView.TaskItemCaption(itemIndex);
+    }
     FView.ShowMessage(TaskMessages::Changed);
 }

@@ -5,6 +5,7 @@
 #include "taskstore/TTaskStore.h"
 #include "taskstore/TVersionStore.h"
 #include "taskstore/TaskMessages.h"
+#include "taskstore/TaskRebase.h"
 #include "taskstore/TaskSlots.h"
 #include "taskstore/VersionReader.h"
 #include "taskstore/WholeDatabaseCopy.h"
@@ -17,22 +18,35 @@ void TTaskStore::StepHistory(bool undo) {
     const TTaskHistory::TStep* step = undo ? FHistory.NextUndo() : FHistory.NextRedo();
     if (!step) return;
     if (!CheckLoaded()) return;
-    // The step may only replace the very table it left (undo) or found (redo); after a load that
-    // brought in someone else's change the steps before it are refused, those after it still work.
+    // The step replaces the very table it left (undo) or found (redo); after a load that brought in
+    // someone else's change, it is applied to that table when every task it touches is still there.
     const std::shared_ptr<const TTableImage> expected = undo ? step->After : step->Before;
     const std::shared_ptr<const TTableImage> onDisk = FSession.DiskImage();
-    if (!onDisk || !SameImage(*onDisk, *expected)) {
+    const std::shared_ptr<const TTableImage> target = undo ? step->Before : step->After;
+    if (!onDisk) {
         FView.ShowMessage(TaskMessages::ChangedOutside);
         return;
     }
-    const std::shared_ptr<const TTableImage> target = undo ? step->Before : step->After;
+    const TTaskChange change = ChangeBetween(*expected, *target);
+    const bool overTheirs = !SameImage(*onDisk, *expected);
+    if (overTheirs) {
+        TRebaseResult rebased = Rebase(change, *onDisk);
+        if (!rebased.Applied) {
+            FView.ShowMessage(TaskMessages::ChangedOutside);
+            return;
+        }
+        PutImage(rebased.Table, TaskSlots);
+    } else {
+        PutImage(*target, TaskSlots);
+    }
     const std::string path = DatabasePath();
-    PutImage(*target, TaskSlots);
-    if (!SaveChange(path, {}, {})) {
+    if (!SaveChange(path, {}, {}, &change)) {
         // The table goes back to what the disk holds, which the save has left as it was.
         LoadDatabase(path);
         return;
     }
+    // A save that met a newer file has said so already.
+    if (overTheirs && !FRebased) FView.ShowMessage(TaskMessages::AppliedToNewContents);
     undo ? FHistory.Undone() : FHistory.Redone();
     HistoryChanged();
     LoadDatabase(path);

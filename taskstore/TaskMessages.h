@@ -1,7 +1,9 @@
 #pragma once
 // What the task store tells the user.
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace TaskMessages {
 
@@ -231,6 +233,16 @@ inline std::string ImportCannotAdd(int count) { return "Нельзя добав�
 inline std::string ImportMore(int count) { return "и еще " + std::to_string(count); }
 inline constexpr const char* ChangedOutside =
     "Файл базы данных изменен другой программой после загрузки, изменения не сохранены";
+// A change made while another program changed the file, applied to what the file held then.
+inline constexpr const char* AppliedToNewContents =
+    "Файл базы данных был изменен другой программой, изменение применено к новому содержимому файла";
+// The same, with the ticked tasks the other program had already deleted (their texts, UTF-8).
+inline std::string AppliedPassingOver(const std::vector<std::string>& texts) {
+    if (texts.empty()) return AppliedToNewContents;
+    std::string out = std::string(AppliedToNewContents) + ". Пропущены задания, которых больше нет в базе данных:";
+    for (std::size_t i = 0; i < texts.size(); ++i) out += (i == 0 ? " \"" : ", \"") + texts[i] + "\"";
+    return out;
+}
 inline constexpr const char* DatabaseBusy = "База данных занята другой программой, изменения не сохранены";
 inline std::string CannotWrite(const std::string& path, const std::string& reason) {
     return "Невозможно записать файл \"" + path + "\": " + reason;

@@ -4,6 +4,7 @@
 #include "app/about/HelpAndSite.h"
 #include "app/about/TfrmAbout.h"
 #include "app/main/FormReferences.h"
+#include "app/main/TDatabaseWatcher.h"
 #include "app/main/TFindDialog.h"
 #include "app/main/THandlerGuard.h"
 #include "app/main/TMenuBarKeys.h"
@@ -278,6 +279,7 @@ void TfrmMain::CreateTasksPage() {
     lstText->setItemDelegate(new TTaskListDelegate(
         [this](int row, std::string& caption) { return EditTaskCaption(row, caption); }, lstText));
     FListClicks = new TTaskListClicks(lstText, [this] { RunGuarded(&TfrmMain::lstTextDblClick); });
+    new TDatabaseWatcher(this, lstText, FStore);  // another program's save shows without a click
     connect(lstText, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) { SpeakTaskLine(item); });
 
     Label1 = new QLabel(QStringLiteral("&Выделенные элементы:"), TabSheet2);

@@ -149,28 +149,31 @@ TEST_F(OutsideChangeTest, TheWindowShowsTheNewFileAndSaysTheChangeWasNotSaved) {
     Open("P");
     MoveInFromOutside({Task("P", "a"), Task("P", "from the other machine")});
 
+    // The add is applied to the new file, not refused; the user is told so.
     View.To = "P";
     View.Text = "mine";
     Store.cmdAddClick();
-    EXPECT_EQ(View.Messages, std::vector<std::string>{TaskMessages::ChangedOutside});
-    ASSERT_EQ(View.Items.size(), 2u);
+    EXPECT_EQ(View.Messages, (std::vector<std::string>{TaskMessages::AppliedToNewContents, TaskMessages::Added("P")}));
+    ASSERT_EQ(View.Items.size(), 3u);
     EXPECT_NE(View.Items[1].Caption.find("from the other machine"), std::string::npos);
-    EXPECT_EQ(LiveTexts(TaskSlots), (std::vector<std::string>{"a", "from the other machine"}));
-    EXPECT_EQ(Texts(DatabaseRecords()), (std::vector<std::string>{"a", "from the other machine"}));
+    EXPECT_EQ(LiveTexts(TaskSlots), (std::vector<std::string>{"a", "from the other machine", "mine"}));
+    EXPECT_EQ(Texts(DatabaseRecords()), (std::vector<std::string>{"a", "from the other machine", "mine"}));
 
-    // The list now is the file: the same add goes through.
+    // The list now is the file: the next add goes through as usual.
     View.Messages.clear();
     Store.cmdAddClick();
     EXPECT_EQ(View.Messages, std::vector<std::string>{TaskMessages::Added("P")});
-    EXPECT_EQ(Texts(DatabaseRecords()), (std::vector<std::string>{"a", "from the other machine", "mine"}));
+    EXPECT_EQ(Texts(DatabaseRecords()), (std::vector<std::string>{"a", "from the other machine", "mine", "mine"}));
 
-    // An apply meets the same check.
+    // An apply meets the same check; the ticked tasks that are gone are passed over and named.
     MoveInFromOutside({Task("P", "only this")});
     View.Messages.clear();
     View.Action = 4;
-    View.Tick({0, 1, 2});
+    View.Tick({0, 1, 2, 3});
     Store.cmdDeleteClick();
-    EXPECT_EQ(View.Messages, std::vector<std::string>{TaskMessages::ChangedOutside});
+    EXPECT_EQ(View.Messages,
+              (std::vector<std::string>{TaskMessages::AppliedPassingOver({"a", "from the other machine", "mine"}),
+                                        TaskMessages::Deleted}));
     EXPECT_EQ(Texts(DatabaseRecords()), std::vector<std::string>{"only this"});
     EXPECT_EQ(LiveTexts(TaskSlots), std::vector<std::string>{"only this"});
     EXPECT_EQ(View.Items.size(), 1u);

@@ -173,7 +173,8 @@ TEST_F(TaskHistoryTest, AnUndoOverSomeoneElsesChangeIsRefused) {
         TTaskDatabase other(Db(), archive);
         TTaskSlots slots;
         ASSERT_TRUE(other.Load(slots).Ok());
-        StoreText(slots[0], "theirs");
+        // The very task the undo would take back: no longer there to find.
+        StoreText(slots[1], "theirs");
         ASSERT_TRUE(other.Save(slots).Ok());
     }
     Open("P");

@@ -8,6 +8,7 @@
 #include "platform/LocalDate.h"
 #include "taskstore/TaskFields.h"
 #include "taskstore/TaskMessages.h"
+#include "taskstore/TaskRebase.h"
 #include "taskstore/formats/TaskId.h"
 #include "taskstore/formats/TaskImport.h"
 
@@ -60,7 +61,13 @@ int EditTask(TToolDatabase& db, const TOrdelinOptions& o, std::ostream& out, std
     if (date) record.Date = *date;
     if (text) StoreText(record, *text);
     // An edit that changes nothing saves nothing, as in the window.
+    const TTaskRecord edited = record;
     if (std::memcmp(&before, &record, sizeof record) != 0 && !db.Save()) return 1;
-    out << TaskMessages::Changed << '\n' << TaskIdOf(id.Slot, record) << '\n';
+    int slot = id.Slot;
+    // Applied to another program's newer file, the task may stand in another slot now.
+    if (db.Rebased())
+        for (int i = TTaskSlots::Count - 1; i >= 0; --i)
+            if (IsLiveSlot(db.Slots()[i]) && SameTaskIdentity(db.Slots()[i], edited)) slot = i;
+    out << TaskMessages::Changed << '\n' << TaskIdOf(slot, db.Slots()[slot]) << '\n';
     return 0;
 }

@@ -17,6 +17,7 @@
 #include "platform/LocalDate.h"
 #include "taskstore/TaskFields.h"
 #include "taskstore/TaskMessages.h"
+#include "taskstore/TaskRebase.h"
 #include "taskstore/formats/ICalendarFormat.h"
 #include "taskstore/formats/TaskExport.h"
 #include "taskstore/formats/TaskFiles.h"
@@ -140,7 +141,12 @@ int Add(TToolDatabase& db, const TOrdelinOptions& o, std::ostream& out, std::ost
         record.Status = tsActive;
         record.Date = *item.Date;
     }
+    const TTaskRecord added = db.Slots()[slot];
     if (!db.Save()) return 1;
+    // Applied to another program's newer file, the task went in after its tasks: the last one like it.
+    if (db.Rebased())
+        for (int i = 0; i < TTaskSlots::Count; ++i)
+            if (IsLiveSlot(db.Slots()[i]) && SameTaskIdentity(db.Slots()[i], added)) slot = i;
     out << TaskMessages::Added(o.Program) << '\n' << TaskIdOf(slot, db.Slots()[slot]) << '\n';
     return 0;
 }

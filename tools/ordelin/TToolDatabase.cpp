@@ -1,7 +1,9 @@
 #include "TToolDatabase.h"
 
 #include "platform/FileSystem.h"
+#include "taskstore/TaskFields.h"
 #include "taskstore/TaskMessages.h"
+#include "taskstore/TaskRebase.h"
 #include "taskstore/VersionReader.h"
 #include "taskstore/merge/TCopyMerge.h"
 
@@ -51,12 +53,36 @@ bool TToolDatabase::Load(bool create) {
     const TLoadResult result = FSession.Load(*FSlots, &teller);
     for (const std::string& note : FSession.TakeNotes()) FErr << note << '\n';
     Tell(TDatabaseSession::LoadMessage(result, Path(), TMessageAudience::Tool));
+    if (result.Ok()) FLoaded = std::make_unique<TTaskSlots>(*FSlots);
     return result.Ok();
 }
 
 bool TToolDatabase::Save() {
-    const TSaveResult result = FSession.Save(*FSlots);
+    FRebased = false;
+    TSaveResult result = FSession.Save(*FSlots);
+    if (result.Kind == TSaveKind::ChangedOutside && FLoaded) {
+        const TTaskChange change = ChangeOfTables(*FLoaded, *FSlots);
+        std::vector<std::string> passedOver;
+        for (int attempt = 0; attempt < RebaseTries && result.Kind == TSaveKind::ChangedOutside; ++attempt) {
+            TSetAsideTeller teller(FErr);
+            const TLoadResult loaded = FSession.Load(*FSlots, &teller);
+            const std::shared_ptr<const TTableImage> theirs = FSession.DiskImage();
+            if (!loaded.Ok() || !theirs) {
+                Tell(TDatabaseSession::LoadMessage(loaded, Path(), TMessageAudience::Tool));
+                FLoaded.reset();
+                return false;
+            }
+            const TRebaseResult rebased = Rebase(change, *theirs);
+            if (!rebased.Applied) break;  // refused as a change over the file changed outside
+            for (const TTaskRecord& gone : rebased.PassedOver) passedOver.push_back(TextOf(gone));
+            PutImage(rebased.Table, *FSlots);
+            result = FSession.Save(*FSlots);
+            FRebased = result.Ok();
+        }
+        if (FRebased) FErr << TaskMessages::AppliedPassingOver(passedOver) << '\n';
+    }
     Tell(TDatabaseSession::SaveMessage(result, Path(), TMessageAudience::Tool));
+    if (result.Ok()) FLoaded = std::make_unique<TTaskSlots>(*FSlots);
     return result.Ok();
 }
 

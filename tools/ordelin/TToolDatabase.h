@@ -20,7 +20,11 @@ public:
     // file that is no archive at all is refused as such.
     bool LoadToRead();
     // Saves the table as the database's new contents; false (and the user told) when it was not saved.
+    // A file another program saved since the load is loaded again and the table's change applied to it
+    // (TaskRebase), and the user told so; the table is then the file's.
     bool Save();
+    // Whether the last save applied its change to a file changed outside (the slots moved).
+    bool Rebased() const { return FRebased; }
     // Restores the kept version of that name into the table through the session's save; false (and the
     // user told) when it was not restored. found gets the version.
     bool Restore(const std::string& name, TVersionInfo& found, int& taskCount);
@@ -35,4 +39,6 @@ private:
     std::ostream& FErr;
     TDatabaseSession FSession;
     std::unique_ptr<TTaskSlots> FSlots;
+    std::unique_ptr<TTaskSlots> FLoaded;  // the table as the last load read it or the last save wrote it
+    bool FRebased = false;
 };
