@@ -24,7 +24,7 @@ done
 
 echo "== Building the release preset"
 (cd "$root" && cmake --preset release >/dev/null)
-targets=(ordelin-archive ordelin-bench-data archive_bench taskstore_bench)
+targets=(ordelin-archive ordelin-bench-data archive_bench taskstore_bench taskmerge_bench)
 window=0
 if cmake --build "$build" --target help | grep '^window_bench:' >/dev/null; then
   targets+=(window_bench ordelin-startup-probe qt-empty-probe)
@@ -152,6 +152,15 @@ apply_real="$(gbench BM_ApplyOnFullDatabase/programs:5_median "$work/apply.json"
 floor_cpu="$(gbench BM_ZlibLevel9Floor/programs:5_median "$work/apply.json" cpu_time)"
 floor_real="$(gbench BM_ZlibLevel9Floor/programs:5_median "$work/apply.json" real_time)"
 
+echo "== A sync client's copy merged into a full database against an apply that writes (taskmerge_bench)"
+"$benchdir/taskmerge_bench" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true \
+  --benchmark_out="$work/merge.json" --benchmark_out_format=json >/dev/null 2>&1
+merge_cpu="$(gbench BM_MergeCopyIntoFullDatabase_median "$work/merge.json" cpu_time)"
+merge_real="$(gbench BM_MergeCopyIntoFullDatabase_median "$work/merge.json" real_time)"
+# The apply that writes (ten marks flipped each round, a version kept), from the same program and run.
+write_cpu="$(gbench BM_ApplyThatWritesFullDatabase_median "$work/merge.json" cpu_time)"
+write_real="$(gbench BM_ApplyThatWritesFullDatabase_median "$work/merge.json" real_time)"
+
 if ((window)); then
   echo "== The window, offscreen (window_bench and whole-process starts)"
   export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config"
@@ -232,6 +241,9 @@ row "5 peak RSS, extract it ($((big_size >> 20)) MiB)" "$(mib "$ext_rss") MiB" "
 row "6 apply (save + load), 1000 tasks, vs zlib -9 floor" "${apply_cpu} ms (${apply_real} ms)" \
   "${floor_cpu} ms (${floor_real} ms)" "$(ratio "$apply_cpu" "$floor_cpu") ($(ratio "$apply_real" "$floor_real"))" \
   "<= 1.5" "$(verdict "$(ratio "$apply_cpu" "$floor_cpu")" 1.5)"
+row "6 merge of a copy (1000 tasks each, with base) vs an apply that writes" "${merge_cpu} ms (${merge_real} ms)" \
+  "${write_cpu} ms (${write_real} ms)" "$(ratio "$merge_cpu" "$write_cpu") ($(ratio "$merge_real" "$write_real"))" \
+  "<= 2" "$(verdict "$(ratio "$merge_cpu" "$write_cpu")" 2)"
 row "6 the save's replace of 368,000 bytes: FastDeflate vs zlib" "${replace_fast} ms" "${replace_zlib} ms" \
   "$(ratio "$replace_fast" "$replace_zlib")" "decides" "$(verdict "$(ratio "$replace_fast" "$replace_zlib")" 1 | sed 's/NOT met/zlib faster/;s/met/faster/')"
 if ((window)); then

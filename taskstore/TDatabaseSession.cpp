@@ -40,7 +40,28 @@ bool TDatabaseSession::ReadOnly() const { return FDatabase && FDatabase->ReadOnl
 
 std::shared_ptr<const TTableImage> TDatabaseSession::DiskImage() const { return Loaded() ? FImage : nullptr; }
 
+std::vector<std::string> TDatabaseSession::TakeNotes() { return std::exchange(FNotes, {}); }
+
+std::pair<std::shared_ptr<const TTableImage>, std::shared_ptr<const TTableImage>>
+TDatabaseSession::TakeBeforeLoadChange() {
+    return std::exchange(FHookChange, {});
+}
+
 TLoadResult TDatabaseSession::Load(TTaskSlots& slots, ITaskDatabaseObserver* observer) {
+    if (BeforeLoad && !FInBeforeLoad && FDatabase) {
+        FInBeforeLoad = true;
+        FHookRead.reset();
+        FHookSaved.reset();
+        try {
+            for (std::string& note : BeforeLoad(*this)) FNotes.push_back(std::move(note));
+        } catch (const std::exception&) {
+            // Nothing of it was saved, or all of it was: the load below reads whichever the file holds.
+        }
+        FInBeforeLoad = false;
+        if (FHookRead && FHookSaved) FHookChange = {std::move(FHookRead), std::move(FHookSaved)};
+        FHookRead.reset();
+        FHookSaved.reset();
+    }
     FImage.reset();  // until this load has read the database to its end
     FImageIsFile = false;
     TLoadResult result = Database().Load(slots, observer);
@@ -49,6 +70,7 @@ TLoadResult TDatabaseSession::Load(TTaskSlots& slots, ITaskDatabaseObserver* obs
         // A file that also holds records a save leaves out (empty ones, those past the table) is not the
         // table's equal: its next save writes, even of the same tasks.
         FImageIsFile = result.RecordsInFile == static_cast<std::int64_t>(FImage->size());
+        if (FInBeforeLoad && !FHookRead) FHookRead = FImage;
     }
     return result;
 }
@@ -62,6 +84,7 @@ TSaveResult TDatabaseSession::Save(const TTaskSlots& slots) {
         return TSaveResult{};
     TSaveResult result = database.Save(slots);
     if (result.Ok()) {
+        if (FInBeforeLoad) FHookSaved = image;
         FImage = std::move(image);
         FImageIsFile = InItsUsualForm();
     } else if (!database.Loaded()) {

@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "taskstore/TTaskDatabase.h"
@@ -81,6 +82,18 @@ public:
     // ReadVersion, then Save of its table; when saved, slots hold it. The database must be loaded.
     TRestoreResult Restore(const std::string& name, TTaskSlots& slots, TVersionInfo* found = nullptr);
 
+    // Runs at the start of each Load, before anything is read for the caller, and not again inside the
+    // loads and saves it makes itself: the merge of the copies a sync client left beside the database
+    // (taskstore/merge) plugs in here, so every program that loads merges them. What it returns is for
+    // the user; the caller takes it with TakeNotes after the load. An exception it throws is passed over:
+    // the load goes on as if it had found nothing.
+    std::function<std::vector<std::string>(TDatabaseSession&)> BeforeLoad;
+    // What BeforeLoad had to say since the last call, in order; emptied by the call.
+    std::vector<std::string> TakeNotes();
+    // The table the file held when BeforeLoad first read it and the table it saved over it, when it saved
+    // (the window makes that one step of its undo); null images otherwise. Emptied by the call.
+    std::pair<std::shared_ptr<const TTableImage>, std::shared_ptr<const TTableImage>> TakeBeforeLoadChange();
+
     // How long a load or save waits for another program's (see TTaskDatabase).
     int LockTimeoutMs = 10000;
     // Called just before a save replaces the file (see TTaskDatabase); KeepVersions sets it.
@@ -106,4 +119,8 @@ private:
     std::shared_ptr<const TTableImage> FImage;
     // FImage is the file's whole member: it holds no record a save would leave out.
     bool FImageIsFile = false;
+    bool FInBeforeLoad = false;
+    std::vector<std::string> FNotes;
+    std::shared_ptr<const TTableImage> FHookRead, FHookSaved;  // inside BeforeLoad: its first read, its last save
+    std::pair<std::shared_ptr<const TTableImage>, std::shared_ptr<const TTableImage>> FHookChange;
 };

@@ -85,6 +85,7 @@ TDatabaseSession& TTaskStore::SessionAt(const std::string& path) {
         HistoryChanged();
     }
     FSession.OnBeforeReplace = OnBeforeReplace;
+    FSession.BeforeLoad = BeforeLoad;
     FSession.LockTimeoutMs = LockTimeoutMs;
     return FSession;
 }
@@ -100,6 +101,12 @@ void TTaskStore::LoadDatabase(const std::string& path) {
     FListed.Clear();
     TWindowLoad window(*this);
     const TLoadResult result = SessionAt(path).Load(TaskSlots, &window);
+    // A merge of copies saved before this load: one step the user can undo.
+    if (auto [before, after] = FSession.TakeBeforeLoadChange(); before && after) {
+        FHistory.Record(TaskMessages::ChangeMerge, std::move(before), std::move(after));
+        HistoryChanged();
+    }
+    for (const std::string& note : FSession.TakeNotes()) FView.ShowMessage(note);
     if (!result.Ok()) {
         Tell(TDatabaseSession::LoadMessage(result, path, TMessageAudience::Window));
         // Only a read that failed part way goes on: the list shows as far as it got.

@@ -69,6 +69,9 @@ public:
     // Passed on to the session: called just before a save replaces the file (see TTaskDatabase); the
     // window keeps versions through it (TVersionStore::KeepBeforeReplace).
     std::function<void(const std::string& path)> OnBeforeReplace;
+    // Passed on to the session: runs before each load (see TDatabaseSession::BeforeLoad); the window
+    // merges the copies a sync client left beside the database through it, and shows what it says.
+    std::function<std::vector<std::string>(TDatabaseSession&)> BeforeLoad;
 
 private:
     class TWindowLoad;

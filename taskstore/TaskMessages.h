@@ -227,4 +227,43 @@ inline std::string ChangeRestore(const std::string& date, const std::string& tim
     return "восстановление версии от " + date + " " + time;
 }
 
+// The undo step of a merge of copies from another computer.
+inline constexpr const char* ChangeMerge = "объединение с копией с другого компьютера";
+
+// A copy of the database that a sync client left beside it has been merged into it.
+struct TMergedCopyCounts {
+    int Added = 0;
+    int Changed = 0;
+    int Deleted = 0;
+    bool HadBase = true;
+};
+
+inline std::string MergedFromOtherComputer(const std::string& copyName, const TMergedCopyCounts& counts) {
+    std::string text = "Внесены изменения с другого компьютера (файл \"" + copyName + "\"): добавлено " +
+                       std::to_string(counts.Added) + ", изменено " + std::to_string(counts.Changed) + ", удалено " +
+                       std::to_string(counts.Deleted);
+    if (!counts.HadBase) text += ". Общая прежняя версия не найдена: ничего не удалено, оставлены задания обеих копий";
+    return text;
+}
+
+// One line per task that both computers changed, or one deleted and the other changed.
+inline std::string MergeConflictBoth(const std::string& caption) {
+    return "Изменено на обоих компьютерах, оставлен один вариант: \"" + caption + "\"";
+}
+inline std::string MergeConflictDeleted(const std::string& caption) {
+    return "Удалено на одном компьютере и изменено на другом, оставлено: \"" + caption + "\"";
+}
+inline std::string MergeOverflow(int count, const std::string& keptAs) {
+    return "Не поместились в базу данных (не более 1000 заданий): " + std::to_string(count) +
+           ". Они остались в копии \"" + keptAs + "\"";
+}
+
+inline std::string MergeNotSaved(const std::string& copyName) {
+    return "Изменения с другого компьютера (файл \"" + copyName +
+           "\") не сохранены: база данных не записана. Копия оставлена на месте";
+}
+inline std::string MergedCopyNotMoved(const std::string& copyPath) {
+    return "Копию \"" + copyPath + "\" не удалось перенести в папку версий, она осталась на месте";
+}
+
 }  // namespace TaskMessages

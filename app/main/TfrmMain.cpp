@@ -19,6 +19,7 @@
 #include "platform/SettingsRegistry.h"
 #include "taskstore/TaskSearch.h"
 #include "taskstore/TaskSlots.h"
+#include "taskstore/merge/TCopyMerge.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -111,6 +112,7 @@ TfrmMain::TfrmMain(QWidget* parent)
     setCentralWidget(client);
     // Every save keeps the database it replaces in Ordelin.versions beside it.
     FStore.OnBeforeReplace = TVersionStore::KeepBeforeReplace();
+    FStore.BeforeLoad = MergeCopiesBeforeLoad();
     CreatePages();
     ProgressBar1 = new QProgressBar(client);
     ProgressBar1->setGeometry(8, 264, 449, 17);

@@ -2,6 +2,7 @@
 
 #include "platform/FileSystem.h"
 #include "taskstore/TaskMessages.h"
+#include "taskstore/merge/TCopyMerge.h"
 
 using namespace ordelin::platform;
 
@@ -23,6 +24,8 @@ TToolDatabase::TToolDatabase(std::string path, std::ostream& err)
     : FErr(err), FSession(std::move(path)), FSlots(std::make_unique<TTaskSlots>()) {
     // Every save of the tool keeps the file it replaces, as the window's saves do.
     FSession.KeepVersions();
+    // Every load first merges the copies a sync client left beside the database; the command goes on.
+    FSession.BeforeLoad = MergeCopiesBeforeLoad();
 }
 
 void TToolDatabase::Tell(const TOutcomeMessage& message) {
@@ -45,6 +48,7 @@ bool TToolDatabase::Load(bool create) {
     }
     TSetAsideTeller teller(FErr);
     const TLoadResult result = FSession.Load(*FSlots, &teller);
+    for (const std::string& note : FSession.TakeNotes()) FErr << note << '\n';
     Tell(TDatabaseSession::LoadMessage(result, Path(), TMessageAudience::Tool));
     return result.Ok();
 }

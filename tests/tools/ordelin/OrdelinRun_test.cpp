@@ -465,5 +465,35 @@ TEST_F(OrdelinRun, AFailedSaveOrLoadSaysWhyAndWhatToDo) {
     }
 }
 
+// A copy that a sync client left beside the database is merged by the next command that reads it; the
+// command tells of it on standard error and goes on with the merged table.
+TEST_F(OrdelinRun, ACopyBesideTheDatabaseIsMergedAndTheCommandGoesOn) {
+    Added("Склад", "общая");
+    fs::create_directories(P("other"));
+    fs::copy_file(P("Ordelin.dat"), P("other/Ordelin.dat"));
+    Added("Склад", "здесь");
+    {
+        // The other computer adds a task to its file, which still holds the work file Ordelin.dat.unp.
+        auto slots = std::make_unique<TTaskSlots>();
+        TZLBArchive archive;
+        TTaskDatabase db(P("other/Ordelin.dat"), archive);
+        ASSERT_TRUE(db.Load(*slots).Ok());
+        StoreProgramName((*slots)[1], "Склад");
+        StoreText((*slots)[1], "там");
+        ASSERT_TRUE(db.Save(*slots).Ok());
+    }
+    fs::rename(P("other/Ordelin.dat"), P("Ordelin (2).dat"));
+
+    const TRun r = Tool({"list", "Склад"});
+    EXPECT_EQ(r.Code, 0) << r.Err;
+    EXPECT_NE(r.Err.find("Внесены изменения с другого компьютера (файл \"Ordelin (2).dat\"): добавлено 1, изменено 0"),
+              std::string::npos)
+        << r.Err;
+    for (const char* text : {"общая", "здесь", "там"}) EXPECT_NE(r.Out.find(text), std::string::npos) << r.Out;
+    EXPECT_FALSE(fs::exists(P("Ordelin (2).dat")));
+    EXPECT_TRUE(fs::exists(P("Ordelin.versions/merged Ordelin (2).dat")));
+    EXPECT_EQ(Tool({"list", "Склад"}).Err, "") << "merged once";
+}
+
 }  // namespace
 #endif

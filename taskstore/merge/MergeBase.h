@@ -1,0 +1,37 @@
+#pragma once
+// The base of a merge: the kept version that both the database and the copy come from. Each save keeps
+// the file it replaces in Ordelin.versions, so after two computers drifted apart, the first save on each
+// kept the same file, the last one they shared. A lookup finds that file; the merge reads its table.
+// Without one the merge deletes nothing (MergeTwoWay).
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// A database file as a save log names it: its trailer's CRC and its size.
+struct TFileIdentity {
+    std::uint32_t Crc = 0;
+    std::int64_t Size = 0;
+    friend bool operator==(const TFileIdentity&, const TFileIdentity&) = default;
+};
+
+// Nothing when the file cannot be read or is too short to have a trailer.
+std::optional<TFileIdentity> IdentityOf(const std::string& path);
+
+enum class TBaseFoundBy {
+    Log,             // a save log says which file each side's save replaced
+    CopyIsKept,      // the copy is itself a kept version: a state the database has moved on from
+    DatabaseIsKept,  // the database is a kept version: the copy has moved on from it
+    KeptTwice,       // the newest file kept under two names: both computers' first saves after they parted
+};
+
+struct TMergeBase {
+    std::string Path;  // the file whose table is the base
+    TBaseFoundBy FoundBy = TBaseFoundBy::KeptTwice;
+};
+
+// Where the base comes from; a per-computer save log plugs in here beside the content lookup below.
+class IMergeBaseLookup {
+public:
+    virtual ~IMergeBaseLookup() = default;
+    virtual std::optional<TMergeBase> FindBase(const std::string& databasePath, const std::string& copyPath) = 0;
+};
