@@ -2,6 +2,9 @@
 
 #include <libical/ical.h>
 
+#include "taskstore/formats/IsoDate.h"
+
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -100,13 +103,17 @@ std::optional<TVTodo> TVTodo::Parse(std::string_view ics) {
     return result;
 }
 
-TVTodo TVTodo::Create(const std::string& uid, const TSyncFields& fields) {
+TVTodo TVTodo::Create(const std::string& uid, const TSyncFields& fields, std::optional<int> createdDay) {
     icalcomponent* calendar = icalcomponent_new(ICAL_VCALENDAR_COMPONENT);
     icalcomponent_add_property(calendar, icalproperty_new_version("2.0"));
     icalcomponent_add_property(calendar, icalproperty_new_prodid("-//Morlenk Soft//Ordelin//RU"));
     icalcomponent* todo = icalcomponent_new(ICAL_VTODO_COMPONENT);
     icalcomponent_set_uid(todo, uid.c_str());
     icalcomponent_set_dtstamp(todo, icaltime_current_time_with_zone(icaltimezone_get_utc_timezone()));
+    if (createdDay) {
+        const std::string created = taskformats::BasicDate(*createdDay) + "T000000Z";
+        icalcomponent_add_property(todo, icalproperty_new_created(icaltime_from_string(created.c_str())));
+    }
     icalcomponent_add_component(calendar, todo);
     TVTodo result(calendar);
     result.Apply(fields);
@@ -118,6 +125,20 @@ icalcomponent_impl* TVTodo::Todo() const { return icalcomponent_get_first_compon
 std::string TVTodo::Uid() const {
     const char* uid = icalcomponent_get_uid(Todo());
     return uid ? uid : "";
+}
+
+std::optional<int> TVTodo::CreatedDay() const {
+    icalproperty* p = icalcomponent_get_first_property(Todo(), ICAL_CREATED_PROPERTY);
+    if (!p) return std::nullopt;
+    const icaltimetype t = icalproperty_get_created(p);
+    if (icaltime_is_null_time(t) || !icaltime_is_valid_time(t)) return std::nullopt;
+    char basic[16];
+    std::snprintf(basic, sizeof basic, "%04d%02d%02d", t.year, t.month, t.day);
+    return taskformats::ParseBasicDate(basic);
+}
+
+bool TVTodo::HasCategory() const {
+    return icalcomponent_get_first_property(Todo(), ICAL_CATEGORIES_PROPERTY) != nullptr;
 }
 
 TSyncFields TVTodo::Fields() const {

@@ -20,13 +20,18 @@ public:
     // Nothing when the text is no VCALENDAR holding a VTODO.
     static std::optional<TVTodo> Parse(std::string_view ics);
     // A new resource for a task of Ordelin's, under uid.
-    static TVTodo Create(const std::string& uid, const TSyncFields& fields);
+    // createdDay: the day Ordelin added it (whole days since 1899-12-30), written as CREATED.
+    static TVTodo Create(const std::string& uid, const TSyncFields& fields, std::optional<int> createdDay = {});
 
     TVTodo(TVTodo&&) noexcept;
     TVTodo& operator=(TVTodo&&) noexcept;
     ~TVTodo();
 
     std::string Uid() const;
+    // The day of CREATED, as the export writes the date a task was added; nothing when absent.
+    std::optional<int> CreatedDay() const;
+    // Whether the VTODO has a category at all (a phone's task may have none).
+    bool HasCategory() const;
     // What Ordelin reads of it. A SUMMARY the phone changed without the DESCRIPTION comes first, the old
     // DESCRIPTION behind it, so neither is lost.
     TSyncFields Fields() const;
