@@ -139,7 +139,7 @@ TSyncReport RunSync(TCalDavList& list, TTaskSlots& slots, const std::function<bo
     std::vector<TServerItem> server;
     std::map<std::string, std::size_t> byHref;
     for (TServerTask& t : fetched) {
-        TServerItem item{std::move(t), TVTodo::Parse(t.Ics), false};
+        TServerItem item{std::move(t), std::nullopt, false};
         item.Todo = TVTodo::Parse(item.Task.Ics);
         // What holds no VTODO (an event in a mixed calendar, a damaged object) is not ours to touch.
         if (!item.Todo) continue;
