@@ -265,6 +265,32 @@ def wrong_password_changes_nothing(c):
                 check(PASSWORD.encode() not in open(os.path.join(dirpath, f), "rb").read(), f"password in {f}")
 
 
+def two_databases_one_list(c):
+    # A second computer: its own database, state and config, the same list.
+    other = Case.__new__(Case)
+    other.__dict__.update(c.__dict__)
+    other.dir = c.dir + "-other"
+    os.makedirs(other.dir)
+    other.db = os.path.join(other.dir, "Ordelin.dat")
+    other.env = dict(c.env, XDG_STATE_HOME=os.path.join(other.dir, "state"),
+                     XDG_CONFIG_HOME=os.path.join(other.dir, "config"))
+    c.add("Работа", "С первого")
+    other.add("Дом", "Со второго")
+    c.sync()
+    other.sync()
+    c.sync()
+    c.run("mark", by_text(c.tasks())["Со второго"]["id"], "--status", "done")
+    other.run("mark", by_text(other.tasks())["С первого"]["id"], "--status", "cancelled")
+    c.sync()
+    other.sync()
+    c.sync()
+    strip = lambda ts: sorted((t["program"], t["text"], t["status"]) for t in ts)
+    check(strip(c.tasks()) == strip(other.tasks()), f"{strip(c.tasks())} != {strip(other.tasks())}")
+    check(strip(c.tasks()) == [("Дом", "Со второго", "done"), ("Работа", "С первого", "cancelled")],
+          strip(c.tasks()))
+    check(len(c.phone_todos()) == 2, "a task doubled on the server")
+
+
 def server_stopped_midway(c, server):
     lines = ["program,status,date,text"] + [f"Работа,active,2024-03-01,Задача {i}" for i in range(300)]
     path = os.path.join(c.dir, "many.csv")
@@ -310,7 +336,7 @@ def main():
     try:
         server.start()
         cases = [first_sync_both_ways_deletes_nothing, phone_completes_and_adds_what_ordelin_does_not_store,
-                 deletes_both_ways, changed_on_both_sides, wrong_password_changes_nothing]
+                 deletes_both_ways, changed_on_both_sides, wrong_password_changes_nothing, two_databases_one_list]
         for case in cases:
             try:
                 case(Case(ordelin, server, root))
