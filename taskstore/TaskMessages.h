@@ -308,6 +308,10 @@ inline std::string SyncSummary(int la, int lc, int ld, int sa, int sc, int sd) {
            std::to_string(ld) + "; сервер: добавлено " + std::to_string(sa) + ", изменено " + std::to_string(sc) +
            ", удалено " + std::to_string(sd);
 }
+inline std::string SyncNoListNamed(const std::string& name) {
+    return "На сервере нет списка задач \"" + name +
+           "\". Посмотрите имеющиеся командой \"ordelin sync lists\"; ничего не изменено";
+}
 inline std::string SyncSetupSaved(const std::string& path) {
     return "Адрес и имя пользователя сохранены в \"" + path + "\" (пароль не сохраняется)";
 }

@@ -46,6 +46,20 @@ void ReadProp(const xmlNode* prop, TDavResource& resource) {
         if (Is(p, CalDav, "calendar-data")) resource.CalendarData = TextOf(p);
         if (Is(p, CalendarServer, "getctag")) resource.CTag = Trimmed(TextOf(p));
         if (Is(p, Dav, "displayname")) resource.DisplayName = Trimmed(TextOf(p));
+        if (Is(p, Dav, "current-user-principal") || Is(p, CalDav, "calendar-home-set"))
+            for (const xmlNode* h = p->children; h; h = h->next)
+                if (Is(h, Dav, "href"))
+                    (Is(p, Dav, "current-user-principal") ? resource.Principal : resource.CalendarHome) =
+                        Trimmed(TextOf(h));
+        if (Is(p, CalDav, "supported-calendar-component-set")) {
+            resource.HoldsTasks = false;
+            for (const xmlNode* comp = p->children; comp; comp = comp->next) {
+                if (!Is(comp, CalDav, "comp")) continue;
+                xmlChar* name = xmlGetProp(comp, BAD_CAST "name");
+                if (name && xmlStrEqual(name, BAD_CAST "VTODO")) resource.HoldsTasks = true;
+                xmlFree(name);
+            }
+        }
         if (Is(p, Dav, "resourcetype"))
             for (const xmlNode* t = p->children; t; t = t->next)
                 if (Is(t, CalDav, "calendar")) resource.IsCalendar = true;

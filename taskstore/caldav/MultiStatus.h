@@ -16,7 +16,10 @@ struct TDavResource {
     std::string CalendarData;
     std::string CTag;  // the collection's getctag (calendarserver.org)
     std::string DisplayName;
-    bool IsCalendar = false;  // resourcetype holds a calendar
+    bool IsCalendar = false;   // resourcetype holds a calendar
+    bool HoldsTasks = true;    // supported-calendar-component-set names VTODO, or is not sent
+    std::string Principal;     // current-user-principal's href
+    std::string CalendarHome;  // calendar-home-set's href
 };
 
 // Nothing when the text is not a multistatus document.

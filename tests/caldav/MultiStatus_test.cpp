@@ -75,3 +75,33 @@ TEST(MultiStatus, NeverLoadsAnExternalEntity) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MultiStatus, ReadsWhatDiscoveryAsks) {
+    const char* xml = R"(<?xml version="1.0"?>
+<d:multistatus xmlns:d="DAV:" xmlns:c="urn:ietf:params:xml:ns:caldav">
+ <d:response><d:href>/</d:href><d:propstat><d:prop>
+  <d:current-user-principal><d:href>/phone/</d:href></d:current-user-principal>
+  <c:calendar-home-set><d:href>/dav/calendars/phone/</d:href></c:calendar-home-set>
+ </d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>
+ <d:response><d:href>/dav/calendars/phone/events/</d:href><d:propstat><d:prop>
+  <d:resourcetype><d:collection/><c:calendar/></d:resourcetype>
+  <c:supported-calendar-component-set><c:comp name="VEVENT"/></c:supported-calendar-component-set>
+ </d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>
+ <d:response><d:href>/dav/calendars/phone/tasks/</d:href><d:propstat><d:prop>
+  <d:resourcetype><d:collection/><c:calendar/></d:resourcetype>
+  <c:supported-calendar-component-set><c:comp name="VEVENT"/><c:comp name="VTODO"/></c:supported-calendar-component-set>
+ </d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>
+</d:multistatus>)";
+    const auto list = caldav::ParseMultiStatus(xml);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->size(), 3u);
+    EXPECT_EQ((*list)[0].Principal, "/phone/");
+    EXPECT_EQ((*list)[0].CalendarHome, "/dav/calendars/phone/");
+    EXPECT_TRUE((*list)[0].HoldsTasks) << "no component set sent: it may hold anything";
+    EXPECT_FALSE((*list)[1].HoldsTasks) << "an events-only calendar is no task list";
+    EXPECT_TRUE((*list)[2].HoldsTasks && (*list)[2].IsCalendar);
+}
+
+}  // namespace

@@ -291,6 +291,22 @@ def two_databases_one_list(c):
     check(len(c.phone_todos()) == 2, "a task doubled on the server")
 
 
+def discovery_and_setup(c):
+    name = c.list_url.rstrip("/").split("/")[-1]
+    p = c.run("sync", "lists", "--url", c.server.url, "--user", USER, "--password-file", c.pw)
+    lists = dict(line.split("\t") for line in p.stdout.splitlines())
+    check(lists.get(name) == c.list_url, f"{name} not found by discovery: {p.stdout}")
+    c.phone_add("d-1", "SUMMARY:Найдено\r\n")
+    # The server's address and the list's name, kept by setup; the password still from its file.
+    c.run("sync", "setup", "--url", c.server.url, "--user", USER, "--list", name)
+    conf = open(os.path.join(c.dir, "config", "ordelin", "sync.conf")).read()
+    check(PASSWORD not in conf and USER in conf, conf)
+    c.run("sync", "--password-file", c.pw)
+    check([t["text"] for t in c.tasks()] == ["Найдено"], f"{c.tasks()}")
+    p = c.run("sync", "--url", c.server.url, "--user", USER, "--password-file", c.pw, "--list", "nope", expect=1)
+    check("ordelin sync lists" in p.stderr, p.stderr)
+
+
 def server_stopped_midway(c, server):
     lines = ["program,status,date,text"] + [f"Работа,active,2024-03-01,Задача {i}" for i in range(300)]
     path = os.path.join(c.dir, "many.csv")
@@ -336,7 +352,8 @@ def main():
     try:
         server.start()
         cases = [first_sync_both_ways_deletes_nothing, phone_completes_and_adds_what_ordelin_does_not_store,
-                 deletes_both_ways, changed_on_both_sides, wrong_password_changes_nothing, two_databases_one_list]
+                 deletes_both_ways, changed_on_both_sides, wrong_password_changes_nothing, two_databases_one_list,
+                 discovery_and_setup]
         for case in cases:
             try:
                 case(Case(ordelin, server, root))

@@ -10,6 +10,7 @@
 #include "TToolDatabase.h"
 #include "platform/CurrentDirectory.h"
 #include "taskstore/TaskMessages.h"
+#include "taskstore/caldav/Discovery.h"
 #include "taskstore/caldav/TCalDavSync.h"
 #include "taskstore/caldav/TSyncState.h"
 
@@ -17,6 +18,7 @@ namespace {
 
 struct TSyncArgs {
     bool Setup = false;
+    bool Lists = false;
     std::string Url, User, PasswordFile, List, Database;
     bool DryRun = false, Yes = false;
 };
@@ -33,6 +35,9 @@ std::optional<TSyncArgs> Parse(const std::vector<std::string>& args, std::ostrea
     std::size_t i = 0;
     if (!args.empty() && args[0] == "setup") {
         a.Setup = true;
+        i = 1;
+    } else if (!args.empty() && args[0] == "lists") {
+        a.Lists = true;
         i = 1;
     }
     for (; i < args.size(); ++i) {
@@ -165,14 +170,36 @@ int RunSyncCommand(const std::vector<std::string>& args, std::ostream& out, std:
     const std::optional<std::string> password = ReadPassword(a->PasswordFile, err);
     if (!password) return 1;
 
-    TToolDatabase db(a->Database.empty() ? DefaultDatabase() : a->Database, err);
-    // A missing database reads as empty and is made by the save only when the server was reached.
-    if (!db.Load(false)) return 1;
     caldav::THttpClient client(a->User, *password);
-    caldav::TCalDavList list(client, a->Url);
+    std::string listUrl = a->Url, listName = a->List;
+    if (a->Lists || !a->List.empty()) {
+        // The server's address alone: its task lists are found the way a phone's client finds them.
+        std::vector<caldav::TTaskListInfo> lists;
+        const caldav::TListAnswer found = caldav::DiscoverTaskLists(client, a->Url, lists);
+        if (found.Fault != caldav::lfNone) {
+            err << ListFaultWords(found.Fault) << (found.Detail.empty() ? "" : " (" + found.Detail + ")") << '\n';
+            return 1;
+        }
+        if (a->Lists) {
+            for (const caldav::TTaskListInfo& l : lists) out << l.Name << '\t' << l.Url << '\n';
+            return 0;
+        }
+        const caldav::TTaskListInfo* list = caldav::FindTaskList(lists, a->List);
+        if (!list) {
+            err << TaskMessages::SyncNoListNamed(a->List) << '\n';
+            return 1;
+        }
+        listUrl = list->Url;
+        listName = list->Name;
+    }
+
+    TToolDatabase db(a->Database.empty() ? DefaultDatabase() : a->Database, err);
+    // As every writing command, a sync makes the database where none stands (a dry run does not).
+    if (!db.Load(!a->DryRun)) return 1;
+    caldav::TCalDavList list(client, listUrl);
     caldav::TSyncOptions options;
     options.StatePath = caldav::StatePath(db.Path(), list.Url());
-    options.ListName = a->List.empty() ? ListNameOf(list.Url()) : a->List;
+    options.ListName = listName.empty() ? ListNameOf(list.Url()) : listName;
     options.DryRun = a->DryRun;
     options.Yes = a->Yes;
     const caldav::TSyncReport r = caldav::RunSync(
