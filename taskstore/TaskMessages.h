@@ -292,6 +292,18 @@ inline constexpr const char* SyncDryRun = "Пробный запуск: ниче
 inline constexpr const char* SyncNeedsUrl =
     "Укажите адрес списка задач (--url) и имя пользователя (--user) или сохраните их командой \"ordelin sync setup\"";
 inline constexpr const char* SyncNeedsPasswordFile = "Укажите файл с паролем: --password-file ФАЙЛ";
+inline constexpr const char* SyncUsage =
+    "Использование:\n"
+    "  ordelin sync [--url АДРЕС] [--user ИМЯ] --password-file ФАЙЛ [--list СПИСОК] [--dry-run] [--yes]\n"
+    "  ordelin sync setup --url АДРЕС --user ИМЯ [--list СПИСОК]\n"
+    "  ordelin sync lists --url АДРЕС --user ИМЯ --password-file ФАЙЛ\n\n"
+    "Синхронизирует базу данных со списком задач на сервере CalDAV (Nextcloud, Radicale) в обе стороны.\n"
+    "  --url            адрес списка задач (или сервера, вместе с --list)\n"
+    "  --password-file  файл с паролем, который не могут прочитать другие (chmod 600)\n"
+    "  --list           имя списка задач на сервере (ordelin sync lists покажет их)\n"
+    "  --dry-run        только показать, что получит каждая сторона, ничего не меняя\n"
+    "  --yes            разрешить удаление более трех заданий или более десятой части\n"
+    "setup сохраняет адрес, имя пользователя и список (но не пароль) для следующих запусков.\n";
 inline std::string SyncNeedsYes(int inOrdelin, int onServer) {
     return "Синхронизация удалила бы задания: в Ordelin " + std::to_string(inOrdelin) + ", на сервере " +
            std::to_string(onServer) + ". Проверьте это (--dry-run) и запустите с ключом --yes; ничего не изменено";

@@ -265,6 +265,26 @@ def wrong_password_changes_nothing(c):
                 check(PASSWORD.encode() not in open(os.path.join(dirpath, f), "rb").read(), f"password in {f}")
 
 
+def dry_run_and_tasks_ordelin_cannot_hold(c):
+    c.add("Работа", "Здесь")
+    c.phone_add("x-1", "SUMMARY:Там\r\nCATEGORIES:Работа\r\n")
+    c.phone_add("x-2", "SUMMARY:Улыбка \U0001F600\r\n")  # outside code page 1251
+    c.phone_add("x-3", "SUMMARY:" + "д" * 300 + "\r\n")  # longer than a task's text
+    db_before = open(c.db, "rb").read()
+    server_before = sorted(t.data for t in c.phone_todos())
+    p = c.sync("--dry-run")
+    check("Ordelin: добавлено \"Там\"" in p.stdout and "сервер: добавлено \"Здесь\"" in p.stdout, p.stdout)
+    check(open(c.db, "rb").read() == db_before and sorted(t.data for t in c.phone_todos()) == server_before,
+          "a dry run changed something")
+    check(not os.path.exists(os.path.join(c.dir, "state")), "a dry run wrote the state")
+    p = c.sync()
+    check(p.stdout.count("не перенесено: ") == 2, p.stdout)
+    check(sorted(t["text"] for t in c.tasks()) == ["Здесь", "Там"], f"{c.tasks()}")
+    # Left on the server untouched, and named again next time rather than lost.
+    check(len(c.phone_todos()) == 4, "a task Ordelin cannot hold was removed from the server")
+    check(c.sync().stdout.count("не перенесено: ") == 2, "named again")
+
+
 def two_databases_one_list(c):
     # A second computer: its own database, state and config, the same list.
     other = Case.__new__(Case)
@@ -353,7 +373,7 @@ def main():
         server.start()
         cases = [first_sync_both_ways_deletes_nothing, phone_completes_and_adds_what_ordelin_does_not_store,
                  deletes_both_ways, changed_on_both_sides, wrong_password_changes_nothing, two_databases_one_list,
-                 discovery_and_setup]
+                 discovery_and_setup, dry_run_and_tasks_ordelin_cannot_hold]
         for case in cases:
             try:
                 case(Case(ordelin, server, root))

@@ -138,6 +138,11 @@ std::string DefaultDatabase() {
 }  // namespace
 
 int RunSyncCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    for (const std::string& a : args)
+        if (a == "--help") {
+            out << TaskMessages::SyncUsage;
+            return 0;
+        }
     std::optional<TSyncArgs> a = Parse(args, err);
     if (!a) return 2;
     if (a->Setup) {
