@@ -129,6 +129,7 @@ THttpResponse THttpClient::Send(const THttpRequest& request) {
         return response;
     }
     ++RequestCount;
+    if (BeforeSend) BeforeSend(request);
     curl_easy_reset(curl);
     TTransfer transfer{&response, MaxBodyBytes};
     curl_easy_setopt(curl, CURLOPT_URL, request.Url.c_str());

@@ -4,6 +4,7 @@
 // password never goes to another host), https checks the system's certificates, and plain http is
 // refused for any host but a loopback address, where no one else can read the password.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,6 +54,9 @@ public:
     long TimeoutSeconds = 120;
     // Requests sent so far (what a sync with nothing to do costs).
     int RequestCount = 0;
+    // Called just before each request goes out: lets a test change the server between a sync's read
+    // and its write, as a phone may.
+    std::function<void(const THttpRequest&)> BeforeSend;
 
 private:
     std::string FUser, FPassword;
