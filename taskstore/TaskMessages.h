@@ -288,6 +288,7 @@ inline constexpr const char* SyncStateUnreadable = "Не удалось проч
 inline constexpr const char* SyncNotSaved = "База данных не сохранена, на сервере ничего не изменено";
 inline constexpr const char* SyncNotTransferred = "не перенесено: ";
 inline constexpr const char* SyncConflict = "изменено с обеих сторон, оставлено значение Ordelin: ";
+inline constexpr const char* SyncKeptOverDelete = "удалено с одной стороны и изменено с другой, оставлено: ";
 inline constexpr const char* SyncDryRun = "Пробный запуск: ничего не изменено";
 inline constexpr const char* SyncNeedsUrl =
     "Укажите адрес списка задач (--url) и имя пользователя (--user) или сохраните их командой \"ordelin sync setup\"";

@@ -225,7 +225,7 @@ TSyncReport RunSync(TCalDavList& list, TTaskSlots& slots, const std::function<bo
                 report.Lines.push_back("сервер: удалено " + Name(e.Base));
             } else {
                 s->Claimed = false;  // comes back as a task the server has and Ordelin lacks
-                report.Conflicts.push_back(Name(remote));
+                report.KeptOverDelete.push_back(Name(remote));
             }
         } else {
             // Deleted on the server. Unchanged in Ordelin: deleted there too; changed: sent again.
@@ -236,7 +236,7 @@ TSyncReport RunSync(TCalDavList& list, TTaskSlots& slots, const std::function<bo
                 report.Lines.push_back("Ordelin: удалено " + Name(local));
             } else {
                 localClaimed[li] = false;
-                report.Conflicts.push_back(Name(local));
+                report.KeptOverDelete.push_back(Name(local));
             }
         }
     }

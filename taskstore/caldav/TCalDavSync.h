@@ -47,6 +47,8 @@ struct TSyncReport {
     std::vector<std::string> NotTransferred;
     // Tasks both sides changed in the same field: Ordelin's value went to the server.
     std::vector<std::string> Conflicts;
+    // Tasks deleted on one side and changed on the other: kept, with the change.
+    std::vector<std::string> KeptOverDelete;
 };
 
 // slots: the loaded table; save: saves it through the caller's session, false when it was not saved.

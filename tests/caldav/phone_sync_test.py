@@ -232,7 +232,8 @@ def changed_on_both_sides(c):
     # Deleted in Ordelin, changed on the phone: the change wins.
     c.run("delete", by_text(c.tasks())["Смета"]["id"])
     c.phone_edit("Смета", lambda d: d.replace("STATUS:NEEDS-ACTION", "STATUS:COMPLETED"))
-    c.sync("--yes")
+    out = c.sync("--yes").stdout
+    check("изменено с другой, оставлено: \"Смета\"" in out, out)
     local = by_text(c.tasks())
     check("Встреча в 10" in local and local["Встреча в 10"]["status"] == "important", sorted(local.items()))
     check("Смета" in local and local["Смета"]["status"] == "done", "a change beats a delete")

@@ -214,6 +214,7 @@ int RunSyncCommand(const std::vector<std::string>& args, std::ostream& out, std:
         for (const std::string& line : r.Lines) out << line << '\n';
     for (const std::string& name : r.NotTransferred) out << TaskMessages::SyncNotTransferred << name << '\n';
     for (const std::string& name : r.Conflicts) out << TaskMessages::SyncConflict << name << '\n';
+    for (const std::string& name : r.KeptOverDelete) out << TaskMessages::SyncKeptOverDelete << name << '\n';
     switch (r.Outcome) {
     case caldav::soDone:
         if (a->DryRun) out << TaskMessages::SyncDryRun << '\n';
