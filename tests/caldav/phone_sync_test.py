@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""ordelin sync against a real Radicale on loopback, with python3-caldav as the phone.
+"""ordelin sync against a real Radicale on loopback, with python3-caldav as the phone; the basic cases
+again against xandikos, a second server implementation.
 
 Radicale runs on a free loopback port with its own storage folder and an htpasswd user; each case has
 its own task list, database, state and config folders. The run is bounded (DEADLINE) and Radicale is
@@ -92,6 +93,37 @@ class Radicale:
         return f"http://127.0.0.1:{self.port}/"
 
 
+class Xandikos(Radicale):
+    """A second server implementation for the basic cases; it has no users of its own (it leaves that to
+    a proxy in front of it), so the password cases are Radicale's alone."""
+
+    def __init__(self, root):
+        self.root = root
+        self.port = free_port()
+        self.proc = None
+
+    def start(self):
+        self.proc = subprocess.Popen(["/usr/bin/python3", "-m", "xandikos.web", "--defaults", "-d",
+                                      f"{self.root}/store", "-l", "127.0.0.1", "-p", str(self.port)],
+                                     stdout=subprocess.DEVNULL, stderr=open(f"{self.root}/log", "a"),
+                                     preexec_fn=die_with_parent)
+        until = time.monotonic() + 20
+        while time.monotonic() < until:
+            if self.proc.poll() is not None:
+                raise Failure("xandikos ended: " + open(f"{self.root}/log").read())
+            try:
+                socket.create_connection(("127.0.0.1", self.port), timeout=0.2).close()
+                return
+            except OSError:
+                time.sleep(0.05)
+        raise Failure("xandikos did not start")
+
+    home = "user/calendars/"
+
+
+Radicale.home = USER + "/"
+
+
 class Case:
     """One database and one task list on the shared server, the phone a caldav client of it."""
     count = 0
@@ -108,7 +140,8 @@ class Case:
         os.write(fd, (PASSWORD + "\n").encode())
         os.close(fd)
         name = f"list{Case.count}"
-        self.list_url = f"{server.url}{USER}/{name}/"
+        self.name = name
+        self.list_url = f"{server.url}{server.home}{name}/"
         self.env = dict(os.environ, XDG_STATE_HOME=os.path.join(self.dir, "state"),
                         XDG_CONFIG_HOME=os.path.join(self.dir, "config"))
         self.phone = caldav.DAVClient(url=server.url, username=USER, password=PASSWORD)
@@ -164,7 +197,7 @@ def first_sync_both_ways_deletes_nothing(c):
     c.sync()
     local = by_text(c.tasks())
     check(sorted(local) == ["Купить цветы", "Позвонить", "Хлеб"], f"Ordelin after the first sync: {sorted(local)}")
-    check(local["Купить цветы"]["program"] == "list1", "a task without a category comes under the list's name")
+    check(local["Купить цветы"]["program"] == c.name, "a task without a category comes under the list's name")
     summaries = sorted(str(t.icalendar_component.get("summary")) for t in c.phone_todos())
     check(summaries == ["Купить цветы", "Позвонить", "Хлеб"], f"server after the first sync: {summaries}")
     # Nothing changed: a second sync changes nothing on either side.
@@ -388,6 +421,21 @@ def main():
         except Failure as e:
             failed.append("server_stopped_midway")
             print(f"FAILED: server_stopped_midway: {e}")
+        server.stop()
+        if subprocess.run(["/usr/bin/python3", "-c", "import xandikos"], capture_output=True).returncode != 0:
+            print("skipped: xandikos is not installed, the second server's cases did not run")
+        else:
+            os.makedirs(os.path.join(root, "xandikos"))
+            server = Xandikos(os.path.join(root, "xandikos"))
+            server.start()
+            for case in [first_sync_both_ways_deletes_nothing, phone_completes_and_adds_what_ordelin_does_not_store,
+                         deletes_both_ways, changed_on_both_sides]:
+                try:
+                    case(Case(ordelin, server, root))
+                    print(f"ok: xandikos {case.__name__}")
+                except Failure as e:
+                    failed.append("xandikos " + case.__name__)
+                    print(f"FAILED: xandikos {case.__name__}: {e}")
         if time.monotonic() > DEADLINE:
             failed.append("out of time")
     finally:
