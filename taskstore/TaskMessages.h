@@ -405,4 +405,67 @@ inline std::string MergedCopyNotMoved(const std::string& copyPath) {
     return "Копию \"" + copyPath + "\" не удалось перенести в папку версий, она осталась на месте";
 }
 
+// The sync with a task list on a CalDAV server (ordelin sync).
+inline constexpr const char* SyncWrongPassword =
+    "Сервер не принял имя пользователя или пароль. Проверьте их и запустите синхронизацию снова; ничего не изменено";
+inline constexpr const char* SyncNoSuchList =
+    "На сервере нет такого списка задач. Проверьте адрес списка (--url) и запустите синхронизацию снова; ничего не "
+    "изменено";
+inline constexpr const char* SyncUnreachable =
+    "Сервер недоступен. Проверьте адрес и подключение к сети и запустите синхронизацию снова; ничего не изменено";
+inline constexpr const char* SyncCertificate =
+    "Сертификат сервера не принят: соединение может быть подменено. Проверьте адрес сервера или установите его "
+    "сертификат в систему; ничего не изменено";
+inline constexpr const char* SyncInsecureUrl =
+    "Пароль передается только по https (по http — только на этот компьютер, 127.0.0.1). Укажите адрес, "
+    "начинающийся с https://; ничего не изменено";
+inline constexpr const char* SyncServerError = "Сервер ответил ошибкой; ничего не изменено";
+inline constexpr const char* SyncUnfinished =
+    "Синхронизация прервана на стороне сервера. Сделанное записано: запустите синхронизацию снова, она закончит "
+    "работу без повторов";
+inline constexpr const char* SyncStateUnreadable = "Не удалось прочитать или записать сведения о прошлой синхронизации";
+inline constexpr const char* SyncNotSaved = "База данных не сохранена, на сервере ничего не изменено";
+inline constexpr const char* SyncNotTransferred = "не перенесено: ";
+inline constexpr const char* SyncConflict = "изменено с обеих сторон, оставлено значение Ordelin: ";
+inline constexpr const char* SyncKeptOverDelete = "удалено с одной стороны и изменено с другой, оставлено: ";
+inline constexpr const char* SyncDryRun = "Пробный запуск: ничего не изменено";
+inline constexpr const char* SyncNeedsUrl =
+    "Укажите адрес списка задач (--url) и имя пользователя (--user) или сохраните их командой \"ordelin sync setup\"";
+inline constexpr const char* SyncNeedsPasswordFile = "Укажите файл с паролем: --password-file ФАЙЛ";
+inline constexpr const char* SyncUsage =
+    "Использование:\n"
+    "  ordelin sync [--url АДРЕС] [--user ИМЯ] --password-file ФАЙЛ [--list СПИСОК] [--dry-run] [--yes]\n"
+    "  ordelin sync setup --url АДРЕС --user ИМЯ [--list СПИСОК]\n"
+    "  ordelin sync lists --url АДРЕС --user ИМЯ --password-file ФАЙЛ\n\n"
+    "Синхронизирует базу данных со списком задач на сервере CalDAV (Nextcloud, Radicale) в обе стороны.\n"
+    "  --url            адрес списка задач (или сервера, вместе с --list)\n"
+    "  --password-file  файл с паролем, который не могут прочитать другие (chmod 600)\n"
+    "  --list           имя списка задач на сервере (ordelin sync lists покажет их)\n"
+    "  --dry-run        только показать, что получит каждая сторона, ничего не меняя\n"
+    "  --yes            разрешить удаление более трех заданий или более десятой части\n"
+    "setup сохраняет адрес, имя пользователя и список (но не пароль) для следующих запусков.\n";
+inline std::string SyncNeedsYes(int inOrdelin, int onServer) {
+    return "Синхронизация удалила бы задания: в Ordelin " + std::to_string(inOrdelin) + ", на сервере " +
+           std::to_string(onServer) + ". Проверьте это (--dry-run) и запустите с ключом --yes; ничего не изменено";
+}
+inline std::string SyncPasswordFileOpen(const std::string& path) {
+    return "Файл с паролем \"" + path + "\" могут прочитать другие пользователи. Выполните chmod 600 \"" + path +
+           "\" и запустите снова";
+}
+inline std::string SyncPasswordFileUnreadable(const std::string& path) {
+    return "Не удалось прочитать файл с паролем \"" + path + "\"";
+}
+inline std::string SyncSummary(int la, int lc, int ld, int sa, int sc, int sd) {
+    return "Ordelin: добавлено " + std::to_string(la) + ", изменено " + std::to_string(lc) + ", удалено " +
+           std::to_string(ld) + "; сервер: добавлено " + std::to_string(sa) + ", изменено " + std::to_string(sc) +
+           ", удалено " + std::to_string(sd);
+}
+inline std::string SyncNoListNamed(const std::string& name) {
+    return "На сервере нет списка задач \"" + name +
+           "\". Посмотрите имеющиеся командой \"ordelin sync lists\"; ничего не изменено";
+}
+inline std::string SyncSetupSaved(const std::string& path) {
+    return "Адрес и имя пользователя сохранены в \"" + path + "\" (пароль не сохраняется)";
+}
+
 }  // namespace TaskMessages

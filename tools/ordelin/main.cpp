@@ -9,6 +9,9 @@
 #include "platform/Console.h"
 #include "platform/FileError.h"
 #include "taskstore/TaskMessages.h"
+#ifdef ORDELIN_WITH_SYNC
+#include "sync/SyncCommand.h"
+#endif
 
 using namespace ordelin::platform;
 
@@ -18,6 +21,15 @@ int main(int argc, char** argv) {
     // Messages carry paths, arguments and texts of the database: escaped for the terminal like all the rest.
     TTerminalStream err(rawErr);
     try {
+#ifdef ORDELIN_WITH_SYNC
+        // The phone sync has its own options; it is built only where its libraries are.
+        if (const auto args = CommandLineArguments(argc, argv); !args.empty() && args[0] == "sync") {
+            const int code = RunSyncCommand({args.begin() + 1, args.end()}, out, err);
+            out.flush();
+            err.flush();
+            return code;
+        }
+#endif
         const TOrdelinParse parse = ParseOrdelinOptions(CommandLineArguments(argc, argv));
         if (!parse.Options) {
             err << parse.Error << "\n\n" << OrdelinUsage() << std::flush;

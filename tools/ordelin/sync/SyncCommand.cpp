@@ -1,0 +1,237 @@
+#include "SyncCommand.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "TToolDatabase.h"
+#include "platform/CurrentDirectory.h"
+#include "taskstore/TaskMessages.h"
+#include "taskstore/caldav/Discovery.h"
+#include "taskstore/caldav/TCalDavSync.h"
+#include "taskstore/caldav/TSyncState.h"
+
+namespace {
+
+struct TSyncArgs {
+    bool Setup = false;
+    bool Lists = false;
+    std::string Url, User, PasswordFile, List, Database;
+    bool DryRun = false, Yes = false;
+};
+
+std::string ConfigPath() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && *config == '/') return std::string(config) + "/ordelin/sync.conf";
+    const char* home = std::getenv("HOME");
+    return std::string(home ? home : ".") + "/.config/ordelin/sync.conf";
+}
+
+std::optional<TSyncArgs> Parse(const std::vector<std::string>& args, std::ostream& err) {
+    TSyncArgs a;
+    std::size_t i = 0;
+    if (!args.empty() && args[0] == "setup") {
+        a.Setup = true;
+        i = 1;
+    } else if (!args.empty() && args[0] == "lists") {
+        a.Lists = true;
+        i = 1;
+    }
+    for (; i < args.size(); ++i) {
+        const std::string& o = args[i];
+        auto value = [&](std::string& to) {
+            if (i + 1 >= args.size()) return false;
+            to = args[++i];
+            return true;
+        };
+        bool ok = true;
+        if (o == "--url")
+            ok = value(a.Url);
+        else if (o == "--user")
+            ok = value(a.User);
+        else if (o == "--password-file")
+            ok = value(a.PasswordFile);
+        else if (o == "--list")
+            ok = value(a.List);
+        else if (o == "--database")
+            ok = value(a.Database);
+        else if (o == "--dry-run")
+            a.DryRun = true;
+        else if (o == "--yes")
+            a.Yes = true;
+        else {
+            err << "Неизвестный ключ команды sync: " << o << '\n';
+            return std::nullopt;
+        }
+        if (!ok) {
+            err << "После ключа " << o << " нужно значение\n";
+            return std::nullopt;
+        }
+    }
+    return a;
+}
+
+void ReadConfig(TSyncArgs& a) {
+    std::ifstream in(ConfigPath());
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        if (key == "url" && a.Url.empty()) a.Url = value;
+        if (key == "user" && a.User.empty()) a.User = value;
+        if (key == "list" && a.List.empty()) a.List = value;
+    }
+}
+
+// The password, from a file only its owner may read: a file others can read has given it away already.
+std::optional<std::string> ReadPassword(const std::string& path, std::ostream& err) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        err << TaskMessages::SyncPasswordFileUnreadable(path) << '\n';
+        return std::nullopt;
+    }
+    if (st.st_mode & (S_IRGRP | S_IROTH)) {
+        err << TaskMessages::SyncPasswordFileOpen(path) << '\n';
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string password;
+    if (!in || !std::getline(in, password)) {
+        err << TaskMessages::SyncPasswordFileUnreadable(path) << '\n';
+        return std::nullopt;
+    }
+    if (!password.empty() && password.back() == '\r') password.pop_back();
+    return password;
+}
+
+// The list's last path step: the program of a phone's task that has no category.
+std::string ListNameOf(std::string url) {
+    while (!url.empty() && url.back() == '/') url.pop_back();
+    const auto slash = url.rfind('/');
+    return slash == std::string::npos ? url : url.substr(slash + 1);
+}
+
+const char* ListFaultWords(caldav::TListFault f) {
+    switch (f) {
+    case caldav::lfWrongPassword: return TaskMessages::SyncWrongPassword;
+    case caldav::lfNoSuchList: return TaskMessages::SyncNoSuchList;
+    case caldav::lfUnreachable: return TaskMessages::SyncUnreachable;
+    case caldav::lfCertificate: return TaskMessages::SyncCertificate;
+    case caldav::lfInsecureUrl: return TaskMessages::SyncInsecureUrl;
+    case caldav::lfNone:
+    case caldav::lfChanged:
+    case caldav::lfServer: return TaskMessages::SyncServerError;
+    }
+    return TaskMessages::SyncServerError;
+}
+
+std::string DefaultDatabase() {
+    std::string folder = ordelin::platform::CurrentDirectory();
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder + "Ordelin.dat";
+}
+
+}  // namespace
+
+int RunSyncCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    for (const std::string& a : args)
+        if (a == "--help") {
+            out << TaskMessages::SyncUsage;
+            return 0;
+        }
+    std::optional<TSyncArgs> a = Parse(args, err);
+    if (!a) return 2;
+    if (a->Setup) {
+        if (a->Url.empty() || a->User.empty()) {
+            err << TaskMessages::SyncNeedsUrl << '\n';
+            return 2;
+        }
+        const std::string path = ConfigPath();
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream f(path, std::ios::trunc);
+        f << "url=" << a->Url << "\nuser=" << a->User << '\n';
+        if (!a->List.empty()) f << "list=" << a->List << '\n';
+        f.flush();
+        if (!f) {
+            err << TaskMessages::CannotOpenFile << ": " << path << '\n';
+            return 1;
+        }
+        out << TaskMessages::SyncSetupSaved(path) << '\n';
+        return 0;
+    }
+    ReadConfig(*a);
+    if (a->Url.empty() || a->User.empty()) {
+        err << TaskMessages::SyncNeedsUrl << '\n';
+        return 2;
+    }
+    if (a->PasswordFile.empty()) {
+        err << TaskMessages::SyncNeedsPasswordFile << '\n';
+        return 2;
+    }
+    const std::optional<std::string> password = ReadPassword(a->PasswordFile, err);
+    if (!password) return 1;
+
+    caldav::THttpClient client(a->User, *password);
+    std::string listUrl = a->Url, listName = a->List;
+    if (a->Lists || !a->List.empty()) {
+        // The server's address alone: its task lists are found the way a phone's client finds them.
+        std::vector<caldav::TTaskListInfo> lists;
+        const caldav::TListAnswer found = caldav::DiscoverTaskLists(client, a->Url, lists);
+        if (found.Fault != caldav::lfNone) {
+            err << ListFaultWords(found.Fault) << (found.Detail.empty() ? "" : " (" + found.Detail + ")") << '\n';
+            return 1;
+        }
+        if (a->Lists) {
+            for (const caldav::TTaskListInfo& l : lists) out << l.Name << '\t' << l.Url << '\n';
+            return 0;
+        }
+        const caldav::TTaskListInfo* list = caldav::FindTaskList(lists, a->List);
+        if (!list) {
+            err << TaskMessages::SyncNoListNamed(a->List) << '\n';
+            return 1;
+        }
+        listUrl = list->Url;
+        listName = list->Name;
+    }
+
+    TToolDatabase db(a->Database.empty() ? DefaultDatabase() : a->Database, err);
+    // As every writing command, a sync makes the database where none stands (a dry run does not).
+    if (!db.Load(!a->DryRun)) return 1;
+    caldav::TCalDavList list(client, listUrl);
+    caldav::TSyncOptions options;
+    options.StatePath = caldav::StatePath(db.Path(), list.Url());
+    options.ListName = listName.empty() ? ListNameOf(list.Url()) : listName;
+    options.DryRun = a->DryRun;
+    options.Yes = a->Yes;
+    const caldav::TSyncReport r = caldav::RunSync(
+        list, db.Slots(), [&] { return db.Save(); }, options);
+
+    if (a->DryRun || r.Outcome == caldav::soNeedsYes)
+        for (const std::string& line : r.Lines) out << line << '\n';
+    for (const std::string& name : r.NotTransferred) out << TaskMessages::SyncNotTransferred << name << '\n';
+    for (const std::string& name : r.Conflicts) out << TaskMessages::SyncConflict << name << '\n';
+    for (const std::string& name : r.KeptOverDelete) out << TaskMessages::SyncKeptOverDelete << name << '\n';
+    switch (r.Outcome) {
+    case caldav::soDone:
+        if (a->DryRun) out << TaskMessages::SyncDryRun << '\n';
+        out << TaskMessages::SyncSummary(r.LocalAdded, r.LocalChanged, r.LocalDeleted, r.ServerAdded, r.ServerChanged,
+                                         r.ServerDeleted)
+            << '\n';
+        return 0;
+    case caldav::soListFault:
+        err << ListFaultWords(r.ListFault) << (r.Detail.empty() ? "" : " (" + r.Detail + ")") << '\n';
+        return 1;
+    case caldav::soNeedsYes: err << TaskMessages::SyncNeedsYes(r.LocalDeleted, r.ServerDeleted) << '\n'; return 1;
+    case caldav::soNotSaved: err << TaskMessages::SyncNotSaved << '\n'; return 1;
+    case caldav::soStateFault: err << TaskMessages::SyncStateUnreadable << " (" << r.Detail << ")\n"; return 1;
+    case caldav::soUnfinished:
+        err << TaskMessages::SyncUnfinished << " (" << ListFaultWords(r.ListFault)
+            << (r.Detail.empty() ? "" : ", " + r.Detail) << ")\n";
+        return 1;
+    }
+    return 1;
+}
