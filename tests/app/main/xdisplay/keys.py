@@ -1,0 +1,268 @@
+"""Every key of README's keys table, typed through the X server into the real window.
+
+Each case starts Ordelin afresh in a folder of its own with a few tasks, types its keys to whatever has
+the focus and reads the result from the window (AT-SPI) and from the database (the ordelin tool).
+Usage (inside Xvfb and a session bus, see run_xdisplay_test.sh): keys.py <Ordelin> <ordelin> <folder> [case...]
+"""
+
+import os
+import sys
+import time
+import traceback
+
+from display_session import Desktop, Timeout, Window, wait_for
+
+CASES = []
+TASKS = [("P", "первое", "active"), ("P", "второе", "active"), ("Q", "чужое", "active")]
+
+
+def case(function):
+    CASES.append(function)
+    return function
+
+
+class Fault(Exception):
+    pass
+
+
+def check(condition, text):
+    if not condition:
+        raise Fault(text)
+
+
+def expect(what, probe, seconds=5.0):
+    try:
+        return wait_for(what, probe, seconds)
+    except Timeout as e:
+        raise Fault(str(e))
+
+
+def close_dialog(w):
+    w.key("Return")
+    expect("the box to close", lambda: w.dialog() is None)
+
+
+def open_program(w, name="P"):
+    """Opens a program's tasks the way a user does: its name in "Программа", then "Открыть задания"."""
+    w.key("alt+Cyrillic_ka", "alt+Cyrillic_ghe")
+    w.key("ctrl+a")
+    w.type(name)
+    w.key("alt+Cyrillic_o")
+    expect("the tasks of %s counted" % name, lambda: ('"%s"' % name) in (w.status() or ""))
+    w.key("alt+t")
+    expect("the ToDo page", lambda: w.page() == "ToDo")
+    expect("the tasks of %s listed" % name, lambda: len(w.lines()) > 0)
+
+
+def focus_task_list(w):
+    w.key("alt+t")
+    expect("the ToDo page", lambda: w.page() == "ToDo")
+    w.key("Tab")
+    expect("the focus on the task list", lambda: w.focused_name() == "Список заданий")
+
+
+@case
+def menu_bar_opens_with_f10_and_alt(w):
+    # F10 opens the first menu; Alt alone takes the menu bar, where Enter opens it.
+    for keys in (("F10",), ("alt", "Return")):
+        w.key(*keys)
+        expect("the first menu open after %s" % "+".join(keys), lambda: "Подключиться" in w.popup_items())
+        w.key("Escape", "Escape")
+        expect("the menu closed after Esc", lambda: not w.popup_items())
+
+
+@case
+def alt_letters_open_the_menus(w):
+    for key, item in (("alt+Cyrillic_pe", "Подключиться"), ("alt+Cyrillic_er", "Найти…"),
+                      ("alt+Cyrillic_es", "Обычный"), ("alt+Cyrillic_a", "О программе")):
+        w.key(key)
+        expect("%s opening the menu with %r" % (key, item), lambda: item in w.popup_items())
+        w.key("Escape", "Escape")
+        expect("the menu closed", lambda: not w.popup_items())
+
+
+@case
+def alt_letters_turn_the_pages_and_reach_the_fields(w):
+    for key, page, control in (("alt+Cyrillic_de", "Добавить", None), ("alt+t", "ToDo", None),
+                               ("alt+Cyrillic_ve", "ToDo", "Выделенные элементы:"),
+                               ("alt+Cyrillic_ka", "Подключение", None),
+                               ("alt+Cyrillic_ghe", "Подключение", "Программа"),
+                               ("alt+Cyrillic_de", "Добавить", None),
+                               ("alt+Cyrillic_che", "Добавить", "Что сделать")):
+        w.key(key)
+        expect("%s showing page %r" % (key, page), lambda: w.page() == page)
+        if control:
+            expect("%s taking the focus to %r (it is on %r)" % (key, control, w.focused_name()),
+                   lambda: w.focused_name().startswith(control))
+
+
+@case
+def alt_letters_press_the_buttons(w):
+    open_program(w)  # Alt+О "Открыть задания"
+    w.key("alt+Cyrillic_en")  # "Применить"
+    box = expect("the box of Применить", w.dialog)
+    check(any("помечены" in t for t in w.dialog_texts(box)), "Применить said %r" % w.dialog_texts(box))
+    close_dialog(w)
+    w.key("alt+Cyrillic_de", "alt+Cyrillic_ghe", "ctrl+a")
+    w.type("P")
+    w.key("alt+Cyrillic_che")
+    w.type("третье")
+    w.key("alt+Cyrillic_be")  # "Добавить в базу"
+    box = expect("the box of Добавить в базу", w.dialog)
+    close_dialog(w)
+    check(("P", "третье", "активное") in w.tasks(), "Alt+Б did not add the task: %r" % w.tasks())
+
+
+@case
+def ctrl_tab_turns_the_pages(w):
+    check(w.page() == "Подключение", "starts on %r" % w.page())
+    for key, page in (("ctrl+Tab", "ToDo"), ("ctrl+Tab", "Добавить"), ("ctrl+Tab", "Подключение"),
+                      ("ctrl+shift+Tab", "Добавить"), ("ctrl+shift+Tab", "ToDo")):
+        w.key(key)
+        expect("%s showing %r (shows %r)" % (key, page, w.page()), lambda: w.page() == page)
+
+
+@case
+def enter_in_program_opens_its_tasks(w):
+    w.key("alt+Cyrillic_ghe", "ctrl+a")
+    w.type("P")
+    w.key("Return")
+    expect("the ToDo page after Enter (shows %r)" % w.page(), lambda: w.page() == "ToDo")
+    names = [line[0] for line in w.lines()]
+    check(any("первое" in n for n in names) and not any("чужое" in n for n in names),
+          "the list after Enter: %r" % names)
+
+
+@case
+def task_list_keys(w):
+    open_program(w)
+    focus_task_list(w)
+    first = w.lines()
+    w.key("Down")
+    expect("Down selecting the second line", lambda: [s for _, _, s in w.lines()] == [False, True])
+    w.key("space")
+    expect("Space ticking the second line", lambda: [t for _, t, _ in w.lines()] == [False, True])
+    w.key("space")
+    expect("Space unticking it", lambda: [t for _, t, _ in w.lines()] == [False, False])
+    w.key("Return")
+    box = expect("Enter showing the whole text", w.dialog)
+    check(any("второе" in t for t in w.dialog_texts(box)), "Enter showed %r" % w.dialog_texts(box))
+    close_dialog(w)
+    w.key("F2")
+    expect("F2 opening the editor", lambda: w.focused() is not None and w.focused_name() != "Список заданий")
+    w.key("End")
+    w.type(" ещё")
+    w.key("Return")
+    expect("the edit in the database", lambda: ("P", "второе ещё", "активное") in w.tasks())
+    check(len(w.lines()) == len(first), "lines after the edit: %r" % w.lines())
+
+
+@case
+def ctrl_enter_adds_the_task(w):
+    w.key("alt+Cyrillic_de", "alt+Cyrillic_ghe", "ctrl+a")
+    w.type("P")
+    w.key("alt+Cyrillic_che")
+    w.type("новое")
+    w.key("ctrl+Return")
+    expect("the new task in the database", lambda: ("P", "новое", "активное") in w.tasks())
+
+
+@case
+def ctrl_z_and_ctrl_y_outside_text_fields_undo_the_database(w):
+    w.key("alt+Cyrillic_de", "alt+Cyrillic_ghe", "ctrl+a")
+    w.type("P")
+    w.key("alt+Cyrillic_che")
+    w.type("новое")
+    w.key("ctrl+Return")
+    expect("the new task", lambda: ("P", "новое", "активное") in w.tasks())
+    expect("the box that says it was added", w.dialog)
+    close_dialog(w)
+    open_program(w)
+    focus_task_list(w)
+    w.key("Down")
+    selected = [s for _, _, s in w.lines()]
+    w.key("ctrl+z")
+    expect("Ctrl+Z in the list undoing the add", lambda: ("P", "новое", "активное") not in w.tasks())
+    w.key("ctrl+y")
+    expect("Ctrl+Y in the list redoing it", lambda: ("P", "новое", "активное") in w.tasks())
+    check(w.focused_name() == "Список заданий", "the focus left the list for %r" % w.focused_name())
+    check(any(selected) and [s for _, _, s in w.lines()][:len(selected)] == selected,
+          "the selection moved: %r, was %r" % (w.lines(), selected))
+
+
+@case
+def ctrl_z_and_ctrl_y_in_a_text_field_undo_the_typing(w):
+    w.key("alt+Cyrillic_de", "alt+Cyrillic_ghe", "ctrl+a")
+    w.type("P")
+    w.key("alt+Cyrillic_che")
+    w.type("новое")
+    w.key("ctrl+Return")
+    expect("the new task", lambda: ("P", "новое", "активное") in w.tasks())
+    expect("the box that says it was added", w.dialog)
+    close_dialog(w)
+    before = w.tasks()
+    w.type("xyz")
+    typed = w.field_text("Что сделать")
+    w.key("ctrl+z")
+    expect("Ctrl+Z undoing the typing", lambda: w.field_text("Что сделать") != typed)
+    check(w.tasks() == before, "Ctrl+Z in the text changed the database: %r" % w.tasks())
+    w.key("ctrl+y")
+    expect("Ctrl+Y redoing the typing", lambda: w.field_text("Что сделать") == typed)
+    check(w.tasks() == before, "Ctrl+Y in the text changed the database: %r" % w.tasks())
+    # The same in the program box.
+    w.key("alt+Cyrillic_ghe")
+    w.type("R")
+    w.key("ctrl+z")
+    time.sleep(0.5)
+    check(w.tasks() == before, "Ctrl+Z in Программа changed the database: %r" % w.tasks())
+
+
+@case
+def ctrl_f_finds(w):
+    w.key("ctrl+f")
+    box = expect("the find dialog", w.dialog)
+    check(box.name.startswith("Найти"), "Ctrl+F showed %r" % box.name)
+    w.key("Escape")
+    expect("the dialog to close", lambda: w.dialog() is None)
+
+
+@case
+def f1_shows_the_help(w):
+    w.key("F1")
+    box = expect("something for F1", w.dialog)
+    texts = w.dialog_texts(box)
+    check(any("правк" in t.lower() for t in texts), "F1 showed %r" % texts)
+    close_dialog(w)
+
+
+def main():
+    program, tool, root = sys.argv[1:4]
+    chosen = sys.argv[4:]
+    desktop = Desktop()
+    failed = []
+    try:
+        for number, run in enumerate(CASES):
+            if chosen and run.__name__ not in chosen:
+                continue
+            window = None
+            try:
+                window = Window(program, tool, os.path.join(root, "case%d" % number), TASKS)
+                run(window)
+                print("ok: " + run.__name__, flush=True)
+            except (Fault, Timeout) as e:
+                failed.append(run.__name__)
+                print("FAIL: %s: %s" % (run.__name__, e), flush=True)
+            except Exception:
+                failed.append(run.__name__)
+                print("FAIL: %s:\n%s" % (run.__name__, traceback.format_exc()), flush=True)
+            finally:
+                if window is not None:
+                    window.close()
+    finally:
+        desktop.close()
+    print("%d case(s) failed: %s" % (len(failed), " ".join(failed)) if failed else "all cases passed", flush=True)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
