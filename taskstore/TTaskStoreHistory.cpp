@@ -31,9 +31,12 @@ void TTaskStore::StepHistory(bool undo) {
         LoadDatabase(path);
         return;
     }
+    const std::string change = step->What;
     undo ? FHistory.Undone() : FHistory.Redone();
     HistoryChanged();
     LoadDatabase(path);
+    // Said without a box, so that the focus stays where the user was.
+    FView.SetStatusText(undo ? TaskMessages::Undone(change) : TaskMessages::Redone(change));
 }
 
 std::string TTaskStore::UndoCaption() const {

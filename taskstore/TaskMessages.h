@@ -181,6 +181,13 @@ inline constexpr const char* Redo = "Повторить";
 inline std::string WithChange(const char* command, const std::string& change) {
     return change.empty() ? std::string(command) : std::string(command) + ": " + change;
 }
+// The status line after an undo or a redo: "Отменено: удаление 3 заданий".
+inline std::string Undone(const std::string& change) {
+    return change.empty() ? std::string("Изменение отменено") : "Отменено: " + change;
+}
+inline std::string Redone(const std::string& change) {
+    return change.empty() ? std::string("Изменение повторено") : "Повторено: " + change;
+}
 // "задания" after 1, 21, 31, ... (but not 11), "заданий" after the rest: the genitive after a number.
 inline std::string TasksOf(int count) {
     return std::to_string(count) + (count % 10 == 1 && count % 100 != 11 ? " задания" : " заданий");

@@ -21,6 +21,7 @@
 #include "taskstore/TaskSlots.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QActionGroup>
 #include <QComboBox>
 #include <QCompleter>
@@ -33,6 +34,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -330,9 +332,9 @@ void TfrmMain::CreateMainMenu() {
 
     // Beside the layout's menus: undo and redo of the database's changes, and finding a task.
     mnuEdit = MainMenu1->addMenu(QStringLiteral("П&равка"));
-    mnuUndo = mnuEdit->addAction(QString::fromUtf8(TaskMessages::Undo));
+    mnuUndo = mnuEdit->addAction(QLatin1Char('&') + QString::fromUtf8(TaskMessages::Undo));
     mnuUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    mnuRedo = mnuEdit->addAction(QString::fromUtf8(TaskMessages::Redo));
+    mnuRedo = mnuEdit->addAction(QLatin1Char('&') + QString::fromUtf8(TaskMessages::Redo));
     mnuRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     for (QAction* item : {mnuUndo, mnuRedo}) item->setEnabled(false);
     mnuEdit->addSeparator();
@@ -382,13 +384,16 @@ void TfrmMain::ConnectEvents() {
     connect(mnuRedo, &QAction::triggered, this, guarded(&TfrmMain::mnuRedoClick));
     connect(mnuRestoreVersion, &QAction::triggered, this, guarded(&TfrmMain::mnuRestoreVersionClick));
     FStore.OnHistoryChanged = [this] { UpdateHistoryItems(); };
-    // The text fields have an undo of their own for typing (still in their context menus); the
-    // window's keys undo the database's changes on every page.
-    // An editable combo box hands the key to its line edit itself, so the box is watched as well.
+    // In a text field Ctrl+Z and Ctrl+Y undo the typing, as in any editor; elsewhere they undo the
+    // database's changes. An editable combo box hands the key to its line edit itself, so the box is
+    // watched as well; the list's in-place editor is watched once it takes the focus.
     for (QWidget* field :
          {static_cast<QWidget*>(txtName), static_cast<QWidget*>(txtName->lineEdit()), static_cast<QWidget*>(txtTo),
           static_cast<QWidget*>(txtTo->lineEdit()), static_cast<QWidget*>(txtText), static_cast<QWidget*>(txtPass)})
         field->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now != nullptr && now->window() == this && TypingUndoOf(now) != nullptr) now->installEventFilter(this);
+    });
 }
 
 void TfrmMain::ConnectKeys() {
@@ -437,13 +442,36 @@ bool TfrmMain::IsHistoryKey(const QKeyEvent& key) const {
     return false;
 }
 
+std::function<void(bool)> TfrmMain::TypingUndoOf(QObject* watched) const {
+    if (auto* box = qobject_cast<QComboBox*>(watched)) watched = box->lineEdit();
+    if (auto* line = qobject_cast<QLineEdit*>(watched)) {
+        if (line->isReadOnly()) return nullptr;
+        return [line](bool undo) { undo ? line->undo() : line->redo(); };
+    }
+    if (auto* text = qobject_cast<QPlainTextEdit*>(watched)) {
+        if (text->isReadOnly()) return nullptr;
+        return [text](bool undo) { undo ? text->undo() : text->redo(); };
+    }
+    return nullptr;
+}
+
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
-    // Left unaccepted, the key goes on to the window's shortcut instead of the field's own undo.
-    if (event->type() == QEvent::ShortcutOverride && watched != lstText->viewport() &&
-        IsHistoryKey(*static_cast<QKeyEvent*>(event)))
+    // Accepted, the override keeps the key from the window's shortcut and hands it to the field.
+    if (event->type() == QEvent::ShortcutOverride && IsHistoryKey(*static_cast<QKeyEvent*>(event)) &&
+        TypingUndoOf(watched) != nullptr) {
+        event->accept();
         return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
+        // The field's own keys for redo differ between systems: the window's keys decide.
+        if (IsHistoryKey(*key)) {
+            if (const auto undo = TypingUndoOf(watched)) {
+                const QKeySequence pressed(key->keyCombination());
+                undo(mnuUndo->shortcuts().contains(pressed));
+                return true;
+            }
+        }
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         // Ctrl+Enter in the task text adds it; Enter alone starts a new line.
         if (watched == txtText && enter && (key->modifiers() & Qt::ControlModifier)) {
@@ -534,9 +562,24 @@ bool TfrmMain::EditTaskCaption(int row, std::string& caption) {
     return THandlerGuard::Run(this, [&] { lstTextEdited(item, caption); });
 }
 
-void TfrmMain::mnuUndoClick() { FStore.Undo(); }
+void TfrmMain::mnuUndoClick() { StepHistory(true); }
 
-void TfrmMain::mnuRedoClick() { FStore.Redo(); }
+void TfrmMain::mnuRedoClick() { StepHistory(false); }
+
+void TfrmMain::StepHistory(bool undo) {
+    // The reload rebuilds the list: the user's line and the keyboard's place come back afterwards.
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    KeepListPlace();
+    struct TRestore {
+        TfrmMain* Window;
+        QPointer<QWidget> Focus;
+        ~TRestore() {
+            Window->RestoreListPlace();
+            if (Focus && Focus->isVisible()) Focus->setFocus(Qt::OtherFocusReason);
+        }
+    } restore{this, focus};
+    undo ? FStore.Undo() : FStore.Redo();
+}
 
 void TfrmMain::mnuRestoreVersionClick() {
     const auto versions = FStore.KeptVersions();
@@ -546,8 +589,9 @@ void TfrmMain::mnuRestoreVersionClick() {
 }
 
 void TfrmMain::UpdateHistoryItems() {
-    mnuUndo->setText(Q(FStore.UndoCaption()));
-    mnuRedo->setText(Q(FStore.RedoCaption()));
+    // The menu's Alt letters, as on every other item: О and П are free in "Правка".
+    mnuUndo->setText(QLatin1Char('&') + Q(FStore.UndoCaption()));
+    mnuRedo->setText(QLatin1Char('&') + Q(FStore.RedoCaption()));
     mnuUndo->setEnabled(FStore.CanUndo());
     mnuRedo->setEnabled(FStore.CanRedo());
 }

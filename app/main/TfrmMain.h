@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -173,6 +174,9 @@ private:
     void UpdateHistoryItems();
     // Whether a key is one of the undo and redo keys, which the window takes before the text fields do.
     bool IsHistoryKey(const QKeyEvent& key) const;
+    // The typing undo (true) and redo (false) of an editable text field, or nothing for other widgets.
+    std::function<void(bool)> TypingUndoOf(QObject* watched) const;
+    void StepHistory(bool undo);
 
     std::unique_ptr<TProgramBox> FNameBox;  // txtName and txtTo as the task store sees them
     std::unique_ptr<TProgramBox> FToBox;

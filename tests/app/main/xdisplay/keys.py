@@ -183,11 +183,16 @@ def ctrl_z_and_ctrl_y_outside_text_fields_undo_the_database(w):
     selected = [s for _, _, s in w.lines()]
     w.key("ctrl+z")
     expect("Ctrl+Z in the list undoing the add", lambda: ("P", "новое", "активное") not in w.tasks())
+    expect("the status line saying what was undone (it says %r)" % w.status(),
+           lambda: w.status() == "Отменено: добавление задания")
     w.key("ctrl+y")
     expect("Ctrl+Y in the list redoing it", lambda: ("P", "новое", "активное") in w.tasks())
     check(w.focused_name() == "Список заданий", "the focus left the list for %r" % w.focused_name())
     check(any(selected) and [s for _, _, s in w.lines()][:len(selected)] == selected,
           "the selection moved: %r, was %r" % (w.lines(), selected))
+    # The menu's Alt letters: "Правка" > "Отменить".
+    w.key("alt+Cyrillic_er", "Cyrillic_o")
+    expect("Alt+Р, О undoing the add", lambda: ("P", "новое", "активное") not in w.tasks())
 
 
 @case
