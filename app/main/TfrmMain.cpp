@@ -411,8 +411,7 @@ void TfrmMain::ConnectKeys() {
     onKeys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), [this] { TurnPage(-1); });
     // The help key works from the whole window; the menu item itself shows no key.
     onKeys(QKeySequence::HelpContents, [this] { RunGuarded(&TfrmMain::N6Click); });
-    // Enter in the program box is taken (see eventFilter) before the box hands it to its edit line a
-    // second time; the fields are watched since ConnectEvents.
+    // Enter in the program box is taken in eventFilter; the fields are watched since ConnectEvents.
 }
 
 void TfrmMain::TurnPage(int step) {
@@ -478,8 +477,10 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
             RunGuarded(&TfrmMain::cmdAddClick);
             return true;
         }
-        // Enter in the program box opens its tasks.
-        if (watched == txtName->lineEdit() && enter && (key->modifiers() & ~Qt::KeypadModifier) == 0) {
+        // Enter in the program box opens its tasks. From the keyboard the key reaches the box first,
+        // which hands it on to its edit line by a path that no filter of the line sees.
+        if ((watched == txtName || watched == txtName->lineEdit()) && enter &&
+            (key->modifiers() & ~Qt::KeypadModifier) == 0) {
             RunGuarded(&TfrmMain::txtNameEnter);
             return true;
         }
