@@ -548,7 +548,12 @@ void TfrmMain::cmdDeleteClick() {
         TfrmMain* Window;
         ~TRestore() { Window->RestoreListPlace(); }
     } restore{this};
+    const bool deleting = lstDo->currentIndex() == lstDo->count() - 1;
+    const int steps = FHistorySteps;
     FStore.cmdDeleteClick();
+    // Once tasks are deleted the box goes back to its first, harmless action: ticks made for the
+    // next marking must not delete again without a word.
+    if (deleting && FHistorySteps != steps) lstDo->setCurrentIndex(0);
 }
 
 void TfrmMain::lstTextDblClick() { FStore.lstTextDblClick(); }
@@ -590,6 +595,7 @@ void TfrmMain::mnuRestoreVersionClick() {
 }
 
 void TfrmMain::UpdateHistoryItems() {
+    ++FHistorySteps;
     // The menu's Alt letters, as on every other item: О and П are free in "Правка".
     mnuUndo->setText(QLatin1Char('&') + Q(FStore.UndoCaption()));
     mnuRedo->setText(QLatin1Char('&') + Q(FStore.RedoCaption()));

@@ -190,5 +190,7 @@ private:
     bool FKeptPlace = false;
     int FKeptScroll = 0;
     int FKeptRow = -1;
+    // Counts the history's changes: a handler sees whether its change was saved.
+    int FHistorySteps = 0;
     QElapsedTimer FProgressDrawn;  // when the progress bar was last drawn during a load
 };

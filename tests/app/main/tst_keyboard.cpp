@@ -415,6 +415,12 @@ void TestKeyboard::applyKeepsTheScrollPositionAndTheNearestLine() {
     w.cmdDelete->click();
     QCOMPARE(w.lstText->topLevelItemCount(), count - 1);
     QCOMPARE(w.lstText->currentItem(), w.lstText->topLevelItem(count - 2));
+    // After a delete the action box is back on its first action; a marking leaves it as it is.
+    QCOMPARE(w.lstDo->currentIndex(), 0);
+    w.lstDo->setCurrentIndex(2);
+    w.lstText->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    w.cmdDelete->click();
+    QCOMPARE(w.lstDo->currentIndex(), 2);
 }
 
 void TestKeyboard::longAndMultiLineTasksShowWholeInATooltip() {

@@ -158,6 +158,23 @@ def task_list_keys(w):
 
 
 @case
+def after_a_delete_the_action_box_marks_again(w):
+    open_program(w)
+    focus_task_list(w)
+    w.key("space")
+    expect("the first line ticked", lambda: w.lines()[0][1])
+    w.key("alt+Cyrillic_ve", "End")
+    expect("the delete action chosen", lambda: w.focused().name == "удалить из базы")
+    w.key("alt+Cyrillic_en")
+    expect("the box that says it was deleted", w.dialog)
+    close_dialog(w)
+    check(("P", "первое", "активное") not in w.tasks(), "not deleted: %r" % w.tasks())
+    w.key("alt+Cyrillic_ve")
+    expect("the action box back on its first action (it shows %r)" % w.focused().name,
+           lambda: w.focused().name == "пометить как активные")
+
+
+@case
 def ctrl_enter_adds_the_task(w):
     w.key("alt+Cyrillic_de", "alt+Cyrillic_ghe", "ctrl+a")
     w.type("P")
