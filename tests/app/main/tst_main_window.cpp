@@ -471,7 +471,8 @@ void TestMainWindow::taskListItemsCarryCheckBoxAndStatusImage_data() {
     QTest::newRow("tsCancelled") << 1 << 1;
     QTest::newRow("tsImportant") << 2 << 2;
     QTest::newRow("tsDone") << 5 << 5;
-    QTest::newRow("3") << 3 << -1;
+    QTest::newRow("3: the purple book") << 3 << 3;
+    QTest::newRow("4: the globe") << 4 << 4;
     QTest::newRow("7") << 7 << -1;
 }
 
