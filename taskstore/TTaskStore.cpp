@@ -6,6 +6,7 @@
 #include "platform/Cp1251.h"
 #include "platform/CurrentDirectory.h"
 #include "platform/PathText.h"
+#include "taskstore/DamagedMessage.h"
 #include "taskstore/ITaskView.h"
 #include "taskstore/TTaskDatabase.h"
 #include "taskstore/TaskCaption.h"
@@ -47,7 +48,9 @@ class TTaskStore::TWindowLoad : public ITaskDatabaseObserver {
 public:
     explicit TWindowLoad(TTaskStore& store) : FStore(store), FView(store.FView) {}
 
-    void SetAside(const std::string& keptAs) override { FView.ShowMessage(TaskMessages::DamagedKept(keptAs)); }
+    void SetAside(const std::string& keptAs) override {
+        FView.ShowMessage(DamagedKeptMessage(FStore.DatabasePath(), keptAs));
+    }
     void ReadStarting() override {
         FView.NameBox().ClearItems();
         FView.ToBox().ClearItems();

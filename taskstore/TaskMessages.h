@@ -33,6 +33,15 @@ inline std::string DamagedKept(const std::string& keptAs) {
            "\", создана новая пустая база данных";
 }
 
+// The same when a kept version can bring the tasks back: where to find it, and the newest one.
+inline std::string DamagedKeptRestorable(const std::string& keptAs, const std::string& date, const std::string& time,
+                                         int count) {
+    return DamagedKept(keptAs) +
+           ". Задания можно вернуть из сохраненной версии: \"Подключение → Восстановить версию…\" (или команды "
+           "ordelin versions и ordelin restore). Последняя версия от " +
+           date + " " + time + ", заданий: " + std::to_string(count);
+}
+
 inline std::string DamagedNotMoved(const std::string& path) {
     return "Файл базы данных \"" + path + "\" поврежден, но его не удалось переименовать. База данных не загружена";
 }

@@ -95,7 +95,7 @@ def stop(process):
 class Window:
     """One run of the program in its own folder."""
 
-    def __init__(self, program, tool, folder, tasks=(), env=None):
+    def __init__(self, program, tool, folder, tasks=(), env=None, prepare=None, wait_active=True):
         self.tool = tool
         self.folder = folder
         os.makedirs(folder, exist_ok=True)
@@ -103,12 +103,16 @@ class Window:
             task_id = self.run_tool("add", program_name, text).split()[-1]
             if status != "active":
                 self.run_tool("mark", task_id, "--status", status)
+        if prepare is not None:
+            prepare(self)
         environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
         environment.pop("QT_QPA_PLATFORM", None)
         environment.update(env or {})
         self.process = subprocess.Popen([program], cwd=folder, env=environment, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
         self.app = wait_for("Ordelin on the accessibility bus", self.find_application, 30.0)
+        if not wait_active:
+            return
         self.frame = wait_for("the main window", lambda: next(
             (w for w in self.windows() if w.getRole() == pyatspi.ROLE_FRAME and w.name == "Ordelin"
              and showing(w)), None), 30.0)

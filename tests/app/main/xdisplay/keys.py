@@ -10,6 +10,8 @@ import sys
 import time
 import traceback
 
+import pyatspi
+
 from display_session import Desktop, Timeout, Window, wait_for
 
 CASES = []
@@ -257,6 +259,34 @@ def f1_shows_the_help(w):
     close_dialog(w)
 
 
+# Cases that start the window themselves: (function, what it needs before the start).
+STARTS = []
+
+
+def start(function):
+    STARTS.append(function)
+    return function
+
+
+@start
+def a_damaged_database_names_the_kept_versions(program, tool, folder):
+    def damage(w):
+        w.run_tool("add", "P", "третье")  # the save keeps the table before it as a version
+        versions = w.run_tool("versions")
+        check("заданий" in versions or "3" in versions, "no version kept: %r" % versions)
+        with open(os.path.join(w.folder, "Ordelin.dat"), "wb") as damaged:
+            damaged.write(b"not an archive")
+    w = Window(program, tool, folder, TASKS, prepare=damage, wait_active=False)
+    try:
+        box = expect("the message about the damaged file", lambda: next(
+            (win for win in w.windows() if win.getRole() in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG)), None), 20.0)
+        texts = " ".join(w.dialog_texts(box))
+        for piece in ("поврежден", "Подключение → Восстановить версию…", "ordelin versions", "заданий: 3"):
+            check(piece in texts, "the message lacks %r: %r" % (piece, texts))
+    finally:
+        w.close()
+
+
 def main():
     program, tool, root = sys.argv[1:4]
     chosen = sys.argv[4:]
@@ -280,6 +310,18 @@ def main():
             finally:
                 if window is not None:
                     window.close()
+        for number, run in enumerate(STARTS):
+            if chosen and run.__name__ not in chosen:
+                continue
+            try:
+                run(program, tool, os.path.join(root, "start%d" % number))
+                print("ok: " + run.__name__, flush=True)
+            except (Fault, Timeout) as e:
+                failed.append(run.__name__)
+                print("FAIL: %s: %s" % (run.__name__, e), flush=True)
+            except Exception:
+                failed.append(run.__name__)
+                print("FAIL: %s:\n%s" % (run.__name__, traceback.format_exc()), flush=True)
     finally:
         desktop.close()
     print("%d case(s) failed: %s" % (len(failed), " ".join(failed)) if failed else "all cases passed", flush=True)
