@@ -5,6 +5,7 @@
 
 #include "platform/Cp1251.h"
 #include "platform/CurrentDirectory.h"
+#include "platform/FileSystem.h"
 #include "platform/PathText.h"
 #include "taskstore/DamagedMessage.h"
 #include "taskstore/ITaskView.h"
@@ -165,6 +166,15 @@ void TTaskStore::TellReadOnly(const TLoadResult& result, const std::string& path
     // only repeat it. A save that is refused says it again.
     if (result.ReadOnly && !FReadOnlyTold) FView.ShowMessage(TaskMessages::ReadOnlyFolder(ParentFolder(path)));
     FReadOnlyTold = result.ReadOnly;
+}
+
+bool TTaskStore::Writable() const {
+    if (FReadOnlyTold) return false;
+    try {
+        return !IsReadOnlyFile(DatabasePath());
+    } catch (const std::exception&) {
+        return true;  // the save itself says what is wrong
+    }
 }
 
 bool TTaskStore::SaveChange(const std::string& path, const std::string& change, const std::function<void()>& rollBack) {

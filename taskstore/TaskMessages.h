@@ -74,6 +74,10 @@ inline std::string ReadOnlyFolder(const std::string& path) {
            "\" закрыта для записи. База данных открыта только для чтения, изменения в ней сохранить нельзя";
 }
 
+// The tooltip of a control that changes the database while it cannot be saved.
+inline constexpr const char* ReadOnlyControl =
+    "База данных открыта только для чтения: изменения в ней сохранить нельзя";
+
 inline std::string NotSavedReadOnly(const std::string& path) {
     return "Папка базы данных \"" + path + "\" закрыта для записи, изменения не сохранены";
 }

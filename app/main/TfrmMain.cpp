@@ -508,7 +508,33 @@ void TfrmMain::RestoreListPlace() {
 }
 
 bool TfrmMain::RunGuarded(void (TfrmMain::*handler)()) {
-    return THandlerGuard::Run(this, [this, handler] { (this->*handler)(); });
+    const bool done = THandlerGuard::Run(this, [this, handler] { (this->*handler)(); });
+    // A load or a refused save may have found the database read-only, or writable again.
+    UpdateWritable();
+    return done;
+}
+
+void TfrmMain::UpdateWritable() {
+    const bool writable = FStore.Writable();
+    if (writable == FWritable) return;
+    FWritable = writable;
+    const QString why = writable ? QString() : QString::fromUtf8(TaskMessages::ReadOnlyControl);
+    for (QPushButton* button : {cmdDelete, cmdAdd}) {
+        button->setEnabled(writable);
+        button->setToolTip(why);
+    }
+    for (QAction* item : {mnuImport, mnuRestoreVersion}) {
+        item->setEnabled(writable);
+        item->setToolTip(why);
+    }
+    lstText->setEditTriggers(writable ? QAbstractItemView::EditKeyPressed : QAbstractItemView::NoEditTriggers);
+    UpdateHistoryItems();
+}
+
+bool TfrmMain::event(QEvent* event) {
+    // Back from another program, which may have changed what may be written.
+    if (event->type() == QEvent::WindowActivate) UpdateWritable();
+    return QMainWindow::event(event);
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {
@@ -599,8 +625,10 @@ void TfrmMain::UpdateHistoryItems() {
     // The menu's Alt letters, as on every other item: О and П are free in "Правка".
     mnuUndo->setText(QLatin1Char('&') + Q(FStore.UndoCaption()));
     mnuRedo->setText(QLatin1Char('&') + Q(FStore.RedoCaption()));
-    mnuUndo->setEnabled(FStore.CanUndo());
-    mnuRedo->setEnabled(FStore.CanRedo());
+    mnuUndo->setEnabled(FStore.CanUndo() && FWritable);
+    mnuRedo->setEnabled(FStore.CanRedo() && FWritable);
+    for (QAction* item : {mnuUndo, mnuRedo})
+        item->setToolTip(FWritable ? QString() : QString::fromUtf8(TaskMessages::ReadOnlyControl));
 }
 
 void TfrmMain::mnuFindClick() {
@@ -682,6 +710,7 @@ void TfrmMain::FormCreate() {
     lblStatus->setText(QStringLiteral("База успешно загружена"));
     lstDo->setCurrentIndex(0);
     cmdConnectClick();
+    UpdateWritable();
 }
 
 // ---- What the task store sees ------------------------------------------------------------------

@@ -146,6 +146,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void CreatePages();
@@ -177,6 +178,9 @@ private:
     // The typing undo (true) and redo (false) of an editable text field, or nothing for other widgets.
     std::function<void(bool)> TypingUndoOf(QObject* watched) const;
     void StepHistory(bool undo);
+    // Enables the controls that change the database when it can be saved, or disables them with a
+    // tooltip that says why.
+    void UpdateWritable();
 
     std::unique_ptr<TProgramBox> FNameBox;  // txtName and txtTo as the task store sees them
     std::unique_ptr<TProgramBox> FToBox;
@@ -192,5 +196,6 @@ private:
     int FKeptRow = -1;
     // Counts the history's changes: a handler sees whether its change was saved.
     int FHistorySteps = 0;
+    bool FWritable = true;
     QElapsedTimer FProgressDrawn;  // when the progress bar was last drawn during a load
 };

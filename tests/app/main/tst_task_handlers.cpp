@@ -4,6 +4,9 @@
 #include "app/main/TfrmMain.h"
 #include "TMessageRecorder.h"
 #include "TestSandbox.h"
+#include "taskstore/TaskMessages.h"
+
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -52,6 +55,7 @@ private slots:
     void doubleClickOnTheSelectedTaskOnlyShowsItsText();
     void clickOnTheSelectedTaskEditsInPlace_data();
     void clickOnTheSelectedTaskEditsInPlace();
+    void aReadOnlyDatabaseDisablesTheChangingControlsUntilItIsWritable();
     void editingACaptionInPlace_data();
     void editingACaptionInPlace();
 
@@ -334,6 +338,38 @@ void TestTaskHandlers::clickOnTheSelectedTaskEditsInPlace() {
     QFile file(FSandbox->DatabaseFile());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll() == stored, !change);
+}
+
+void TestTaskHandlers::aReadOnlyDatabaseDisablesTheChangingControlsUntilItIsWritable() {
+    Add(QStringLiteral("P"), QStringLiteral("текст"));
+    TfrmMain& w = *FWindow;
+    const std::string path = FSandbox->DatabaseFile().toStdString();
+    const auto changing = [&] {
+        return QList<bool>{w.cmdDelete->isEnabled(), w.cmdAdd->isEnabled(),
+                           w.mnuImport->isEnabled(), w.mnuRestoreVersion->isEnabled(),
+                           w.mnuUndo->isEnabled(),   w.lstText->editTriggers() != QAbstractItemView::NoEditTriggers};
+    };
+    QCOMPARE(changing(), QList<bool>(6, true));
+    QVERIFY(w.cmdAdd->toolTip().isEmpty());
+    QVERIFY(::chmod(path.c_str(), 0444) == 0);
+    QTest::mouseClick(w.cmdConnect, Qt::LeftButton);
+    QCOMPARE(changing(), QList<bool>(6, false));
+    const QString why = QString::fromUtf8(TaskMessages::ReadOnlyControl);
+    for (const QString& tip : {w.cmdDelete->toolTip(), w.cmdAdd->toolTip(), w.mnuImport->toolTip(),
+                               w.mnuRestoreVersion->toolTip(), w.mnuUndo->toolTip()})
+        QCOMPARE(tip, why);
+    // A click on the selected line opens no editor over a database that cannot be saved.
+    w.PagePanel1->setCurrentWidget(w.TabSheet2);
+    w.lstText->setCurrentItem(w.lstText->topLevelItem(0));
+    const QPoint at = w.lstText->visualItemRect(w.lstText->topLevelItem(0)).center() + QPoint(40, 0);
+    QTest::mouseClick(w.lstText->viewport(), Qt::LeftButton, {}, at);
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    QVERIFY(!Editing(w.lstText));
+    // Writable again: the next open enables them all.
+    QVERIFY(::chmod(path.c_str(), 0644) == 0);
+    QTest::mouseClick(w.cmdConnect, Qt::LeftButton);
+    QCOMPARE(changing(), QList<bool>(6, true));
+    QVERIFY(w.cmdAdd->toolTip().isEmpty());
 }
 
 void TestTaskHandlers::editingACaptionInPlace_data() {

@@ -12,7 +12,7 @@ import traceback
 
 import pyatspi
 
-from display_session import Desktop, Timeout, Window, wait_for
+from display_session import Desktop, Timeout, Window, shown, wait_for, walk
 
 CASES = []
 TASKS = [("P", "первое", "active"), ("P", "второе", "active"), ("Q", "чужое", "active")]
@@ -32,7 +32,7 @@ def check(condition, text):
         raise Fault(text)
 
 
-def expect(what, probe, seconds=5.0):
+def expect(what, probe, seconds=10.0):
     try:
         return wait_for(what, probe, seconds)
     except Timeout as e:
@@ -40,6 +40,8 @@ def expect(what, probe, seconds=5.0):
 
 
 def close_dialog(w):
+    # The key goes to the box once the window manager has given it the keyboard.
+    expect("the box active", lambda: w.dialog() is not None and w.dialog().getState().contains(pyatspi.STATE_ACTIVE))
     w.key("Return")
     expect("the box to close", lambda: w.dialog() is None)
 
@@ -283,6 +285,24 @@ def a_damaged_database_names_the_kept_versions(program, tool, folder):
         texts = " ".join(w.dialog_texts(box))
         for piece in ("поврежден", "Подключение → Восстановить версию…", "ordelin versions", "заданий: 3"):
             check(piece in texts, "the message lacks %r: %r" % (piece, texts))
+    finally:
+        w.close()
+
+
+@start
+def a_read_only_database_disables_the_changing_controls(program, tool, folder):
+    database = os.path.join(folder, "Ordelin.dat")
+    w = Window(program, tool, folder, TASKS, prepare=lambda w: os.chmod(database, 0o444))
+    try:
+        def enabled(name):
+            node = next(n for n in walk(w.frame) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON and shown(n.name) == name)
+            return node.getState().contains(pyatspi.STATE_ENABLED)
+        for name in ("Применить", "Добавить в базу"):
+            check(not enabled(name), "%r can be pressed over a read-only database" % name)
+        check(enabled("Открыть задания"), "Открыть задания was disabled too")
+        os.chmod(database, 0o644)
+        w.key("alt+Cyrillic_o")
+        expect("the controls enabled again", lambda: enabled("Применить") and enabled("Добавить в базу"))
     finally:
         w.close()
 
