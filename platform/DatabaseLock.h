@@ -4,6 +4,7 @@
 // now, so that two windows never share a database and two writers never interleave. The locks belong to
 // the open file (OFD locks on POSIX, LockFileEx on Windows): the system drops them when the process ends,
 // however it ends, and two locks taken in one process exclude each other as they would across processes.
+#include <functional>
 #include <string>
 
 namespace ordelin::platform {
@@ -31,8 +32,9 @@ public:
 
     // Takes the range without waiting.
     LockOutcome TryLock(LockRange range);
-    // Takes the range, waiting up to timeoutMs milliseconds for the holder to let go.
-    LockOutcome Lock(LockRange range, int timeoutMs);
+    // Takes the range, waiting up to timeoutMs milliseconds for the holder to let go. whileWaiting, when
+    // given, is called about every 50 ms while another holds the range (a window repaints there).
+    LockOutcome Lock(LockRange range, int timeoutMs, const std::function<void()>& whileWaiting = {});
     void Unlock(LockRange range) noexcept;
     bool Holds(LockRange range) const { return (FHeld & Bit(range)) != 0; }
 
@@ -56,8 +58,8 @@ private:
 // Holds the operation range for one scope.
 class OperationLockScope {
 public:
-    OperationLockScope(DatabaseLock& lock, int timeoutMs)
-        : FLock(lock), FOutcome(lock.Lock(LockRange::Operation, timeoutMs)) {}
+    OperationLockScope(DatabaseLock& lock, int timeoutMs, const std::function<void()>& whileWaiting = {})
+        : FLock(lock), FOutcome(lock.Lock(LockRange::Operation, timeoutMs, whileWaiting)) {}
     ~OperationLockScope() {
         if (FOutcome == LockOutcome::Taken) FLock.Unlock(LockRange::Operation);
     }

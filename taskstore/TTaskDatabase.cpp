@@ -45,7 +45,7 @@ TLoadResult TTaskDatabase::Load(TTaskSlots& slots, ITaskDatabaseObserver* observ
     slots.EmptyAll();
     // No other load or save of this database runs meanwhile, so the work file is ours; a folder where no
     // lock can be taken (read-only, or a disk without locks) is read without one.
-    const OperationLockScope lock(FLock, LockTimeoutMs);
+    const OperationLockScope lock(FLock, LockTimeoutMs, OnWaiting);
     if (lock.Outcome() == LockOutcome::HeldByOther) {
         TLoadResult busy;
         busy.Kind = TLoadKind::Busy;
@@ -219,7 +219,7 @@ TSaveResult TTaskDatabase::Save(const TTaskSlots& slots) {
         result.Kind = TSaveKind::ReadOnly;
         return result;
     }
-    const OperationLockScope lock(FLock, LockTimeoutMs);
+    const OperationLockScope lock(FLock, LockTimeoutMs, OnWaiting);
     if (lock.Outcome() == LockOutcome::HeldByOther) {
         TSaveResult result;
         result.Kind = TSaveKind::Busy;

@@ -107,6 +107,9 @@ public:
     // How long a load or save waits for another program's load or save of the same database before it
     // gives up as Busy. One lasts milliseconds; the wait covers a slow disk.
     int LockTimeoutMs = 10000;
+    // Called about every 50 ms while a load or save waits for another program's: a window repaints and
+    // says that it waits.
+    std::function<void()> OnWaiting;
 
     // Called with the path just before a save puts its new file in the database's place, after every
     // check has passed: the last moment the old file is there to copy. An exception stops the save

@@ -93,6 +93,10 @@ TTaskDatabase& TTaskStore::DatabaseAt(const std::string& path) {
     }
     FDatabase->OnBeforeReplace = OnBeforeReplace;
     FDatabase->LockTimeoutMs = LockTimeoutMs;
+    FDatabase->OnWaiting = [this] {
+        if (FView.StatusText() != TaskMessages::WaitingForOther) FView.SetStatusText(TaskMessages::WaitingForOther);
+        if (OnWaiting) OnWaiting();
+    };
     return *FDatabase;
 }
 
@@ -112,7 +116,11 @@ void TTaskStore::LoadDatabase(const std::string& path) {
     case TLoadKind::Unreadable: FView.ShowMessage(TaskMessages::Unreadable(path)); return;
     case TLoadKind::DanglingLink: FView.ShowMessage(TaskMessages::DanglingLink(path)); return;
     case TLoadKind::NotAFile: FView.ShowMessage(TaskMessages::NotAFile(path)); return;
-    case TLoadKind::Busy: FView.ShowMessage(TaskMessages::DatabaseBusyNotLoaded); return;
+    case TLoadKind::Busy:
+        // The status line says it too: it said that the window waits.
+        FView.SetStatusText(TaskMessages::DatabaseBusyNotLoaded);
+        FView.ShowMessage(TaskMessages::DatabaseBusyNotLoaded);
+        return;
     case TLoadKind::DiskFull: FView.ShowMessage(TaskMessages::DiskFullOnLoad(path)); return;
     case TLoadKind::Failed: std::rethrow_exception(result.Error);
     case TLoadKind::ReadFailed: FView.ShowMessage(TaskMessages::CannotOpenDatabase); break;
@@ -150,7 +158,10 @@ bool TTaskStore::Save(const std::string& path, const std::function<void()>& roll
         }
         FView.ShowMessage(TaskMessages::ChangedOutside);
         break;
-    case TSaveKind::Busy: FView.ShowMessage(TaskMessages::DatabaseBusy); break;
+    case TSaveKind::Busy:
+        FView.SetStatusText(TaskMessages::DatabaseBusy);
+        FView.ShowMessage(TaskMessages::DatabaseBusy);
+        break;
     case TSaveKind::Failed:
         // The file changed all the same: show what it holds, so the table and the list agree with it.
         if (result.Replaced) LoadDatabase(path);

@@ -6,6 +6,8 @@ namespace TaskMessages {
 
 inline constexpr const char* EnterProgramName = "Введите название программы";
 inline constexpr const char* Connecting = "Подключение к базе данных";
+// The status line while a load or save waits for another program's to end.
+inline constexpr const char* WaitingForOther = "База данных занята другой программой, ожидание…";
 inline constexpr const char* CannotOpenDatabase = "Невозможно открыть базу данных или она еще не создана";
 inline constexpr const char* CannotOpenFile = "Невозможно открыть файл";
 inline constexpr const char* Marked = "Выделенные сообщения успешно помечены";

@@ -384,6 +384,7 @@ void TfrmMain::ConnectEvents() {
     connect(mnuRedo, &QAction::triggered, this, guarded(&TfrmMain::mnuRedoClick));
     connect(mnuRestoreVersion, &QAction::triggered, this, guarded(&TfrmMain::mnuRestoreVersionClick));
     FStore.OnHistoryChanged = [this] { UpdateHistoryItems(); };
+    FStore.OnWaiting = [this] { WhileWaiting(); };
     // In a text field Ctrl+Z and Ctrl+Y undo the typing, as in any editor; elsewhere they undo the
     // database's changes. An editable combo box hands the key to its line edit itself, so the box is
     // watched as well; the list's in-place editor is watched once it takes the focus.
@@ -507,8 +508,22 @@ void TfrmMain::RestoreListPlace() {
     lstText->verticalScrollBar()->setValue(FKeptScroll);
 }
 
+void TfrmMain::WhileWaiting() {
+    // The window goes on drawing itself (and the status line that says it waits); what the user types
+    // waits with it, so that no second command starts inside this one.
+    if (!FBusyCursor) {
+        FBusyCursor = true;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 bool TfrmMain::RunGuarded(void (TfrmMain::*handler)()) {
     const bool done = THandlerGuard::Run(this, [this, handler] { (this->*handler)(); });
+    if (FBusyCursor) {
+        FBusyCursor = false;
+        QApplication::restoreOverrideCursor();
+    }
     // A load or a refused save may have found the database read-only, or writable again.
     UpdateWritable();
     return done;

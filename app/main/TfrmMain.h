@@ -181,6 +181,8 @@ private:
     // Enables the controls that change the database when it can be saved, or disables them with a
     // tooltip that says why.
     void UpdateWritable();
+    // While a load or save waits for another program: a busy cursor, and the window keeps drawing.
+    void WhileWaiting();
 
     std::unique_ptr<TProgramBox> FNameBox;  // txtName and txtTo as the task store sees them
     std::unique_ptr<TProgramBox> FToBox;
@@ -197,5 +199,6 @@ private:
     // Counts the history's changes: a handler sees whether its change was saved.
     int FHistorySteps = 0;
     bool FWritable = true;
+    bool FBusyCursor = false;
     QElapsedTimer FProgressDrawn;  // when the progress bar was last drawn during a load
 };

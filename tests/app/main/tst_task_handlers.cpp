@@ -4,12 +4,14 @@
 #include "app/main/TfrmMain.h"
 #include "TMessageRecorder.h"
 #include "TestSandbox.h"
+#include "platform/DatabaseLock.h"
 #include "taskstore/TaskMessages.h"
 
 #include <sys/stat.h>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QDate>
 #include <QFile>
 #include <QLabel>
@@ -19,6 +21,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <memory>
@@ -56,6 +59,7 @@ private slots:
     void clickOnTheSelectedTaskEditsInPlace_data();
     void clickOnTheSelectedTaskEditsInPlace();
     void aReadOnlyDatabaseDisablesTheChangingControlsUntilItIsWritable();
+    void aBusyDatabaseIsWaitedForWithAWindowThatSaysSo();
     void editingACaptionInPlace_data();
     void editingACaptionInPlace();
 
@@ -370,6 +374,50 @@ void TestTaskHandlers::aReadOnlyDatabaseDisablesTheChangingControlsUntilItIsWrit
     QTest::mouseClick(w.cmdConnect, Qt::LeftButton);
     QCOMPARE(changing(), QList<bool>(6, true));
     QVERIFY(w.cmdAdd->toolTip().isEmpty());
+}
+
+namespace {
+// Counts the paints of a widget.
+class TPaintCounter : public QObject {
+public:
+    int Paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++Paints;
+        return false;
+    }
+};
+}  // namespace
+
+void TestTaskHandlers::aBusyDatabaseIsWaitedForWithAWindowThatSaysSo() {
+    using namespace ordelin::platform;
+    Add(QStringLiteral("P"), QStringLiteral("текст"));
+    TfrmMain& w = *FWindow;
+    w.PagePanel1->setCurrentWidget(w.TabSheet1);
+    QApplication::processEvents();
+    DatabaseLock other(DatabaseLock::LockPathFor(FSandbox->DatabaseFile().toStdString()));
+    QVERIFY(other.TryLock(LockRange::Operation) == LockOutcome::Taken);
+    TPaintCounter painted;
+    w.lblStatus->installEventFilter(&painted);
+    // What the window shows a moment into the wait; then the other program lets go.
+    QString statusWhileWaiting;
+    int paintsWhileWaiting = -1;
+    bool busyCursor = false;
+    QTimer::singleShot(400, [&] {
+        statusWhileWaiting = w.lblStatus->text();
+        paintsWhileWaiting = painted.Paints;
+        busyCursor =
+            QApplication::overrideCursor() != nullptr && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        other.Unlock(LockRange::Operation);
+    });
+    FBoxes->Clear();
+    QTest::mouseClick(w.cmdConnect, Qt::LeftButton);
+    w.lblStatus->removeEventFilter(&painted);
+    QCOMPARE(statusWhileWaiting, QString::fromUtf8(TaskMessages::WaitingForOther));
+    QVERIFY(paintsWhileWaiting > 0);
+    QVERIFY(busyCursor);
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QVERIFY(FBoxes->Records().isEmpty());
+    QVERIFY(w.lblStatus->text().contains(QStringLiteral("\"P\"")));
 }
 
 void TestTaskHandlers::editingACaptionInPlace_data() {

@@ -307,6 +307,30 @@ def a_read_only_database_disables_the_changing_controls(program, tool, folder):
         w.close()
 
 
+def hold_operation_lock(folder):
+    """Takes the lock file's byte of a running load or save, as another program's load would (an OFD
+    lock, like the program's own)."""
+    import fcntl
+    import struct
+    fd = os.open(os.path.join(folder, "Ordelin.lock"), os.O_RDWR | os.O_CREAT, 0o644)
+    # struct flock: type, whence, start, len, pid
+    fcntl.fcntl(fd, fcntl.F_OFD_SETLK, struct.pack("hhqqi4x", fcntl.F_WRLCK, os.SEEK_SET, 1, 1, 0))
+    return fd
+
+
+@case
+def a_busy_database_keeps_the_window_drawn_and_says_that_it_waits(w):
+    held = hold_operation_lock(w.folder)
+    try:
+        w.key("alt+Cyrillic_o")  # "Открыть задания": a load that must wait
+        expect("the status line saying it waits (it says %r)" % w.status(),
+               lambda: w.status() == "База данных занята другой программой, ожидание…", 5.0)
+    finally:
+        os.close(held)  # the other program lets go
+    expect("the load done after the wait", lambda: '"P"' in (w.status() or ""), 15.0)
+    check(w.dialog() is None, "a box after a wait that ended well")
+
+
 def main():
     program, tool, root = sys.argv[1:4]
     chosen = sys.argv[4:]
