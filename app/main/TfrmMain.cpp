@@ -696,7 +696,10 @@ void TfrmMain::N6Click() {
     if (!problem.empty()) ShowMessage(problem);
 }
 
-void TfrmMain::N7Click() { OpenMakerSite(this); }
+void TfrmMain::N7Click() {
+    const std::string problem = OpenMakerSite(this);
+    if (!problem.empty()) ShowMessage(problem);
+}
 
 void TfrmMain::FormCreate() {
     // 1. One registry accessor for the whole run.

@@ -6,6 +6,7 @@ Usage (inside Xvfb and a session bus, see run_xdisplay_test.sh): keys.py <Ordeli
 """
 
 import os
+import shutil
 import sys
 import time
 import traceback
@@ -258,6 +259,21 @@ def f1_shows_the_help(w):
     box = expect("something for F1", w.dialog)
     texts = w.dialog_texts(box)
     check(any("правк" in t.lower() for t in texts), "F1 showed %r" % texts)
+    # The case's folder has no help files: the message must not say they are there.
+    check(not any("находятся" in t for t in texts) and any("нет файлов справки" in t for t in texts),
+          "F1 without help files said %r" % texts)
+    close_dialog(w)
+
+
+@case
+def the_site_without_a_browser_says_so(w):
+    if shutil.which("xdg-open") or os.environ.get("BROWSER"):
+        print("skipped: a browser opener is installed here, the site would open", flush=True)
+        return
+    w.key("alt+Cyrillic_a", "Cyrillic_a")  # "Справка" > "Сайт программы"
+    box = expect("a message that no browser took the site", w.dialog)
+    texts = w.dialog_texts(box)
+    check(any("Не удалось открыть сайт программы" in t for t in texts), "Сайт программы showed %r" % texts)
     close_dialog(w)
 
 
