@@ -11,6 +11,7 @@
 #include "app/main/TProgramBox.h"
 #include "app/main/TRestoreDialog.h"
 #include "app/main/TTaskListClicks.h"
+#include "app/main/TTaskLine.h"
 #include "app/main/TTaskListDelegate.h"
 #include "app/main/TTransferDialogs.h"
 #include "app/main/TWindowFont.h"
@@ -273,7 +274,6 @@ void TfrmMain::CreateTasksPage() {
     lstText->setItemDelegate(new TTaskListDelegate(
         [this](int row, std::string& caption) { return EditTaskCaption(row, caption); }, lstText));
     FListClicks = new TTaskListClicks(lstText, [this] { RunGuarded(&TfrmMain::lstTextDblClick); });
-    connect(lstText, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) { SpeakTaskLine(item); });
 
     Label1 = new QLabel(QStringLiteral("&Выделенные элементы:"), TabSheet2);
     PlaceLabel(Label1, 8, 184, 122, 13);
@@ -763,31 +763,7 @@ int TfrmMain::SelectedTaskItem() const {
 void TfrmMain::ClearTaskItems() { lstText->clear(); }
 
 void TfrmMain::AddTaskItem(const std::string& caption, int imageIndex) {
-    auto* item = new QTreeWidgetItem(lstText);
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
-    item->setText(0, Q(caption));
-    item->setCheckState(0, Qt::Unchecked);
-    item->setIcon(0, ImageList1.StatusIcon(imageIndex));
-    item->setData(0, Qt::UserRole, imageIndex);
-    SpeakTaskLine(item);
-    // A caption of several lines, or wider than its column, shows whole over its line.
-    const QString shown = item->text(0);
-    const int room = lstText->columnWidth(0) - TImageList::Width - 32;  // less the check box and the picture
-    if (shown.contains(QLatin1Char('\n')) || lstText->fontMetrics().horizontalAdvance(shown) > room) {
-        QString whole = shown;
-        whole.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        item->setToolTip(0, whole);
-    }
-}
-
-void TfrmMain::SpeakTaskLine(QTreeWidgetItem* item) {
-    // What a screen reader says of a line: its caption, its status in words besides the picture, and
-    // its tick, which the list does not report on its own.
-    QString spoken = item->text(0);
-    const QString status = TImageList::StatusWord(item->data(0, Qt::UserRole).toInt());
-    if (!status.isEmpty()) spoken += QStringLiteral(", ") + status;
-    if (item->checkState(0) == Qt::Checked) spoken += QStringLiteral(", отмечено");
-    if (item->data(0, Qt::AccessibleTextRole).toString() != spoken) item->setData(0, Qt::AccessibleTextRole, spoken);
+    lstText->addTopLevelItem(new TTaskLine(Q(caption), imageIndex, ImageList1.StatusIcon(imageIndex)));
 }
 
 int TfrmMain::TaskListWidth() const { return lstText->width(); }

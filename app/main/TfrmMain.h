@@ -161,7 +161,6 @@ private:
     // Enter in the program box: its tasks, then the "ToDo" page.
     void txtNameEnter();
     // The task list's scroll position and selected line, kept over a reload.
-    void SpeakTaskLine(QTreeWidgetItem* item);
     void KeepListPlace();
     void RestoreListPlace();
     void ConnectEvents();
