@@ -30,3 +30,11 @@ void TTaskListDelegate::initStyleOption(QStyleOptionViewItem* option, const QMod
     QStyledItemDelegate::initStyleOption(option, index);
     option->text = TTaskLine::ShownLine(option->text);
 }
+
+QWidget* TTaskListDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                         const QModelIndex& index) const {
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    // Read by its name when it opens: what the line edits.
+    if (editor != nullptr) editor->setAccessibleName(QStringLiteral("Дата и текст задания"));
+    return editor;
+}

@@ -18,6 +18,7 @@ public:
     TTaskListDelegate(TEditedHandler handler, QObject* parent);
 
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 protected:
     // A caption of several lines shows its first line with a mark, so that every line of the list is

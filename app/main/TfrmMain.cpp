@@ -21,6 +21,7 @@
 #include "taskstore/TaskSearch.h"
 #include "taskstore/TaskSlots.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QActionGroup>
@@ -357,6 +358,8 @@ void TfrmMain::CreateMainMenu() {
     N7 = N5->addAction(ImageList1.Icon(TImageList::iiGlobe), QStringLiteral("С&айт программы"));
     N4 = N5->addSeparator();
     mnuAbout = N5->addAction(ImageList1.Icon(TImageList::iiBulb), QStringLiteral("&О программе"));
+    // A drop-down menu is read by its name when it opens: the name of its item in the bar.
+    for (QMenu* menu : {N1, mnuEdit, N2, N5}) menu->setAccessibleName(QString(menu->title()).remove(QLatin1Char('&')));
 }
 
 void TfrmMain::ConnectEvents() {
@@ -385,6 +388,14 @@ void TfrmMain::ConnectEvents() {
     connect(mnuRestoreVersion, &QAction::triggered, this, guarded(&TfrmMain::mnuRestoreVersionClick));
     FStore.OnHistoryChanged = [this] { UpdateHistoryItems(); };
     FStore.OnWaiting = [this] { WhileWaiting(); };
+    // A tick or untick is told to a screen reader as the line's checked state, and its spoken name.
+    connect(lstText, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) { TellTick(item); });
+    // The action box is named by its action: a new one is told as a new name, also when the box
+    // did not say so itself (a key on the closed box).
+    connect(lstDo, &QComboBox::currentIndexChanged, this, [this] {
+        QAccessibleEvent named(lstDo, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&named);
+    });
     // In a text field Ctrl+Z and Ctrl+Y undo the typing, as in any editor; elsewhere they undo the
     // database's changes. An editable combo box hands the key to its line edit itself, so the box is
     // watched as well; the list's in-place editor is watched once it takes the focus.
@@ -487,6 +498,20 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMain::TellTick(QTreeWidgetItem* item) {
+    if (!QAccessible::isActive()) return;
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(lstText);
+    QAccessibleTableInterface* table = list != nullptr ? list->tableInterface() : nullptr;
+    QAccessibleInterface* cell = table != nullptr ? table->cellAt(lstText->indexOfTopLevelItem(item), 0) : nullptr;
+    if (cell == nullptr) return;
+    QAccessible::State checked;
+    checked.checked = true;
+    QAccessibleStateChangeEvent tick(cell, checked);
+    QAccessible::updateAccessibility(&tick);
+    QAccessibleEvent named(cell, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&named);
 }
 
 void TfrmMain::KeepListPlace() {

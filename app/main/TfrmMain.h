@@ -182,6 +182,7 @@ private:
     void UpdateWritable();
     // While a load or save waits for another program: a busy cursor, and the window keeps drawing.
     void WhileWaiting();
+    void TellTick(QTreeWidgetItem* item);
 
     std::unique_ptr<TProgramBox> FNameBox;  // txtName and txtTo as the task store sees them
     std::unique_ptr<TProgramBox> FToBox;

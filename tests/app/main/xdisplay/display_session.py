@@ -238,3 +238,47 @@ class Window:
             if len(parts) == 5:
                 rows.append((parts[3], parts[4], parts[2]))
         return rows
+
+
+class Events:
+    """The AT-SPI events a screen reader hears, recorded while the test runs: (type, role, name, detail1)."""
+
+    TYPES = ("object:state-changed:checked", "object:property-change:accessible-name", "focus:",
+             "object:state-changed:focused")
+
+    def __init__(self):
+        from gi.repository import GLib
+        self.context = GLib.MainContext.default()
+        self.heard = []
+        for kind in self.TYPES:
+            pyatspi.Registry.registerEventListener(self.on_event, kind)
+
+    def on_event(self, event):
+        try:
+            self.heard.append((event.type, event.source.getRoleName(), event.source.name, event.detail1))
+        except Exception:  # the source went meanwhile
+            pass
+
+    def pump(self, seconds=0.5):
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            while self.context.iteration(False):
+                pass
+            time.sleep(0.02)
+
+    def clear(self):
+        self.pump(0.3)
+        self.heard = []
+
+    def wait(self, what, match, seconds=10.0):
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            self.pump(0.1)
+            found = [e for e in self.heard if match(*e)]
+            if found:
+                return found
+        raise Timeout("timed out hearing %s; heard %r" % (what, self.heard))
+
+    def close(self):
+        for kind in self.TYPES:
+            pyatspi.Registry.deregisterEventListener(self.on_event, kind)

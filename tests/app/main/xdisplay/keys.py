@@ -13,7 +13,7 @@ import traceback
 
 import pyatspi
 
-from display_session import Desktop, Timeout, Window, shown, wait_for, walk
+from display_session import Desktop, Events, Timeout, Window, showing, shown, wait_for, walk
 
 CASES = []
 TASKS = [("P", "первое", "active"), ("P", "второе", "active"), ("Q", "чужое", "active")]
@@ -321,6 +321,55 @@ def a_read_only_database_disables_the_changing_controls(program, tool, folder):
         expect("the controls enabled again", lambda: enabled("Применить") and enabled("Добавить в базу"))
     finally:
         w.close()
+
+
+def heard(events, what, match):
+    try:
+        return events.wait(what, match)
+    except Timeout as e:
+        raise Fault(str(e))
+
+
+@case
+def a_screen_reader_hears_ticks_the_action_box_the_menus_and_the_editor(w):
+    open_program(w)
+    focus_task_list(w)
+    events = Events()
+    try:
+        events.clear()
+        w.key("space")
+        heard(events, "the tick", lambda kind, role, name, detail: kind == "object:state-changed:checked"
+              and detail == 1 and "первое" in name)
+        events.clear()
+        w.key("space")
+        heard(events, "the untick", lambda kind, role, name, detail: kind == "object:state-changed:checked"
+              and detail == 0 and "первое" in name)
+        events.clear()
+        w.key("alt+Cyrillic_ve")
+        heard(events, "the action box with its action on focus", lambda kind, role, name, detail:
+              kind.startswith("object:state-changed:focused") and detail == 1 and role == "combo box"
+              and name == "пометить как активные")
+        events.clear()
+        w.key("Down")
+        heard(events, "the action box's new action (it shows %r)" % w.focused().name, lambda kind, role, name, detail:
+              kind == "object:property-change:accessible-name" and role == "combo box"
+              and name == "пометить как важные")
+        w.key("Up")
+        w.key("shift+Tab")  # back from the action box to the list
+        expect("the focus on the task list", lambda: w.focused_name() == "Список заданий")
+        events.clear()
+        w.key("F2")
+        heard(events, "the in-place editor named as it takes the focus", lambda kind, role, name, detail:
+              kind.startswith("object:state-changed:focused") and detail == 1 and name == "Дата и текст задания")
+        w.key("Escape")
+        w.key("F10")
+        expect("the first menu open", lambda: "Подключиться" in w.popup_items())
+        menus = [n.name for win in w.windows() for n in walk(win)
+                 if n.getRole() == pyatspi.ROLE_POPUP_MENU and showing(n)]
+        check(menus == ["Подключение"], "the open drop-down menu is named %r" % menus)
+        w.key("Escape", "Escape")
+    finally:
+        events.close()
 
 
 def hold_operation_lock(folder):
