@@ -47,6 +47,19 @@ def close_dialog(w):
     expect("the box to close", lambda: w.dialog() is None)
 
 
+def type_new_task(w, program, text):
+    """On "Добавить": the program's name in its box, the text in "Что сделать", each once it has the keys."""
+    w.key("alt+Cyrillic_de")
+    expect("the page Добавить", lambda: w.page() == "Добавить")
+    w.key("alt+Cyrillic_ghe")
+    expect("the focus in Программа", lambda: w.focused_name().startswith("Программа"))
+    w.key("ctrl+a")
+    w.type(program)
+    w.key("alt+Cyrillic_che")
+    expect("the focus in Что сделать", lambda: w.focused_name() == "Что сделать")
+    w.type(text)
+
+
 def open_program(w, name="P"):
     """Opens a program's tasks the way a user does: its name in "Программа", then "Открыть задания"."""
     w.key("alt+Cyrillic_ka", "alt+Cyrillic_ghe")
@@ -181,20 +194,14 @@ def after_a_delete_the_action_box_marks_again(w):
 
 @case
 def ctrl_enter_adds_the_task(w):
-    w.key("alt+Cyrillic_de", "alt+Cyrillic_ghe", "ctrl+a")
-    w.type("P")
-    w.key("alt+Cyrillic_che")
-    w.type("новое")
+    type_new_task(w, "P", "новое")
     w.key("ctrl+Return")
     expect("the new task in the database", lambda: ("P", "новое", "активное") in w.tasks())
 
 
 @case
 def ctrl_z_and_ctrl_y_outside_text_fields_undo_the_database(w):
-    w.key("alt+Cyrillic_de", "alt+Cyrillic_ghe", "ctrl+a")
-    w.type("P")
-    w.key("alt+Cyrillic_che")
-    w.type("новое")
+    type_new_task(w, "P", "новое")
     w.key("ctrl+Return")
     expect("the new task", lambda: ("P", "новое", "активное") in w.tasks())
     expect("the box that says it was added", w.dialog)
@@ -219,10 +226,7 @@ def ctrl_z_and_ctrl_y_outside_text_fields_undo_the_database(w):
 
 @case
 def ctrl_z_and_ctrl_y_in_a_text_field_undo_the_typing(w):
-    w.key("alt+Cyrillic_de", "alt+Cyrillic_ghe", "ctrl+a")
-    w.type("P")
-    w.key("alt+Cyrillic_che")
-    w.type("новое")
+    type_new_task(w, "P", "новое")
     w.key("ctrl+Return")
     expect("the new task", lambda: ("P", "новое", "активное") in w.tasks())
     expect("the box that says it was added", w.dialog)
