@@ -43,6 +43,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTabWidget>
+#include <QToolTip>
 #include <QTreeWidget>
 
 using ordelin::platform::kOfficeXPStyleValue;
@@ -124,7 +125,11 @@ TfrmMain::TfrmMain(QWidget* parent)
     CreateMainMenu();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     NameControls();
-    TWindowFont::Choose(this, 8);
+    const QFont face = TWindowFont::Choose(this, 8);
+    // One face on the screen: the boxes, the dialogs and the tooltips take the window's, in place of
+    // the faces the platform gives their kinds.
+    for (const char* kind : {"QMessageBox", "QDialog", "QTipLabel"}) QApplication::setFont(face, kind);
+    QToolTip::setFont(face);
     for (QLabel* label : {lblName, lblPass, lblTo, lblText, Label1}) FitLabel(label);
 
     setTabOrder(PagePanel1, txtName);
