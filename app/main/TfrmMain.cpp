@@ -804,7 +804,12 @@ int TfrmMain::ActionIndex() const { return lstDo->currentIndex(); }
 
 std::string TfrmMain::StatusText() const { return S(lblStatus->text()); }
 
-void TfrmMain::SetStatusText(const std::string& text) { lblStatus->setText(Q(text)); }
+void TfrmMain::SetStatusText(const std::string& text) {
+    lblStatus->setText(Q(text));
+    // A result written there (counts, waits, undo) reaches a screen reader as the line's new name.
+    QAccessibleEvent named(lblStatus, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&named);
+}
 
 void TfrmMain::SetProgress(int position) {
     // The load moves the bar once per record without returning to the event loop, and drawing every

@@ -335,7 +335,7 @@ def heard(events, what, match):
 
 
 @case
-def a_screen_reader_hears_ticks_the_action_box_the_menus_and_the_editor(w):
+def a_screen_reader_hears_ticks_the_status_line_the_action_box_the_menus_and_the_editor(w):
     open_program(w)
     focus_task_list(w)
     events = Events()
@@ -348,6 +348,13 @@ def a_screen_reader_hears_ticks_the_action_box_the_menus_and_the_editor(w):
         w.key("space")
         heard(events, "the untick", lambda kind, role, name, detail: kind == "object:state-changed:checked"
               and detail == 0 and "первое" in name)
+        # A result in the status line: "Открыть задания" counts the tasks.
+        events.clear()
+        w.key("alt+Cyrillic_ka", "alt+Cyrillic_o")
+        heard(events, "the status line's count", lambda kind, role, name, detail:
+              kind == "object:property-change:accessible-name" and role == "label" and "Для программы" in name)
+        w.key("alt+t")
+        expect("the ToDo page", lambda: w.page() == "ToDo")
         events.clear()
         w.key("alt+Cyrillic_ve")
         heard(events, "the action box with its action on focus", lambda kind, role, name, detail:
