@@ -58,6 +58,14 @@ def type_new_task(w, program, text):
     w.key("alt+Cyrillic_che")
     expect("the focus in Что сделать", lambda: w.focused_name() == "Что сделать")
     w.type(text)
+    # xdotool types a Cyrillic letter by mapping a spare key to it for the moment: on a busy machine a
+    # letter can arrive as another; typed again until the field holds the text.
+    for _ in range(3):
+        if w.field_text("Что сделать") == text:
+            return
+        w.key("ctrl+a")
+        w.type(text)
+    check(w.field_text("Что сделать") == text, "typed %r, the field holds %r" % (text, w.field_text("Что сделать")))
 
 
 def open_program(w, name="P"):
@@ -196,7 +204,7 @@ def after_a_delete_the_action_box_marks_again(w):
 def ctrl_enter_adds_the_task(w):
     type_new_task(w, "P", "новое")
     w.key("ctrl+Return")
-    expect("the new task in the database", lambda: ("P", "новое", "активное") in w.tasks())
+    expect("the new task in the database (it holds %r)" % w.tasks(), lambda: ("P", "новое", "активное") in w.tasks())
 
 
 @case
