@@ -264,6 +264,16 @@ if ((window)); then
     "${empty_cpu} ms (${empty_wall} ms)" "$(ratio "$start0_cpu" "$empty_cpu") ($(ratio "$start0_wall" "$empty_wall"))" "report" "-"
   row "7 process start, 1000 tasks ($(cut -d' ' -f2 "$work/probe.out") listed)" "${start1000_cpu} ms (${start1000_wall} ms)" \
     "${empty_cpu} ms (${empty_wall} ms)" "$(ratio "$start1000_cpu" "$empty_cpu") ($(ratio "$start1000_wall" "$empty_wall"))" "report" "-"
+  refill="$(wb BM_RefillTaskList/items:1000)"; bare="$(wb BM_RefillBareTreeWidget/items:1000)"
+  row "7 refill lstText with 1000 items vs a bare QTreeWidget" "${refill} ms" "${bare} ms" \
+    "$(ratio "$refill" "$bare")" "<= 1.5" "$(verdict "$(ratio "$refill" "$bare")" 1.5)"
+  row "7 process start, 1000 tasks, vs empty Qt program (goal)" "${start1000_cpu} ms" "${empty_cpu} ms" \
+    "$(ratio "$start1000_cpu" "$empty_cpu")" "<= 2.5" "$(verdict "$(ratio "$start1000_cpu" "$empty_cpu")" 2.5)"
+  if grep -q BM_LibdeflateLevel9Floor "$work/window.json"; then
+    wapply="$(wb BM_WindowApplyOnFullDatabase)"; dfloor="$(wb BM_LibdeflateLevel9Floor)"
+    row "7 Применить in the window, full database, vs libdeflate -9 floor" "${wapply} ms" "${dfloor} ms" \
+      "$(ratio "$wapply" "$dfloor")" "<= 1.5" "$(verdict "$(ratio "$wapply" "$dfloor")" 1.5)"
+  fi
   row "7 refill lstText with 1000 items (in process)" "$(wb BM_RefillTaskList/items:1000) ms" \
     "${empty_cpu} ms (empty start)" "$(ratio "$(wb BM_RefillTaskList/items:1000)" "$empty_cpu")" "report" "-"
   row "7 open a program of 1000 tasks, window shown (load + refill)" "$(wb BM_OpenProgramTasks/tasks:1000/bar:1) ms" \

@@ -177,7 +177,7 @@ void DatabaseLock::Unlock(LockRange range) noexcept {
 
 LockOutcome DatabaseLock::TryLock(LockRange range) { return Lock(range, 0); }
 
-LockOutcome DatabaseLock::Lock(LockRange range, int timeoutMs) {
+LockOutcome DatabaseLock::Lock(LockRange range, int timeoutMs, const std::function<void()>& whileWaiting) {
     FFailure = LockFailure::None;
     if (Holds(range)) return LockOutcome::Taken;
     if (!EnsureOpen()) return LockOutcome::Unavailable;
@@ -185,6 +185,8 @@ LockOutcome DatabaseLock::Lock(LockRange range, int timeoutMs) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     // A load or save lasts milliseconds: poll briefly at first, then a little more slowly.
     auto pause = std::chrono::microseconds(200);
+    constexpr auto between = std::chrono::milliseconds(50);
+    Clock::time_point nextCall = Clock::now();
     for (;;) {
 #ifdef _WIN32
         const Attempt attempt = TryRange(FHandle, range);
@@ -203,6 +205,10 @@ LockOutcome DatabaseLock::Lock(LockRange range, int timeoutMs) {
         if (Clock::now() >= deadline) {
             CloseIfIdle();
             return LockOutcome::HeldByOther;
+        }
+        if (whileWaiting && Clock::now() >= nextCall) {
+            whileWaiting();
+            nextCall = Clock::now() + between;
         }
         std::this_thread::sleep_for(pause);
         if (pause < std::chrono::milliseconds(5)) pause *= 2;

@@ -6,6 +6,7 @@
 // however it ends, and two locks taken in one process exclude each other as they would across processes.
 // A write lock needs a file open for writing, so the file is made 0660 in the folder's group: in a folder
 // shared by a group (2775) the next member can open the lock that the first one made.
+#include <functional>
 #include <string>
 
 namespace ordelin::platform {
@@ -41,8 +42,9 @@ public:
 
     // Takes the range without waiting.
     LockOutcome TryLock(LockRange range);
-    // Takes the range, waiting up to timeoutMs milliseconds for the holder to let go.
-    LockOutcome Lock(LockRange range, int timeoutMs);
+    // Takes the range, waiting up to timeoutMs milliseconds for the holder to let go. whileWaiting, when
+    // given, is called about every 50 ms while another holds the range (a window repaints there).
+    LockOutcome Lock(LockRange range, int timeoutMs, const std::function<void()>& whileWaiting = {});
     void Unlock(LockRange range) noexcept;
     bool Holds(LockRange range) const { return (FHeld & Bit(range)) != 0; }
     // Why the last attempt that ended Unavailable did; None after one that did not.
@@ -69,8 +71,8 @@ private:
 // Holds the operation range for one scope.
 class OperationLockScope {
 public:
-    OperationLockScope(DatabaseLock& lock, int timeoutMs)
-        : FLock(lock), FOutcome(lock.Lock(LockRange::Operation, timeoutMs)) {}
+    OperationLockScope(DatabaseLock& lock, int timeoutMs, const std::function<void()>& whileWaiting = {})
+        : FLock(lock), FOutcome(lock.Lock(LockRange::Operation, timeoutMs, whileWaiting)) {}
     ~OperationLockScope() {
         if (FOutcome == LockOutcome::Taken) FLock.Unlock(LockRange::Operation);
     }

@@ -33,6 +33,7 @@ TTaskDatabase& TDatabaseSession::Database() {
     // Taken at each use, so a caller may change them between operations.
     FDatabase->OnBeforeReplace = OnBeforeReplace;
     FDatabase->OnAfterReplace = OnAfterReplace;
+    FDatabase->OnWaiting = OnWaiting;
     FDatabase->LockTimeoutMs = LockTimeoutMs;
     return *FDatabase;
 }

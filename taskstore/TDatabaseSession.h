@@ -111,6 +111,8 @@ public:
     int LockTimeoutMs = 10000;
     // Called just before a save replaces the file (see TTaskDatabase); KeepVersions sets it.
     std::function<void(const std::string& path)> OnBeforeReplace;
+    // Called about every 50 ms while a load or save waits for another program's (see TTaskDatabase).
+    std::function<void()> OnWaiting;
     // Called once a save's new file is in place (see TTaskDatabase); KeepVersions sets it to log the save.
     std::function<void(const std::string& path)> OnAfterReplace;
 

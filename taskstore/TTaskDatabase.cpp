@@ -96,7 +96,7 @@ TLoadResult TTaskDatabase::Load(TTaskSlots& slots, ITaskDatabaseObserver* observ
     // No other load or save of this database runs meanwhile, so the work file is ours. Where no lock can be
     // taken (a read-only folder, another user's lock file, a disk without locks) the file is only read:
     // nothing is made, set aside or written beside it, and no save follows.
-    const OperationLockScope lock(*FLock, LockTimeoutMs);
+    const OperationLockScope lock(*FLock, LockTimeoutMs, OnWaiting);
     if (lock.Outcome() == LockOutcome::HeldByOther) {
         TLoadResult busy;
         busy.Kind = TLoadKind::Busy;
@@ -352,7 +352,7 @@ TSaveResult TTaskDatabase::Save(const TTaskSlots& slots) {
         result.ReadOnlyReason = FReadOnlyReason;
         return result;
     }
-    const OperationLockScope lock(*FLock, LockTimeoutMs);
+    const OperationLockScope lock(*FLock, LockTimeoutMs, OnWaiting);
     if (lock.Outcome() == LockOutcome::HeldByOther) {
         TSaveResult result;
         result.Kind = TSaveKind::Busy;

@@ -134,6 +134,9 @@ public:
     // How long a load or save waits for another program's load or save of the same database before it
     // gives up as Busy. One lasts milliseconds; the wait covers a slow disk.
     int LockTimeoutMs = 10000;
+    // Called about every 50 ms while a load or save waits for another program's: a window repaints and
+    // says that it waits.
+    std::function<void()> OnWaiting;
 
     // A file that fails its check is looked at twice this far apart before it counts as damaged, and is
     // waited for at most this long while it keeps changing (then the load gives up as Busy).

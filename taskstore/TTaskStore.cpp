@@ -6,7 +6,9 @@
 
 #include "platform/Cp1251.h"
 #include "platform/CurrentDirectory.h"
+#include "platform/FileSystem.h"
 #include "platform/PathText.h"
+#include "taskstore/DamagedMessage.h"
 #include "taskstore/ITaskView.h"
 #include "taskstore/TaskCaption.h"
 #include "taskstore/TaskFields.h"
@@ -49,7 +51,9 @@ class TTaskStore::TWindowLoad : public ITaskDatabaseObserver {
 public:
     explicit TWindowLoad(TTaskStore& store) : FStore(store), FView(store.FView) {}
 
-    void SetAside(const std::string& keptAs) override { FView.ShowMessage(TaskMessages::DamagedKept(keptAs)); }
+    void SetAside(const std::string& keptAs) override {
+        FView.ShowMessage(DamagedKeptMessage(FStore.DatabasePath(), keptAs));
+    }
     void ReadStarting() override {
         FView.NameBox().ClearItems();
         FView.ToBox().ClearItems();
@@ -91,6 +95,10 @@ TDatabaseSession& TTaskStore::SessionAt(const std::string& path) {
     FSession.OnAfterReplace = OnAfterReplace;
     FSession.BeforeLoad = BeforeLoad;
     FSession.LockTimeoutMs = LockTimeoutMs;
+    FSession.OnWaiting = [this] {
+        if (FView.StatusText() != TaskMessages::WaitingForOther) FView.SetStatusText(TaskMessages::WaitingForOther);
+        if (OnWaiting) OnWaiting();
+    };
     return FSession;
 }
 
@@ -112,6 +120,8 @@ void TTaskStore::LoadDatabase(const std::string& path) {
     }
     for (const std::string& note : FSession.TakeNotes()) FView.ShowMessage(note);
     if (!result.Ok()) {
+        // The status line said that the window waits: it says how the wait ended.
+        if (result.Kind == TLoadKind::Busy) FView.SetStatusText(TaskMessages::DatabaseBusyNotLoaded);
         Tell(TDatabaseSession::LoadMessage(result, path, TMessageAudience::Window));
         // Only a read that failed part way goes on: the list shows as far as it got.
         if (result.Kind != TLoadKind::ReadFailed) return;
@@ -146,6 +156,9 @@ bool TTaskStore::Save(const std::string& path, const std::function<void()>& roll
     } else if (result.Kind == TSaveKind::Failed && result.Replaced) {
         // The file changed all the same: show what it holds, so the table and the list agree with it.
         LoadDatabase(path);
+    } else if (result.Kind == TSaveKind::Busy) {
+        // The status line said that the window waits: it says how the wait ended.
+        FView.SetStatusText(TaskMessages::DatabaseBusy);
     }
     Tell(message);
     return false;
@@ -203,6 +216,15 @@ void TTaskStore::TellReadOnly(const TLoadResult& result, const std::string& path
     // only repeat it. A save that is refused says it again.
     if (result.ReadOnly && !FReadOnlyTold) Tell(TDatabaseSession::LoadMessage(result, path, TMessageAudience::Window));
     FReadOnlyTold = result.ReadOnly;
+}
+
+bool TTaskStore::Writable() const {
+    if (FReadOnlyTold) return false;
+    try {
+        return !IsReadOnlyFile(DatabasePath());
+    } catch (const std::exception&) {
+        return true;  // the save itself says what is wrong
+    }
 }
 
 bool TTaskStore::SaveChange(const std::string& path, const std::string& change, const std::function<void()>& rollBack,

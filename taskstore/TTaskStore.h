@@ -53,6 +53,12 @@ public:
     void Undo();
     void Redo();
     bool CanUndo() const { return FHistory.NextUndo() != nullptr; }
+    // Whether a change could be saved now: the last load found the folder writable and the file is
+    // not one its owner made read-only. The window disables its changing controls while it is not.
+    bool Writable() const;
+    // Called while a load or save waits for another program (the status line already says so): the
+    // window repaints and shows a busy cursor there.
+    std::function<void()> OnWaiting;
     bool CanRedo() const { return FHistory.NextRedo() != nullptr; }
     // "Отменить: удаление 3 заданий", or "Отменить" when there is nothing to undo; the same for redo.
     std::string UndoCaption() const;

@@ -47,9 +47,12 @@ void TTaskStore::StepHistory(bool undo) {
     }
     // A save that met a newer file has said so already.
     if (overTheirs && !FRebased) FView.ShowMessage(TaskMessages::AppliedToNewContents);
+    const std::string what = step->What;
     undo ? FHistory.Undone() : FHistory.Redone();
     HistoryChanged();
     LoadDatabase(path);
+    // Said without a box, so that the focus stays where the user was.
+    FView.SetStatusText(undo ? TaskMessages::Undone(what) : TaskMessages::Redone(what));
 }
 
 std::string TTaskStore::UndoCaption() const {

@@ -9,6 +9,8 @@ namespace TaskMessages {
 
 inline constexpr const char* EnterProgramName = "Введите название программы";
 inline constexpr const char* Connecting = "Подключение к базе данных";
+// The status line while a load or save waits for another program's to end.
+inline constexpr const char* WaitingForOther = "База данных занята другой программой, ожидание…";
 inline constexpr const char* CannotOpenDatabase = "Невозможно открыть базу данных или она еще не создана";
 inline constexpr const char* CannotOpenFile = "Невозможно открыть файл";
 inline constexpr const char* Marked = "Выделенные сообщения успешно помечены";
@@ -34,6 +36,15 @@ inline std::string Added(const std::string& program) {
 inline std::string DamagedKept(const std::string& keptAs) {
     return "Файл базы данных был поврежден. Он сохранен под именем \"" + keptAs +
            "\", создана новая пустая база данных";
+}
+
+// The same when a kept version can bring the tasks back: where to find it, and the newest one.
+inline std::string DamagedKeptRestorable(const std::string& keptAs, const std::string& date, const std::string& time,
+                                         int count) {
+    return DamagedKept(keptAs) +
+           ". Задания можно вернуть из сохраненной версии: \"Подключение → Восстановить версию…\" (или команды "
+           "ordelin versions и ordelin restore). Последняя версия от " +
+           date + " " + time + ", заданий: " + std::to_string(count);
 }
 
 inline std::string DamagedNotMoved(const std::string& path) {
@@ -67,6 +78,10 @@ inline std::string ReadOnlyFolder(const std::string& path) {
     return "Папка базы данных \"" + path +
            "\" закрыта для записи. База данных открыта только для чтения, изменения в ней сохранить нельзя";
 }
+
+// The tooltip of a control that changes the database while it cannot be saved.
+inline constexpr const char* ReadOnlyControl =
+    "База данных открыта только для чтения: изменения в ней сохранить нельзя";
 
 inline std::string NotSavedReadOnly(const std::string& path) {
     return "Папка базы данных \"" + path + "\" закрыта для записи, изменения не сохранены";
@@ -345,6 +360,13 @@ inline constexpr const char* Redo = "Повторить";
 // "Отменить: удаление 3 заданий"; the bare word when there is nothing to name.
 inline std::string WithChange(const char* command, const std::string& change) {
     return change.empty() ? std::string(command) : std::string(command) + ": " + change;
+}
+// The status line after an undo or a redo: "Отменено: удаление 3 заданий".
+inline std::string Undone(const std::string& change) {
+    return change.empty() ? std::string("Изменение отменено") : "Отменено: " + change;
+}
+inline std::string Redone(const std::string& change) {
+    return change.empty() ? std::string("Изменение повторено") : "Повторено: " + change;
 }
 // "задания" after 1, 21, 31, ... (but not 11), "заданий" after the rest: the genitive after a number.
 inline std::string TasksOf(int count) {

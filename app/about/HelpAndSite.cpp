@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QWidget>
 
 #include <utility>
@@ -79,16 +80,20 @@ void SetChmViewerCheck(ChmViewerCheck check) { InstalledChmCheck() = std::move(c
 
 void SetPageOpener(PageOpener opener) { InstalledPageOpener() = std::move(opener); }
 
-void OpenWithDesktop(QWidget* owner, const std::string& target, bool show) {
-    // Whether anything opened is not reported: the desktop shows its own message if it has one.
+bool OpenedByDesktop(QWidget* owner, const std::string& target, bool show) {
 #ifdef _WIN32
     void* ownerWindow = owner != nullptr ? reinterpret_cast<void*>(owner->window()->winId()) : nullptr;
-    (void)ShellOpen(ownerWindow, target, show);
+    return ShellOpen(ownerWindow, target, show) == TShellOpenResult::sorOpened;
 #else
     (void)owner;
     (void)show;
-    (void)QDesktopServices::openUrl(DesktopUrl(target));
+    return QDesktopServices::openUrl(DesktopUrl(target));
 #endif
+}
+
+void OpenWithDesktop(QWidget* owner, const std::string& target, bool show) {
+    // Whether anything opened is not reported: the desktop shows its own message if it has one.
+    (void)OpenedByDesktop(owner, target, show);
 }
 
 std::string OpenHelpFile(QWidget* owner) {
@@ -99,13 +104,28 @@ std::string OpenHelpFile(QWidget* owner) {
     }
     const QString contents = QDir::current().absoluteFilePath(QString::fromLatin1(kHtmlHelpContents));
     if (QFileInfo::exists(contents) && OpenPage(owner, contents.toStdString())) return {};
+    // Said only of the files that are there: started outside its launcher, the folder may hold none.
+    const std::string folder = QDir::toNativeSeparators(QDir::currentPath()).toStdString();
+    const std::string pages = QDir::toNativeSeparators(QString::fromLatin1(kHtmlHelpContents)).toStdString();
+    QStringList present;
+    if (QFileInfo::exists(QDir::current().absoluteFilePath(QString::fromLatin1(kHelpFileName))))
+        present << QString::fromLatin1(kHelpFileName);
+    if (QFileInfo::exists(contents)) present << QString::fromStdString(pages);
+    if (present.isEmpty())
+        return "Не удалось открыть справку: в папке " + folder + " нет файлов справки (" + kHelpFileName + " и " +
+               pages + ").";
     return "Не удалось открыть справку: на этом компьютере нет программы, которая её показывает. "
            "Файлы справки находятся в папке " +
-           QDir::toNativeSeparators(QDir::currentPath()).toStdString() + " (Ordelin.chm и " +
-           QDir::toNativeSeparators(QString::fromLatin1(kHtmlHelpContents)).toStdString() + ").";
+           folder + " (" + present.join(QStringLiteral(" и ")).toStdString() + ").";
 }
 
-void OpenMakerSite(QWidget* owner) {
+std::string OpenMakerSite(QWidget* owner) {
     // The browser opens a window of its own; the shell is asked not to show one for the call.
-    Open(owner, kMakerSiteUrl, false);
+    if (InstalledOpener()) {
+        Open(owner, kMakerSiteUrl, false);
+        return {};
+    }
+    if (OpenedByDesktop(owner, kMakerSiteUrl, false)) return {};
+    return std::string("Не удалось открыть сайт программы: на этом компьютере не найден браузер. Адрес сайта: ") +
+           kMakerSiteUrl;
 }

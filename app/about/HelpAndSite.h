@@ -1,6 +1,6 @@
 #pragma once
 // The "Справка" and "Сайт программы" commands: both hand their target to the desktop's "open" and return
-// at once. Nothing is reported when nothing opens.
+// at once, with what to tell the user when nothing could take it.
 
 #include <functional>
 #include <string>
@@ -22,8 +22,9 @@ inline constexpr const char* kHtmlHelpContents = "OrdelinHelp/contents.html";
 // Returns what to tell the user when nothing could be opened at all (Russian, with the help's folder);
 // empty when the help was handed on.
 std::string OpenHelpFile(QWidget* owner);
-// Menu "Сайт программы": opens the maker's web site.
-void OpenMakerSite(QWidget* owner);
+// Menu "Сайт программы": opens the maker's web site. Returns what to tell the user when no browser took
+// it (Russian, with the address); empty when it was handed on.
+std::string OpenMakerSite(QWidget* owner);
 
 // The opener in use; tests put a recording one in. An empty function brings back the desktop's own.
 void SetDesktopOpener(DesktopOpener opener);
@@ -37,3 +38,5 @@ using PageOpener = std::function<bool(QWidget* owner, const std::string& path)>;
 void SetPageOpener(PageOpener opener);
 // The desktop's own opener: ShellExecuteA on Windows, QDesktopServices elsewhere.
 void OpenWithDesktop(QWidget* owner, const std::string& target, bool show);
+// The same, telling whether the desktop took the target.
+bool OpenedByDesktop(QWidget* owner, const std::string& target, bool show);

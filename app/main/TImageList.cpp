@@ -37,7 +37,7 @@ QIcon TImageList::Icon(int index) const {
 }
 
 std::optional<int> TImageList::StatusImage(int status) {
-    if (status < 0 || status >= Count || status == iiBook || status == iiGlobe) return std::nullopt;
+    if (status < 0 || status >= Count) return std::nullopt;
     return status;
 }
 

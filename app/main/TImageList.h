@@ -35,8 +35,9 @@ public:
 
     // The picture at index; a null icon outside 0 .. Count - 1.
     QIcon Icon(int index) const;
-    // The icon a task of this status shows in the list: none for the codes that no mark sets
-    // and that have a picture of another meaning (3, 4), nor for codes past the list (7 and up).
+    // The icon a task of this status shows in the list: the status is its image index, so 3 and 4
+    // (never set by a mark, but kept as read) show the book and the globe; codes past the list
+    // (7 and up) show none.
     QIcon StatusIcon(int status) const;
     static std::optional<int> StatusImage(int status);
     // The status of a task in words, for screen readers: "активное", "отменено", "важное",

@@ -68,7 +68,8 @@ bool TTaskListClicks::Editing() const {
 void TTaskListClicks::StartEdit() {
     // The line may have gone (a reload), lost the selection or been ticked by the click meanwhile.
     if (!FToEdit.isValid() || FList->currentIndex() != FToEdit || !FList->selectionModel()->isSelected(FToEdit) ||
-        FToEdit.data(Qt::CheckStateRole).toInt() != FPressedCheck || Editing())
+        FToEdit.data(Qt::CheckStateRole).toInt() != FPressedCheck || Editing() ||
+        FList->editTriggers() == QAbstractItemView::NoEditTriggers)  // a database that cannot be saved
         return;
     FList->edit(FToEdit);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The in-place edit of a task caption. When the user ends the edit, the handler runs while the item
 // still shows its old caption; when it returns, the item shows the (possibly changed) new text.
-// A cancelled edit calls nothing, and when the handler fails the item keeps its old caption.
+// A cancelled edit calls nothing, and when the handler fails the item keeps its old caption. It also
+// draws each line of the list in one line of text.
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -17,6 +18,12 @@ public:
     TTaskListDelegate(TEditedHandler handler, QObject* parent);
 
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+protected:
+    // A caption of several lines shows its first line with a mark, so that every line of the list is
+    // one line high whichever task comes first; the tooltip shows it whole.
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
     TEditedHandler FHandler;

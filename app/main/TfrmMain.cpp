@@ -12,6 +12,7 @@
 #include "app/main/TProgramBox.h"
 #include "app/main/TRestoreDialog.h"
 #include "app/main/TTaskListClicks.h"
+#include "app/main/TTaskLine.h"
 #include "app/main/TTaskListDelegate.h"
 #include "app/main/TTransferDialogs.h"
 #include "app/main/TWindowFont.h"
@@ -24,7 +25,9 @@
 #include "taskstore/TaskSlots.h"
 #include "taskstore/merge/TCopyMerge.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QActionGroup>
 #include <QComboBox>
 #include <QCompleter>
@@ -37,12 +40,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTabWidget>
+#include <QToolTip>
 #include <QTreeWidget>
 
 using ordelin::platform::kOfficeXPStyleValue;
@@ -128,7 +133,11 @@ TfrmMain::TfrmMain(QWidget* parent)
     CreateMainMenu();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     NameControls();
-    TWindowFont::Choose(this, 8);
+    const QFont face = TWindowFont::Choose(this, 8);
+    // One face on the screen: the boxes, the dialogs and the tooltips take the window's, in place of
+    // the faces the platform gives their kinds.
+    for (const char* kind : {"QMessageBox", "QDialog", "QTipLabel"}) QApplication::setFont(face, kind);
+    QToolTip::setFont(face);
     for (QLabel* label : {lblName, lblPass, lblTo, lblText, Label1}) FitLabel(label);
 
     setTabOrder(PagePanel1, txtName);
@@ -280,7 +289,6 @@ void TfrmMain::CreateTasksPage() {
         [this](int row, std::string& caption) { return EditTaskCaption(row, caption); }, lstText));
     FListClicks = new TTaskListClicks(lstText, [this] { RunGuarded(&TfrmMain::lstTextDblClick); });
     new TDatabaseWatcher(this, lstText, FStore);  // another program's save shows without a click
-    connect(lstText, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) { SpeakTaskLine(item); });
 
     Label1 = new QLabel(QStringLiteral("&Выделенные элементы:"), TabSheet2);
     PlaceLabel(Label1, 8, 184, 122, 13);
@@ -333,9 +341,9 @@ void TfrmMain::CreateMainMenu() {
 
     // Beside the layout's menus: undo and redo of the database's changes, and finding a task.
     mnuEdit = MainMenu1->addMenu(QStringLiteral("П&равка"));
-    mnuUndo = mnuEdit->addAction(QString::fromUtf8(TaskMessages::Undo));
+    mnuUndo = mnuEdit->addAction(QLatin1Char('&') + QString::fromUtf8(TaskMessages::Undo));
     mnuUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    mnuRedo = mnuEdit->addAction(QString::fromUtf8(TaskMessages::Redo));
+    mnuRedo = mnuEdit->addAction(QLatin1Char('&') + QString::fromUtf8(TaskMessages::Redo));
     mnuRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     for (QAction* item : {mnuUndo, mnuRedo}) item->setEnabled(false);
     mnuEdit->addSeparator();
@@ -358,6 +366,8 @@ void TfrmMain::CreateMainMenu() {
     N7 = N5->addAction(ImageList1.Icon(TImageList::iiGlobe), QStringLiteral("С&айт программы"));
     N4 = N5->addSeparator();
     mnuAbout = N5->addAction(ImageList1.Icon(TImageList::iiBulb), QStringLiteral("&О программе"));
+    // A drop-down menu is read by its name when it opens: the name of its item in the bar.
+    for (QMenu* menu : {N1, mnuEdit, N2, N5}) menu->setAccessibleName(QString(menu->title()).remove(QLatin1Char('&')));
 }
 
 void TfrmMain::ConnectEvents() {
@@ -385,13 +395,25 @@ void TfrmMain::ConnectEvents() {
     connect(mnuRedo, &QAction::triggered, this, guarded(&TfrmMain::mnuRedoClick));
     connect(mnuRestoreVersion, &QAction::triggered, this, guarded(&TfrmMain::mnuRestoreVersionClick));
     FStore.OnHistoryChanged = [this] { UpdateHistoryItems(); };
-    // The text fields have an undo of their own for typing (still in their context menus); the
-    // window's keys undo the database's changes on every page.
-    // An editable combo box hands the key to its line edit itself, so the box is watched as well.
+    FStore.OnWaiting = [this] { WhileWaiting(); };
+    // A tick or untick is told to a screen reader as the line's checked state, and its spoken name.
+    connect(lstText, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) { TellTick(item); });
+    // The action box is named by its action: a new one is told as a new name, also when the box
+    // did not say so itself (a key on the closed box).
+    connect(lstDo, &QComboBox::currentIndexChanged, this, [this] {
+        QAccessibleEvent named(lstDo, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&named);
+    });
+    // In a text field Ctrl+Z and Ctrl+Y undo the typing, as in any editor; elsewhere they undo the
+    // database's changes. An editable combo box hands the key to its line edit itself, so the box is
+    // watched as well; the list's in-place editor is watched once it takes the focus.
     for (QWidget* field :
          {static_cast<QWidget*>(txtName), static_cast<QWidget*>(txtName->lineEdit()), static_cast<QWidget*>(txtTo),
           static_cast<QWidget*>(txtTo->lineEdit()), static_cast<QWidget*>(txtText), static_cast<QWidget*>(txtPass)})
         field->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now != nullptr && now->window() == this && TypingUndoOf(now) != nullptr) now->installEventFilter(this);
+    });
 }
 
 void TfrmMain::ConnectKeys() {
@@ -409,8 +431,7 @@ void TfrmMain::ConnectKeys() {
     onKeys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), [this] { TurnPage(-1); });
     // The help key works from the whole window; the menu item itself shows no key.
     onKeys(QKeySequence::HelpContents, [this] { RunGuarded(&TfrmMain::N6Click); });
-    // Enter in the program box is taken (see eventFilter) before the box hands it to its edit line a
-    // second time; the fields are watched since ConnectEvents.
+    // Enter in the program box is taken in eventFilter; the fields are watched since ConnectEvents.
 }
 
 void TfrmMain::TurnPage(int step) {
@@ -440,26 +461,65 @@ bool TfrmMain::IsHistoryKey(const QKeyEvent& key) const {
     return false;
 }
 
+std::function<void(bool)> TfrmMain::TypingUndoOf(QObject* watched) const {
+    if (auto* box = qobject_cast<QComboBox*>(watched)) watched = box->lineEdit();
+    if (auto* line = qobject_cast<QLineEdit*>(watched)) {
+        if (line->isReadOnly()) return nullptr;
+        return [line](bool undo) { undo ? line->undo() : line->redo(); };
+    }
+    if (auto* text = qobject_cast<QPlainTextEdit*>(watched)) {
+        if (text->isReadOnly()) return nullptr;
+        return [text](bool undo) { undo ? text->undo() : text->redo(); };
+    }
+    return nullptr;
+}
+
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
-    // Left unaccepted, the key goes on to the window's shortcut instead of the field's own undo.
-    if (event->type() == QEvent::ShortcutOverride && watched != lstText->viewport() &&
-        IsHistoryKey(*static_cast<QKeyEvent*>(event)))
+    // Accepted, the override keeps the key from the window's shortcut and hands it to the field.
+    if (event->type() == QEvent::ShortcutOverride && IsHistoryKey(*static_cast<QKeyEvent*>(event)) &&
+        TypingUndoOf(watched) != nullptr) {
+        event->accept();
         return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
+        // The field's own keys for redo differ between systems: the window's keys decide.
+        if (IsHistoryKey(*key)) {
+            if (const auto undo = TypingUndoOf(watched)) {
+                const QKeySequence pressed(key->keyCombination());
+                undo(mnuUndo->shortcuts().contains(pressed));
+                return true;
+            }
+        }
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         // Ctrl+Enter in the task text adds it; Enter alone starts a new line.
         if (watched == txtText && enter && (key->modifiers() & Qt::ControlModifier)) {
             RunGuarded(&TfrmMain::cmdAddClick);
             return true;
         }
-        // Enter in the program box opens its tasks.
-        if (watched == txtName->lineEdit() && enter && (key->modifiers() & ~Qt::KeypadModifier) == 0) {
+        // Enter in the program box opens its tasks. From the keyboard the key reaches the box first,
+        // which hands it on to its edit line by a path that no filter of the line sees.
+        if ((watched == txtName || watched == txtName->lineEdit()) && enter &&
+            (key->modifiers() & ~Qt::KeypadModifier) == 0) {
             RunGuarded(&TfrmMain::txtNameEnter);
             return true;
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMain::TellTick(QTreeWidgetItem* item) {
+    if (!QAccessible::isActive()) return;
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(lstText);
+    QAccessibleTableInterface* table = list != nullptr ? list->tableInterface() : nullptr;
+    QAccessibleInterface* cell = table != nullptr ? table->cellAt(lstText->indexOfTopLevelItem(item), 0) : nullptr;
+    if (cell == nullptr) return;
+    QAccessible::State checked;
+    checked.checked = true;
+    QAccessibleStateChangeEvent tick(cell, checked);
+    QAccessible::updateAccessibility(&tick);
+    QAccessibleEvent named(cell, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&named);
 }
 
 void TfrmMain::KeepListPlace() {
@@ -481,8 +541,48 @@ void TfrmMain::RestoreListPlace() {
     lstText->verticalScrollBar()->setValue(FKeptScroll);
 }
 
+void TfrmMain::WhileWaiting() {
+    // The window goes on drawing itself (and the status line that says it waits); what the user types
+    // waits with it, so that no second command starts inside this one.
+    if (!FBusyCursor) {
+        FBusyCursor = true;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 bool TfrmMain::RunGuarded(void (TfrmMain::*handler)()) {
-    return THandlerGuard::Run(this, [this, handler] { (this->*handler)(); });
+    const bool done = THandlerGuard::Run(this, [this, handler] { (this->*handler)(); });
+    if (FBusyCursor) {
+        FBusyCursor = false;
+        QApplication::restoreOverrideCursor();
+    }
+    // A load or a refused save may have found the database read-only, or writable again.
+    UpdateWritable();
+    return done;
+}
+
+void TfrmMain::UpdateWritable() {
+    const bool writable = FStore.Writable();
+    if (writable == FWritable) return;
+    FWritable = writable;
+    const QString why = writable ? QString() : QString::fromUtf8(TaskMessages::ReadOnlyControl);
+    for (QPushButton* button : {cmdDelete, cmdAdd}) {
+        button->setEnabled(writable);
+        button->setToolTip(why);
+    }
+    for (QAction* item : {mnuImport, mnuRestoreVersion}) {
+        item->setEnabled(writable);
+        item->setToolTip(why);
+    }
+    lstText->setEditTriggers(writable ? QAbstractItemView::EditKeyPressed : QAbstractItemView::NoEditTriggers);
+    UpdateHistoryItems();
+}
+
+bool TfrmMain::event(QEvent* event) {
+    // Back from another program, which may have changed what may be written.
+    if (event->type() == QEvent::WindowActivate) UpdateWritable();
+    return QMainWindow::event(event);
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {
@@ -522,7 +622,12 @@ void TfrmMain::cmdDeleteClick() {
         TfrmMain* Window;
         ~TRestore() { Window->RestoreListPlace(); }
     } restore{this};
+    const bool deleting = lstDo->currentIndex() == lstDo->count() - 1;
+    const int steps = FHistorySteps;
     FStore.cmdDeleteClick();
+    // Once tasks are deleted the box goes back to its first, harmless action: ticks made for the
+    // next marking must not delete again without a word.
+    if (deleting && FHistorySteps != steps) lstDo->setCurrentIndex(0);
 }
 
 void TfrmMain::lstTextDblClick() { FStore.lstTextDblClick(); }
@@ -537,9 +642,24 @@ bool TfrmMain::EditTaskCaption(int row, std::string& caption) {
     return THandlerGuard::Run(this, [&] { lstTextEdited(item, caption); });
 }
 
-void TfrmMain::mnuUndoClick() { FStore.Undo(); }
+void TfrmMain::mnuUndoClick() { StepHistory(true); }
 
-void TfrmMain::mnuRedoClick() { FStore.Redo(); }
+void TfrmMain::mnuRedoClick() { StepHistory(false); }
+
+void TfrmMain::StepHistory(bool undo) {
+    // The reload rebuilds the list: the user's line and the keyboard's place come back afterwards.
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    KeepListPlace();
+    struct TRestore {
+        TfrmMain* Window;
+        QPointer<QWidget> Focus;
+        ~TRestore() {
+            Window->RestoreListPlace();
+            if (Focus && Focus->isVisible()) Focus->setFocus(Qt::OtherFocusReason);
+        }
+    } restore{this, focus};
+    undo ? FStore.Undo() : FStore.Redo();
+}
 
 void TfrmMain::mnuRestoreVersionClick() {
     const auto versions = FStore.KeptVersions();
@@ -549,10 +669,14 @@ void TfrmMain::mnuRestoreVersionClick() {
 }
 
 void TfrmMain::UpdateHistoryItems() {
-    mnuUndo->setText(Q(FStore.UndoCaption()));
-    mnuRedo->setText(Q(FStore.RedoCaption()));
-    mnuUndo->setEnabled(FStore.CanUndo());
-    mnuRedo->setEnabled(FStore.CanRedo());
+    ++FHistorySteps;
+    // The menu's Alt letters, as on every other item: О and П are free in "Правка".
+    mnuUndo->setText(QLatin1Char('&') + Q(FStore.UndoCaption()));
+    mnuRedo->setText(QLatin1Char('&') + Q(FStore.RedoCaption()));
+    mnuUndo->setEnabled(FStore.CanUndo() && FWritable);
+    mnuRedo->setEnabled(FStore.CanRedo() && FWritable);
+    for (QAction* item : {mnuUndo, mnuRedo})
+        item->setToolTip(FWritable ? QString() : QString::fromUtf8(TaskMessages::ReadOnlyControl));
 }
 
 void TfrmMain::mnuFindClick() {
@@ -605,7 +729,10 @@ void TfrmMain::N6Click() {
     if (!problem.empty()) ShowMessage(problem);
 }
 
-void TfrmMain::N7Click() { OpenMakerSite(this); }
+void TfrmMain::N7Click() {
+    const std::string problem = OpenMakerSite(this);
+    if (!problem.empty()) ShowMessage(problem);
+}
 
 void TfrmMain::FormCreate() {
     // 1. One registry accessor for the whole run.
@@ -634,6 +761,7 @@ void TfrmMain::FormCreate() {
     lblStatus->setText(QStringLiteral("База успешно загружена"));
     lstDo->setCurrentIndex(0);
     cmdConnectClick();
+    UpdateWritable();
 }
 
 // ---- What the task store sees ------------------------------------------------------------------
@@ -668,31 +796,7 @@ int TfrmMain::SelectedTaskItem() const {
 void TfrmMain::ClearTaskItems() { lstText->clear(); }
 
 void TfrmMain::AddTaskItem(const std::string& caption, int imageIndex) {
-    auto* item = new QTreeWidgetItem(lstText);
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
-    item->setText(0, Q(caption));
-    item->setCheckState(0, Qt::Unchecked);
-    item->setIcon(0, ImageList1.StatusIcon(imageIndex));
-    item->setData(0, Qt::UserRole, imageIndex);
-    SpeakTaskLine(item);
-    // A caption of several lines, or wider than its column, shows whole over its line.
-    const QString shown = item->text(0);
-    const int room = lstText->columnWidth(0) - TImageList::Width - 32;  // less the check box and the picture
-    if (shown.contains(QLatin1Char('\n')) || lstText->fontMetrics().horizontalAdvance(shown) > room) {
-        QString whole = shown;
-        whole.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        item->setToolTip(0, whole);
-    }
-}
-
-void TfrmMain::SpeakTaskLine(QTreeWidgetItem* item) {
-    // What a screen reader says of a line: its caption, its status in words besides the picture, and
-    // its tick, which the list does not report on its own.
-    QString spoken = item->text(0);
-    const QString status = TImageList::StatusWord(item->data(0, Qt::UserRole).toInt());
-    if (!status.isEmpty()) spoken += QStringLiteral(", ") + status;
-    if (item->checkState(0) == Qt::Checked) spoken += QStringLiteral(", отмечено");
-    if (item->data(0, Qt::AccessibleTextRole).toString() != spoken) item->setData(0, Qt::AccessibleTextRole, spoken);
+    lstText->addTopLevelItem(new TTaskLine(Q(caption), imageIndex, ImageList1.StatusIcon(imageIndex)));
 }
 
 int TfrmMain::TaskListWidth() const { return lstText->width(); }
@@ -703,7 +807,12 @@ int TfrmMain::ActionIndex() const { return lstDo->currentIndex(); }
 
 std::string TfrmMain::StatusText() const { return S(lblStatus->text()); }
 
-void TfrmMain::SetStatusText(const std::string& text) { lblStatus->setText(Q(text)); }
+void TfrmMain::SetStatusText(const std::string& text) {
+    lblStatus->setText(Q(text));
+    // A result written there (counts, waits, undo) reaches a screen reader as the line's new name.
+    QAccessibleEvent named(lblStatus, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&named);
+}
 
 void TfrmMain::SetProgress(int position) {
     // The load moves the bar once per record without returning to the event loop, and drawing every

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -145,6 +146,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void CreatePages();
@@ -159,7 +161,6 @@ private:
     // Enter in the program box: its tasks, then the "ToDo" page.
     void txtNameEnter();
     // The task list's scroll position and selected line, kept over a reload.
-    void SpeakTaskLine(QTreeWidgetItem* item);
     void KeepListPlace();
     void RestoreListPlace();
     void ConnectEvents();
@@ -173,6 +174,15 @@ private:
     void UpdateHistoryItems();
     // Whether a key is one of the undo and redo keys, which the window takes before the text fields do.
     bool IsHistoryKey(const QKeyEvent& key) const;
+    // The typing undo (true) and redo (false) of an editable text field, or nothing for other widgets.
+    std::function<void(bool)> TypingUndoOf(QObject* watched) const;
+    void StepHistory(bool undo);
+    // Enables the controls that change the database when it can be saved, or disables them with a
+    // tooltip that says why.
+    void UpdateWritable();
+    // While a load or save waits for another program: a busy cursor, and the window keeps drawing.
+    void WhileWaiting();
+    void TellTick(QTreeWidgetItem* item);
 
     std::unique_ptr<TProgramBox> FNameBox;  // txtName and txtTo as the task store sees them
     std::unique_ptr<TProgramBox> FToBox;
@@ -186,5 +196,9 @@ private:
     bool FKeptPlace = false;
     int FKeptScroll = 0;
     int FKeptRow = -1;
+    // Counts the history's changes: a handler sees whether its change was saved.
+    int FHistorySteps = 0;
+    bool FWritable = true;
+    bool FBusyCursor = false;
     QElapsedTimer FProgressDrawn;  // when the progress bar was last drawn during a load
 };

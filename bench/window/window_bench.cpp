@@ -8,17 +8,24 @@
 #include <QComboBox>
 #include <QProgressBar>
 #include <QDir>
+#include <QIcon>
 #include <QTemporaryDir>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QWidget>
 
 #include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "BenchTasks.h"
+#ifdef ORDELIN_BENCH_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 #include "app/main/ProgramStart.h"
 #include "app/main/TMessageBoxes.h"
 #include "app/main/TfrmMain.h"
@@ -165,6 +172,93 @@ void BM_RefillTaskList(benchmark::State& state) {
     if (w.lstText->topLevelItemCount() != tasks) state.SkipWithError("the list was not filled");
 }
 BENCHMARK(BM_RefillTaskList)->ArgName("items")->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The floor of a refill: a bare QTreeWidget of the same size and font, shown in the same window,
+// filled with the same captions, pictures and check boxes, with no delegate and nothing derived.
+void BM_RefillBareTreeWidget(benchmark::State& state) {
+    const int tasks = static_cast<int>(state.range(0));
+    bench::FillTaskTable(1, tasks);
+    bench::WriteDatabaseFile(TTaskStore::DatabasePath());
+    TProgramWindows windows;
+    TfrmMain& w = windows.Main();
+    auto* bare = new QTreeWidget(w.lstText->parentWidget());
+    bare->setGeometry(w.lstText->geometry());
+    bare->setFont(w.lstText->font());
+    bare->setColumnCount(1);
+    bare->setRootIsDecorated(false);
+    bare->setUniformRowHeights(true);
+    bare->setIconSize(w.lstText->iconSize());
+    bare->setColumnWidth(0, w.lstText->columnWidth(0));
+    w.show();
+    QApplication::processEvents();
+    std::vector<QString> captions;
+    std::vector<QIcon> icons;
+    for (int i = 0; i < tasks; ++i) {
+        captions.push_back(QString::fromStdString(TaskCaption(TaskSlots[i])));
+        icons.push_back(w.ImageList1.StatusIcon(TaskSlots[i].Status));
+    }
+    for (auto _ : state) {
+        bare->clear();
+        for (int i = 0; i < tasks; ++i) {
+            auto* item = new QTreeWidgetItem(bare);
+            item->setText(0, captions[static_cast<std::size_t>(i)]);
+            item->setCheckState(0, Qt::Unchecked);
+            item->setIcon(0, icons[static_cast<std::size_t>(i)]);
+        }
+        QApplication::processEvents();
+    }
+    if (bare->topLevelItemCount() != tasks) state.SkipWithError("the list was not filled");
+}
+BENCHMARK(BM_RefillBareTreeWidget)->ArgName("items")->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// "Применить" in the window on a full database (1000 tasks, 5 programs): ten lines ticked and marked
+// important, the save, the reload and the refill of the list, and its message (recorded, not shown).
+void BM_WindowApplyOnFullDatabase(benchmark::State& state) {
+    bench::FillTaskTable(5, TTaskSlots::Count);
+    bench::WriteDatabaseFile(TTaskStore::DatabasePath());
+    TProgramWindows windows;
+    TfrmMain& w = windows.Main();
+    w.show();
+    QApplication::processEvents();
+    w.lstDo->setCurrentIndex(1);
+    Messages = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 10 && i < w.lstText->topLevelItemCount(); ++i)
+            w.lstText->topLevelItem(i)->setCheckState(0, Qt::Checked);
+        w.cmdDelete->click();
+        QApplication::processEvents();
+    }
+    CheckMessages(state, static_cast<std::int64_t>(state.iterations()));
+    state.counters["listed"] = w.lstText->topLevelItemCount();
+}
+BENCHMARK(BM_WindowApplyOnFullDatabase)->Unit(benchmark::kMillisecond);
+
+#ifdef ORDELIN_BENCH_LIBDEFLATE
+// The floor of a save and a load with libdeflate: the full table compressed at level 9 and inflated once.
+void BM_LibdeflateLevel9Floor(benchmark::State& state) {
+    bench::FillTaskTable(5, TTaskSlots::Count);
+    std::vector<unsigned char> image(TTaskSlots::Count * 368);
+    std::memcpy(image.data(), &TaskSlots[0], image.size());
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(9);
+    libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+    std::vector<unsigned char> packed(libdeflate_zlib_compress_bound(compressor, image.size()));
+    std::vector<unsigned char> unpacked(image.size());
+    std::size_t packedSize = 0;
+    for (auto _ : state) {
+        packedSize = libdeflate_zlib_compress(compressor, image.data(), image.size(), packed.data(), packed.size());
+        if (packedSize == 0) state.SkipWithError("deflate");
+        if (libdeflate_zlib_decompress(decompressor, packed.data(), packedSize, unpacked.data(), unpacked.size(),
+                                       nullptr) != LIBDEFLATE_SUCCESS)
+            state.SkipWithError("inflate");
+        benchmark::DoNotOptimize(unpacked.data());
+    }
+    libdeflate_free_compressor(compressor);
+    libdeflate_free_decompressor(decompressor);
+    if (unpacked != image) state.SkipWithError("round trip differs");
+    state.counters["packed_bytes"] = static_cast<double>(packedSize);
+}
+BENCHMARK(BM_LibdeflateLevel9Floor)->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/LocalDate.h"
+#include "platform/Utf8.h"
 #include "taskstore/TaskFields.h"
 #include "taskstore/caldav/FieldMerge.h"
 #include "taskstore/caldav/TSyncState.h"
@@ -28,7 +29,7 @@ TSyncFields FieldsOf(const TTaskRecord& r) { return {ProgramNameOf(r), TextOf(r)
 std::size_t CodePoints(std::string_view utf8) {
     std::size_t n = 0;
     for (std::size_t i = 0; i < utf8.size();) {
-        i += taskformats::DecodeAt(utf8, i).second;
+        i += ordelin::platform::utf8::Decode(utf8, i, ordelin::platform::utf8::TBadBytes::MaximalSubpart).Length;
         ++n;
     }
     return n;

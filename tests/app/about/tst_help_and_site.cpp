@@ -73,6 +73,7 @@ private slots:
     void windowsShellIsAbsentHere();
     void helpFallsBackToThePagesThenToAMessage_data();
     void helpFallsBackToThePagesThenToAMessage();
+    void theSiteWithoutABrowserSaysSo();
 };
 
 void TestHelpAndSite::commandsAskTheOpenerForTheirTarget_data() {
@@ -214,9 +215,22 @@ void TestHelpAndSite::helpFallsBackToThePagesThenToAMessage() {
         const QString text = QString::fromStdString(problem);
         QVERIFY2(text.startsWith(QStringLiteral("Не удалось открыть справку")), qPrintable(text));
         QVERIFY2(text.contains(QDir::toNativeSeparators(dir.path())), qPrintable(text));
+        // Only the files that are there are said to be there.
+        QCOMPARE(text.contains(QStringLiteral("находятся")), pagesThere);
+        QVERIFY2(!text.contains(QStringLiteral("находятся")) || !text.contains(QStringLiteral("Ordelin.chm")),
+                 qPrintable(text));
     } else {
         QVERIFY(problem.empty());
     }
+}
+
+void TestHelpAndSite::theSiteWithoutABrowserSaysSo() {
+    // No opener of a test's own: the desktop's, which on this display has no browser to hand it to.
+    SetDesktopOpener({});
+    QWidget owner;
+    const QString problem = QString::fromStdString(OpenMakerSite(&owner));
+    QVERIFY2(problem.startsWith(QStringLiteral("Не удалось открыть сайт программы")), qPrintable(problem));
+    QVERIFY(problem.contains(QString::fromLatin1(kMakerSiteUrl)));
 }
 
 QTEST_MAIN(TestHelpAndSite)

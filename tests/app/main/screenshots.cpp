@@ -162,5 +162,17 @@ int main(int argc, char* argv[]) {
         ok &= Save(dialog, folder, QStringLiteral("restore-%1.png").arg(style));
         dialog.hide();
     }
+
+    // A program whose first task has several lines: every line of the list is one line high.
+    w.XP1->trigger();
+    AddTask(w, "Заметки", "Купить:\nхлеб\nмолоко");
+    AddTask(w, "Заметки", "Позвонить в банк");
+    AddTask(w, "Заметки", "Встреча в пятницу:\nвзять отчёт");
+    AddTask(w, "Заметки", "Отправить письмо");
+    w.txtName->setEditText(QStringLiteral("Заметки"));
+    w.cmdConnect->click();
+    w.PagePanel1->setCurrentWidget(w.TabSheet2);
+    Settle();
+    ok &= Save(w, folder, QStringLiteral("main-normal-multiline-first.png"));
     return ok ? 0 : 1;
 }

@@ -5,7 +5,6 @@
 #include "app/main/TXPMenu.h"
 #include "app/main/TfrmMain.h"
 #include "ShownText.h"
-#include "ShownText.h"
 #include "TWindowTest.h"
 #include "archive/TZLBArchive.h"
 #include "platform/FaultInjection.h"
@@ -46,6 +45,8 @@ private slots:
     void everyKindOfChangeIsUndoneAndRedoneSeveralStepsDeep();
     void theKeysWorkOnEveryPage_data();
     void theKeysWorkOnEveryPage();
+    void inATextFieldTheKeysUndoTheTyping_data();
+    void inATextFieldTheKeysUndoTheTyping();
     void aFailedSaveDuringAnUndoLeavesTheTableAsTheDiskHasIt();
     void anUndoOverAnOutsideChangeIsRefused_data();
     void anUndoOverAnOutsideChangeIsRefused();
@@ -130,8 +131,11 @@ void TestHistory::everyKindOfChangeIsUndoneAndRedoneSeveralStepsDeep() {
     TfrmMain& w = *FWindow;
     QVERIFY(!w.mnuUndo->isEnabled());
     QVERIFY(!w.mnuRedo->isEnabled());
-    QCOMPARE(w.mnuUndo->text(), QStringLiteral("Отменить"));
-    QCOMPARE(w.mnuRedo->text(), QStringLiteral("Повторить"));
+    QCOMPARE(ShownText(w.mnuUndo->text()), QStringLiteral("Отменить"));
+    QCOMPARE(ShownText(w.mnuRedo->text()), QStringLiteral("Повторить"));
+    // Their Alt letters, free in "Правка" beside "&Найти…".
+    QCOMPARE(w.mnuUndo->text().left(2), QStringLiteral("&О"));
+    QCOMPARE(w.mnuRedo->text().left(2), QStringLiteral("&П"));
 
     struct Step {
         QString Undo;
@@ -156,7 +160,7 @@ void TestHistory::everyKindOfChangeIsUndoneAndRedoneSeveralStepsDeep() {
     QList<QStringList> lists{Captions()};
     for (const Step& step : steps) {
         step.Run();
-        QCOMPARE(w.mnuUndo->text(), step.Undo);
+        QCOMPARE(ShownText(w.mnuUndo->text()), step.Undo);
         QVERIFY(w.mnuUndo->isEnabled());
         QVERIFY(!w.mnuRedo->isEnabled());
         // Reopened, so that the list shows the database also after the edit in place.
@@ -170,14 +174,14 @@ void TestHistory::everyKindOfChangeIsUndoneAndRedoneSeveralStepsDeep() {
 
     // All the way back, then all the way forward again; the lists show each table.
     for (qsizetype i = steps.size(); i > 0; --i) {
-        const QString undoText = w.mnuUndo->text();
+        const QString undoText = ShownText(w.mnuUndo->text());
         w.mnuUndo->trigger();
         QCOMPARE(Database(), states[i - 1]);
         QCOMPARE(Captions(), lists[i - 1]);
-        QCOMPARE(w.mnuRedo->text(), QStringLiteral("Повторить") + undoText.mid(8));
+        QCOMPARE(ShownText(w.mnuRedo->text()), QStringLiteral("Повторить") + undoText.mid(8));
     }
     QVERIFY(!w.mnuUndo->isEnabled());
-    QCOMPARE(w.mnuUndo->text(), QStringLiteral("Отменить"));
+    QCOMPARE(ShownText(w.mnuUndo->text()), QStringLiteral("Отменить"));
     for (qsizetype i = 1; i <= steps.size(); ++i) {
         w.mnuRedo->trigger();
         QCOMPARE(Database(), states[i]);
@@ -203,21 +207,62 @@ void TestHistory::theKeysWorkOnEveryPage() {
     Add(QStringLiteral("P"), QStringLiteral("два"));
     const QStringList two = Database();
     w.PagePanel1->setCurrentIndex(page);
-    // Focus in the page's text field, whose own undo would otherwise take the key.
-    QWidget* field = page == 0   ? static_cast<QWidget*>(w.txtName->lineEdit())
-                     : page == 1 ? static_cast<QWidget*>(w.lstText)
-                                 : static_cast<QWidget*>(w.txtText);
-    field->setFocus();
-    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    // A control of the page that is no text field: there the keys are the database's.
+    QWidget* control = page == 0   ? static_cast<QWidget*>(w.cmdConnect)
+                       : page == 1 ? static_cast<QWidget*>(w.lstText)
+                                   : static_cast<QWidget*>(w.cmdAdd);
+    control->setFocus();
+    QTest::keyClick(control, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(Database(), one);
-    QTest::keyClick(field, Qt::Key_Y, Qt::ControlModifier);
+    QTest::keyClick(control, Qt::Key_Y, Qt::ControlModifier);
     QCOMPARE(Database(), two);
-    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
-    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(control, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(control, Qt::Key_Z, Qt::ControlModifier);
     QVERIFY(Database().isEmpty());
-    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(control, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(Database(), one);
     QCOMPARE(w.PagePanel1->currentIndex(), page);
+    QCOMPARE(QApplication::focusWidget(), control);
+    QCOMPARE(ShownText(w.lblStatus->text()), QStringLiteral("Повторено: добавление задания"));
+}
+
+void TestHistory::inATextFieldTheKeysUndoTheTyping_data() {
+    QTest::addColumn<int>("field");
+    QTest::newRow("Программа on Подключение") << 0;
+    QTest::newRow("Программа on Добавить") << 1;
+    QTest::newRow("Что сделать") << 2;
+}
+
+void TestHistory::inATextFieldTheKeysUndoTheTyping() {
+    QFETCH(int, field);
+    TfrmMain& w = *FWindow;
+    Add(QStringLiteral("P"), QStringLiteral("один"));
+    const QStringList one = Database();
+    w.PagePanel1->setCurrentIndex(field == 0 ? 0 : 2);
+    QWidget* widget = field == 0   ? static_cast<QWidget*>(w.txtName->lineEdit())
+                      : field == 1 ? static_cast<QWidget*>(w.txtTo->lineEdit())
+                                   : static_cast<QWidget*>(w.txtText);
+    const auto text = [&] {
+        if (auto* line = qobject_cast<QLineEdit*>(widget)) return line->text();
+        return static_cast<QPlainTextEdit*>(widget)->toPlainText();
+    };
+    widget->setFocus();
+    QTest::keyClicks(widget, QStringLiteral("xyz"));
+    const QString typed = text();
+    QVERIFY(typed.endsWith(QStringLiteral("xyz")));
+    QTest::keyClick(widget, Qt::Key_Z, Qt::ControlModifier);
+    // Back to before the typing (the field's own steps may reach further back than "xyz").
+    QVERIFY(!text().contains(QStringLiteral("xyz")));
+    QCOMPARE(Database(), one);
+    QTest::keyClick(widget, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(text(), typed);
+    QCOMPARE(Database(), one);
+    // The menu still undoes the database's change from there.
+    w.mnuUndo->trigger();
+    QVERIFY(Database().isEmpty());
+    // The combo box holds the focus for its edit line.
+    QVERIFY(QApplication::focusWidget() == widget || QApplication::focusWidget() == widget->parentWidget());
+    QCOMPARE(ShownText(w.lblStatus->text()), QStringLiteral("Отменено: добавление задания"));
 }
 
 void TestHistory::aFailedSaveDuringAnUndoLeavesTheTableAsTheDiskHasIt() {
@@ -255,7 +300,7 @@ void TestHistory::aFailedSaveDuringAnUndoLeavesTheTableAsTheDiskHasIt() {
                 QCOMPARE(FBoxes->Texts(), QStringList{QString::fromUtf8(TaskMessages::CannotOpenFile)});
                 QCOMPARE(Database(), afterDelete);
                 QCOMPARE(Captions(), shown);
-                QCOMPARE(w.mnuUndo->text(), QStringLiteral("Отменить: удаление 1 задания"));
+                QCOMPARE(ShownText(w.mnuUndo->text()), QStringLiteral("Отменить: удаление 1 задания"));
             }
             if (!fired) break;
         }
@@ -349,7 +394,7 @@ void TestHistory::theRestoreDialogListsVersionsAndRestoresOne() {
              QStringList{Q(TaskMessages::Restored(versions[0].Stamp.DateText(), versions[0].Stamp.TimeText(), 2))});
     // The restore kept the empty database as a version, and is itself a step to undo.
     QCOMPARE(TVersionStore(db).List(false).size(), std::size_t(4));
-    QVERIFY(w.mnuUndo->text().startsWith(QStringLiteral("Отменить: восстановление версии от ")));
+    QVERIFY(ShownText(w.mnuUndo->text()).startsWith(QStringLiteral("Отменить: восстановление версии от ")));
     w.mnuUndo->trigger();
     QVERIFY(Database().isEmpty());
 

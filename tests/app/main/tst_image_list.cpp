@@ -65,8 +65,8 @@ private slots:
     void picturesDifferFromEachOther();
     void outsideTheListThereIsNoPicture_data();
     void outsideTheListThereIsNoPicture();
-    void statusCodesWithoutAMarkShowNoImage_data();
-    void statusCodesWithoutAMarkShowNoImage();
+    void statusCodesShowTheImageOfTheirIndex_data();
+    void statusCodesShowTheImageOfTheirIndex();
     void buttonPicturesHaveGreyedTwins_data();
     void buttonPicturesHaveGreyedTwins();
     void greyedTwinKeepsTransparencyAndLightens();
@@ -120,21 +120,21 @@ void TestImageList::outsideTheListThereIsNoPicture() {
     QVERIFY(TImageList::ImageResource(index).isEmpty());
 }
 
-void TestImageList::statusCodesWithoutAMarkShowNoImage_data() {
+void TestImageList::statusCodesShowTheImageOfTheirIndex_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<int>("image");  // -1: none
     QTest::newRow("tsActive") << 0 << 0;
     QTest::newRow("tsCancelled") << 1 << 1;
     QTest::newRow("tsImportant") << 2 << 2;
-    QTest::newRow("3, never set") << 3 << -1;
-    QTest::newRow("4, never set") << 4 << -1;
+    QTest::newRow("3, never set: the purple book") << 3 << 3;
+    QTest::newRow("4, never set: the globe") << 4 << 4;
     QTest::newRow("tsDone") << 5 << 5;
     QTest::newRow("6") << 6 << 6;
     QTest::newRow("7") << 7 << -1;
     QTest::newRow("255") << 255 << -1;
 }
 
-void TestImageList::statusCodesWithoutAMarkShowNoImage() {
+void TestImageList::statusCodesShowTheImageOfTheirIndex() {
     QFETCH(int, status);
     QFETCH(int, image);
     const TImageList list;

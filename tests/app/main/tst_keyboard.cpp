@@ -3,6 +3,7 @@
 // the task text, F1; the list keeps its place over "Применить"; long tasks show whole in a tooltip; the
 // task lines tell their status in words.
 #include "app/about/HelpAndSite.h"
+#include "app/main/TTaskLine.h"
 #include "app/main/TfrmMain.h"
 #include "ShownText.h"
 #include "TWindowTest.h"
@@ -64,6 +65,7 @@ private slots:
     void applyKeepsTheScrollPositionAndTheNearestLine_data();
     void applyKeepsTheScrollPositionAndTheNearestLine();
     void longAndMultiLineTasksShowWholeInATooltip();
+    void multiLineTasksShowTheSameWhicheverComesFirst();
     void taskLinesTellTheirStatusInWords();
 
 private:
@@ -394,6 +396,12 @@ void TestKeyboard::applyKeepsTheScrollPositionAndTheNearestLine() {
     w.cmdDelete->click();
     QCOMPARE(w.lstText->topLevelItemCount(), count - 1);
     QCOMPARE(w.lstText->currentItem(), w.lstText->topLevelItem(count - 2));
+    // After a delete the action box is back on its first action; a marking leaves it as it is.
+    QCOMPARE(w.lstDo->currentIndex(), 0);
+    w.lstDo->setCurrentIndex(2);
+    w.lstText->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    w.cmdDelete->click();
+    QCOMPARE(w.lstDo->currentIndex(), 2);
 }
 
 void TestKeyboard::longAndMultiLineTasksShowWholeInATooltip() {
@@ -405,6 +413,36 @@ void TestKeyboard::longAndMultiLineTasksShowWholeInATooltip() {
     QVERIFY(w.lstText->topLevelItem(0)->toolTip(0).isEmpty());
     QCOMPARE(w.lstText->topLevelItem(1)->toolTip(0), Today() + QStringLiteral(": ") + longText);
     QCOMPARE(w.lstText->topLevelItem(2)->toolTip(0), Today() + QStringLiteral(": строка 1\nстрока 2"));
+}
+
+void TestKeyboard::multiLineTasksShowTheSameWhicheverComesFirst() {
+    // A task of three lines first, then one of one line, then another of three.
+    Add(QStringLiteral("P"), QStringLiteral("строка 1\nстрока 2\nстрока 3"));
+    Add(QStringLiteral("P"), QStringLiteral("одна"));
+    Add(QStringLiteral("P"), QStringLiteral("первая\nвторая\nтретья"));
+    TfrmMain& w = *FWindow;
+    w.PagePanel1->setCurrentWidget(w.TabSheet2);
+    w.lstText->doItemsLayout();
+    QCOMPARE(w.lstText->topLevelItemCount(), 3);
+    QAbstractItemDelegate* delegate = w.lstText->itemDelegate();
+    QStyleOptionViewItem option;
+    option.initFrom(w.lstText->viewport());
+    const int oneLine = delegate->sizeHint(option, w.lstText->model()->index(1, 0)).height();
+    QVERIFY(oneLine < 2 * w.lstText->fontMetrics().lineSpacing());
+    for (int row = 0; row < 3; ++row) {
+        QTreeWidgetItem* item = w.lstText->topLevelItem(row);
+        QCOMPARE(delegate->sizeHint(option, w.lstText->model()->index(row, 0)).height(), oneLine);
+        QCOMPARE(w.lstText->visualItemRect(item).height(),
+                 w.lstText->visualItemRect(w.lstText->topLevelItem(1)).height());
+        // The caption itself stays whole: the task store finds the task by it.
+        QCOMPARE(item->text(0).count(QLatin1Char('\n')), row == 1 ? 0 : 2);
+    }
+    QCOMPARE(TTaskLine::ShownLine(w.lstText->topLevelItem(0)->text(0)), Today() + QStringLiteral(": строка 1 …"));
+    QCOMPARE(TTaskLine::ShownLine(w.lstText->topLevelItem(2)->text(0)), Today() + QStringLiteral(": первая …"));
+    QCOMPARE(TTaskLine::ShownLine(w.lstText->topLevelItem(1)->text(0)), Today() + QStringLiteral(": одна"));
+    // Read with its line breaks as pauses.
+    QCOMPARE(w.lstText->topLevelItem(0)->data(0, Qt::AccessibleTextRole).toString(),
+             Today() + QStringLiteral(": строка 1. строка 2. строка 3, активное"));
 }
 
 void TestKeyboard::taskLinesTellTheirStatusInWords() {

@@ -13,11 +13,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -25,6 +27,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include "app/about/HelpAndSite.h"
@@ -46,6 +49,7 @@ class TestMainWindow : public TWindowTest {
     Q_OBJECT
 
 private slots:
+    void boxesDialogsAndTooltipsTakeTheWindowsFace();
     void init();
     void cleanup();
 
@@ -464,7 +468,8 @@ void TestMainWindow::taskListItemsCarryCheckBoxAndStatusImage_data() {
     QTest::newRow("tsCancelled") << 1 << 1;
     QTest::newRow("tsImportant") << 2 << 2;
     QTest::newRow("tsDone") << 5 << 5;
-    QTest::newRow("3") << 3 << -1;
+    QTest::newRow("3: the purple book") << 3 << 3;
+    QTest::newRow("4: the globe") << 4 << 4;
     QTest::newRow("7") << 7 << -1;
 }
 
@@ -537,6 +542,18 @@ void TestMainWindow::selectionColumnStatusProgressAndMessages() {
     QCOMPARE(boxes.Records()[0].Text, QStringLiteral("Сообщения успешно изменено"));
     QCOMPARE(boxes.Records()[0].Icon, QMessageBox::NoIcon);
     QCOMPARE(boxes.Records()[0].Caption, QStringLiteral("Ordelin"));
+}
+
+void TestMainWindow::boxesDialogsAndTooltipsTakeTheWindowsFace() {
+    const QString face = FWindow->font().family();
+    QMessageBox box;
+    QDialog dialog;
+    // As they are shown: polished, which settles a window's face by its kind.
+    for (QWidget* window : {static_cast<QWidget*>(&box), static_cast<QWidget*>(&dialog)}) {
+        window->ensurePolished();
+        QCOMPARE(window->font().family(), face);
+    }
+    QCOMPARE(QToolTip::font().family(), face);
 }
 
 QTEST_MAIN(TestMainWindow)

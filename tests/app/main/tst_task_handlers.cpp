@@ -3,9 +3,14 @@
 // and edit in place (stored, refused, impossible date).
 #include "app/main/TfrmMain.h"
 #include "TWindowTest.h"
+#include "platform/DatabaseLock.h"
+#include "taskstore/TaskMessages.h"
+
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QDate>
 #include <QFile>
 #include <QLabel>
@@ -15,6 +20,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <memory>
@@ -46,6 +52,8 @@ private slots:
     void doubleClickOnTheSelectedTaskOnlyShowsItsText();
     void clickOnTheSelectedTaskEditsInPlace_data();
     void clickOnTheSelectedTaskEditsInPlace();
+    void aReadOnlyDatabaseDisablesTheChangingControlsUntilItIsWritable();
+    void aBusyDatabaseIsWaitedForWithAWindowThatSaysSo();
     void editingACaptionInPlace_data();
     void editingACaptionInPlace();
 
@@ -306,6 +314,82 @@ void TestTaskHandlers::clickOnTheSelectedTaskEditsInPlace() {
     QFile file(FSandbox->DatabaseFile());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll() == stored, !change);
+}
+
+void TestTaskHandlers::aReadOnlyDatabaseDisablesTheChangingControlsUntilItIsWritable() {
+    Add(QStringLiteral("P"), QStringLiteral("текст"));
+    TfrmMain& w = *FWindow;
+    const std::string path = FSandbox->DatabaseFile().toStdString();
+    const auto changing = [&] {
+        return QList<bool>{w.cmdDelete->isEnabled(), w.cmdAdd->isEnabled(),
+                           w.mnuImport->isEnabled(), w.mnuRestoreVersion->isEnabled(),
+                           w.mnuUndo->isEnabled(),   w.lstText->editTriggers() != QAbstractItemView::NoEditTriggers};
+    };
+    QCOMPARE(changing(), QList<bool>(6, true));
+    QVERIFY(w.cmdAdd->toolTip().isEmpty());
+    QVERIFY(::chmod(path.c_str(), 0444) == 0);
+    QTest::mouseClick(w.cmdConnect, Qt::LeftButton);
+    QCOMPARE(changing(), QList<bool>(6, false));
+    const QString why = QString::fromUtf8(TaskMessages::ReadOnlyControl);
+    for (const QString& tip : {w.cmdDelete->toolTip(), w.cmdAdd->toolTip(), w.mnuImport->toolTip(),
+                               w.mnuRestoreVersion->toolTip(), w.mnuUndo->toolTip()})
+        QCOMPARE(tip, why);
+    // A click on the selected line opens no editor over a database that cannot be saved.
+    w.PagePanel1->setCurrentWidget(w.TabSheet2);
+    w.lstText->setCurrentItem(w.lstText->topLevelItem(0));
+    const QPoint at = w.lstText->visualItemRect(w.lstText->topLevelItem(0)).center() + QPoint(40, 0);
+    QTest::mouseClick(w.lstText->viewport(), Qt::LeftButton, {}, at);
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    QVERIFY(!Editing(w.lstText));
+    // Writable again: the next open enables them all.
+    QVERIFY(::chmod(path.c_str(), 0644) == 0);
+    QTest::mouseClick(w.cmdConnect, Qt::LeftButton);
+    QCOMPARE(changing(), QList<bool>(6, true));
+    QVERIFY(w.cmdAdd->toolTip().isEmpty());
+}
+
+namespace {
+// Counts the paints of a widget.
+class TPaintCounter : public QObject {
+public:
+    int Paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++Paints;
+        return false;
+    }
+};
+}  // namespace
+
+void TestTaskHandlers::aBusyDatabaseIsWaitedForWithAWindowThatSaysSo() {
+    using namespace ordelin::platform;
+    Add(QStringLiteral("P"), QStringLiteral("текст"));
+    TfrmMain& w = *FWindow;
+    w.PagePanel1->setCurrentWidget(w.TabSheet1);
+    QApplication::processEvents();
+    DatabaseLock other(DatabaseLock::LockPathFor(FSandbox->DatabaseFile().toStdString()));
+    QVERIFY(other.TryLock(LockRange::Operation) == LockOutcome::Taken);
+    TPaintCounter painted;
+    w.lblStatus->installEventFilter(&painted);
+    // What the window shows a moment into the wait; then the other program lets go.
+    QString statusWhileWaiting;
+    int paintsWhileWaiting = -1;
+    bool busyCursor = false;
+    QTimer::singleShot(400, [&] {
+        statusWhileWaiting = w.lblStatus->text();
+        paintsWhileWaiting = painted.Paints;
+        busyCursor =
+            QApplication::overrideCursor() != nullptr && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        other.Unlock(LockRange::Operation);
+    });
+    FBoxes->Clear();
+    QTest::mouseClick(w.cmdConnect, Qt::LeftButton);
+    w.lblStatus->removeEventFilter(&painted);
+    QCOMPARE(statusWhileWaiting, QString::fromUtf8(TaskMessages::WaitingForOther));
+    QVERIFY(paintsWhileWaiting > 0);
+    QVERIFY(busyCursor);
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QVERIFY(FBoxes->Records().isEmpty());
+    QVERIFY(w.lblStatus->text().contains(QStringLiteral("\"P\"")));
 }
 
 void TestTaskHandlers::editingACaptionInPlace_data() {
