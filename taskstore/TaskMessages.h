@@ -259,8 +259,10 @@ inline std::string AppliedPassingOver(const std::vector<std::string>& texts) {
     return out;
 }
 inline constexpr const char* DatabaseBusy = "База данных занята другой программой, изменения не сохранены";
+// The export's file could not be written: what to check first, then the system's own words.
 inline std::string CannotWrite(const std::string& path, const std::string& reason) {
-    return "Невозможно записать файл \"" + path + "\": " + reason;
+    return "Невозможно записать файл \"" + path +
+           "\". Проверьте, что папка существует, в нее можно писать и на диске есть место (" + reason + ")";
 }
 inline std::string CannotRead(const std::string& path, const std::string& reason) {
     return "Невозможно открыть файл \"" + path + "\": " + reason;

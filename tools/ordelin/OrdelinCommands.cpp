@@ -13,6 +13,7 @@
 #include "platform/Console.h"
 #include "platform/CurrentDirectory.h"
 #include "platform/File.h"
+#include "platform/FileError.h"
 #include "platform/FileSystem.h"
 #include "platform/LocalDate.h"
 #include "taskstore/TaskFields.h"
@@ -202,6 +203,10 @@ int Export(TToolDatabase& db, const TOrdelinOptions& o, std::ostream& out, std::
         }
     } catch (const EExportRefused& e) {
         err << e.what() << '\n';
+        return 1;
+    } catch (const FileError& e) {
+        // Worded as the window words it: what to check, then the system's own words.
+        err << TaskMessages::CannotWrite(o.File, e.what()) << '\n';
         return 1;
     }
     out << TaskMessages::Exported(result.Count, o.File) << '\n';

@@ -43,6 +43,18 @@ TEST_F(OrdelinWrongFiles, ExportRefusesTheDatabaseAndLeavesItWhole) {
     EXPECT_NE(list.Out.find("задание"), std::string::npos);
 }
 
+// A file that cannot be written is told in Russian with what to check, the system's words after it.
+TEST_F(OrdelinWrongFiles, AnExportThatCannotBeWrittenSaysWhatToCheck) {
+    ASSERT_EQ(Tool({"add", "Склад", "задание"}).Code, 0);
+    const std::string target = "нет-такой-папки/tasks.csv";
+    const TToolRun run = Tool({"export", target, "--format", "csv"});
+    EXPECT_EQ(run.Code, 1);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err.rfind("Невозможно записать файл \"" + target + "\". Проверьте", 0), 0u) << run.Err;
+    EXPECT_TRUE(run.Err.ends_with(")\n")) << run.Err;
+    EXPECT_FALSE(fs::exists(P("нет-такой-папки")));
+}
+
 // A gibibyte of one line without end, as `yes | tr -d '\n'` would pipe it.
 TInputFeed EndlessLine(std::size_t total) {
     return [total, sent = std::size_t(0)](std::string& chunk) mutable {
