@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ArchiveImage.h"
-#include "FakeTaskView.h"
+#include "tests/support/FakeTaskView.h"
 #include "FuzzSupport.h"
 #include "HeapWatch.h"
 #include "tests/support/ScratchFolder.h"

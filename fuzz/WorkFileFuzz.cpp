@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ArchiveImage.h"
-#include "FakeTaskView.h"
+#include "tests/support/FakeTaskView.h"
 #include "FuzzSupport.h"
 #include "tests/support/ScratchFolder.h"
 #include "TaskRecords.h"

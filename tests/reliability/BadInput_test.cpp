@@ -15,7 +15,7 @@
 #include <zlib.h>
 
 #include "ArchiveImage.h"
-#include "FakeTaskView.h"
+#include "tests/support/FakeTaskView.h"
 #include "HeapWatch.h"
 #include "tests/support/ScratchFolder.h"
 #include "TaskRecords.h"

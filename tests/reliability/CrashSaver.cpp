@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "CrashTables.h"
-#include "FakeTaskView.h"
+#include "tests/support/FakeTaskView.h"
 #include "archive/TZLBArchive.h"
 #include "taskstore/TTaskStore.h"
 #include "taskstore/TaskSlots.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "FakeTaskView.h"
+#include "tests/support/FakeTaskView.h"
 #include "tests/support/ScratchFolder.h"
 #include "TaskRecords.h"
 #include "archive/TZLBArchive.h"

@@ -4,7 +4,7 @@
 
 #include "taskstore/formats/IsoDate.h"
 #include "taskstore/formats/TTaskTransfer.h"
-#include "tests/taskstore/StoreFixture.h"
+#include "tests/support/StoreFixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "taskstore/formats/TTaskTransfer.h"
-#include "tests/taskstore/StoreFixture.h"
+#include "tests/support/StoreFixture.h"
 
 namespace {
 

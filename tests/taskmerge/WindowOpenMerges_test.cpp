@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "../taskstore/StoreFixture.h"
+#include "tests/support/StoreFixture.h"
 #include "taskstore/merge/TCopyMerge.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "StoreFixture.h"
+#include "tests/support/StoreFixture.h"
 #include "platform/DatabaseLock.h"
 #include "taskstore/TaskMessages.h"
 

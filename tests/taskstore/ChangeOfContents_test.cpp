@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "StoreFixture.h"
+#include "tests/support/StoreFixture.h"
 #include "taskstore/TTaskDatabase.h"
 #include "tests/support/ScratchFolderTest.h"
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <set>
 
-#include "StoreFixture.h"
+#include "tests/support/StoreFixture.h"
 #include "taskstore/TTaskDatabase.h"
 #include "taskstore/TVersionStore.h"
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "StoreFixture.h"
+#include "tests/support/StoreFixture.h"
 #include "taskstore/TVersionStore.h"
 #include "taskstore/TaskMessages.h"
 

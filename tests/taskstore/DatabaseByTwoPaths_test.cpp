@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "StoreFixture.h"
+#include "tests/support/StoreFixture.h"
 #include "archive/TZLBArchive.h"
 #include "platform/DatabaseLock.h"
 #include "taskstore/TTaskDatabase.h"

@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-#include "StoreFixture.h"
+#include "tests/support/StoreFixture.h"
 #include "platform/FaultInjection.h"
 #include "taskstore/TTaskDatabase.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <utility>
 
-#include "StoreFixture.h"
+#include "tests/support/StoreFixture.h"
 #include "platform/FaultInjection.h"
 #include "taskstore/TTaskDatabase.h"
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "StoreFixture.h"
+#include "tests/support/StoreFixture.h"
 #include "platform/FileError.h"
 #include "platform/FileStamp.h"
 #include "taskstore/TDatabaseSession.h"

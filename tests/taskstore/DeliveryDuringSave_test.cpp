@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "StoreFixture.h"
+#include "tests/support/StoreFixture.h"
 #include "taskstore/TTaskDatabase.h"
 
 namespace fs = std::filesystem;

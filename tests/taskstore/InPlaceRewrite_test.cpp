@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "StoreFixture.h"
+#include "tests/support/StoreFixture.h"
 #include "taskstore/TTaskDatabase.h"
 #include "tests/support/ScratchFolderTest.h"
 

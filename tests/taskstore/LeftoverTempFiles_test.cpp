@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "StoreFixture.h"
+#include "tests/support/StoreFixture.h"
 #include "platform/DatabaseLock.h"
 #include "platform/FileSystem.h"
 #include "taskstore/LeftoverTempFiles.h"

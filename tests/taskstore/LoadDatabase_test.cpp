@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <functional>
 
-#include "StoreFixture.h"
+#include "tests/support/StoreFixture.h"
 #include "platform/FaultInjection.h"
 
 using ordelin::platform::FaultOp;

@@ -12,7 +12,7 @@
 #include <unistd.h>
 #endif
 
-#include "StoreFixture.h"
+#include "tests/support/StoreFixture.h"
 #include "archive/TZLBArchive.h"
 #include "platform/PathText.h"
 #include "taskstore/ReadOnlyReasonText.h"

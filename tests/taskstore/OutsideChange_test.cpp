@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "StoreFixture.h"
+#include "tests/support/StoreFixture.h"
 #include "platform/DatabaseLock.h"
 #include "taskstore/TTaskDatabase.h"
 

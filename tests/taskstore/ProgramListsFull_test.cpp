@@ -1,6 +1,6 @@
 // The program lists of a load on a full table: every name once, in first-record order, however many
 // programs the tasks name, and the same again on every later load.
-#include "StoreFixture.h"
+#include "tests/support/StoreFixture.h"
 
 class ProgramListsFullTest : public StoreFixture {};
 

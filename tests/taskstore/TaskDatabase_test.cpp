@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "StoreFixture.h"
+#include "tests/support/StoreFixture.h"
 #include "platform/FaultInjection.h"
 #include "taskstore/TTaskDatabase.h"
 

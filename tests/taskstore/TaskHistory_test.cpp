@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "StoreFixture.h"
+#include "tests/support/StoreFixture.h"
 #include "platform/FaultInjection.h"
 #include "taskstore/TTaskDatabase.h"
 #include "taskstore/TTaskHistory.h"

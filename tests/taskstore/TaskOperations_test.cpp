@@ -1,7 +1,7 @@
 // The five task handlers: open, add, apply, show and edit in place.
 #include <cerrno>
 
-#include "StoreFixture.h"
+#include "tests/support/StoreFixture.h"
 #include "platform/FaultInjection.h"
 #include "platform/LocalDate.h"
 #include "taskstore/EConvertError.h"

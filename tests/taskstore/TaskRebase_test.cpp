@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "StoreFixture.h"
+#include "tests/support/StoreFixture.h"
 #include "platform/LocalDate.h"
 #include "taskstore/TaskCaption.h"
 #include "taskstore/TaskRebase.h"

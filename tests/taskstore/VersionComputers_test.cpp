@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <map>
 
-#include "StoreFixture.h"
+#include "tests/support/StoreFixture.h"
 #include "platform/ComputerId.h"
 #include "taskstore/TVersionStore.h"
 #include "taskstore/VersionReader.h"

@@ -3,7 +3,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "StoreFixture.h"
+#include "tests/support/StoreFixture.h"
 #include "taskstore/TTaskDatabase.h"
 #include "taskstore/TVersionLog.h"
 #include "taskstore/TVersionStore.h"

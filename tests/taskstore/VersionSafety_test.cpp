@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <set>
 
-#include "StoreFixture.h"
+#include "tests/support/StoreFixture.h"
 #include "platform/FaultInjection.h"
 #include "taskstore/LeftoverTempFiles.h"
 #include "taskstore/TTaskDatabase.h"

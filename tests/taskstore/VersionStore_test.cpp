@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <set>
 
-#include "StoreFixture.h"
+#include "tests/support/StoreFixture.h"
 #include "platform/FaultInjection.h"
 #include "platform/LocalDate.h"
 #include "taskstore/TTaskDatabase.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "FakeTaskView.h"
-#include "StoreFixture.h"
+#include "tests/support/FakeTaskView.h"
+#include "tests/support/StoreFixture.h"
 #include "archive/TZLBArchive.h"
 #include "taskstore/TTaskStore.h"
 #include "taskstore/TaskMessages.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <sstream>
 
-#include "StoreFixture.h"
+#include "tests/support/StoreFixture.h"
 #include "taskstore/TTaskDatabase.h"
 #include "taskstore/VersionReader.h"
 

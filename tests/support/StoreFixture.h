@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "FakeTaskView.h"
+#include "tests/support/FakeTaskView.h"
 #include "archive/TZLBArchive.h"
 #include "platform/FaultInjection.h"
 #include "taskstore/TTaskDatabase.h"
