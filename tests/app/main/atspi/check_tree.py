@@ -304,7 +304,8 @@ def check_tab_order(window, tabs, tab_list, by_name):
 
 
 def main():
-    app = wait_for("Ordelin on the accessibility bus", application)
+    # A sanitizer build on a busy machine takes its time to start.
+    app = wait_for("Ordelin on the accessibility bus", application, seconds=90.0)
     if app is None:
         return 1
     window = check_main_window(app)
