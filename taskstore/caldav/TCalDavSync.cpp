@@ -174,10 +174,12 @@ TSyncReport RunSync(TCalDavList& list, TTaskSlots& slots, const std::function<bo
     };
     std::vector<TLocalAdd> localAdds;
     std::vector<int> entryLive;  // for each new entry, its live index (-1: added or none)
+    std::vector<int> entrySlot;  // for each new entry, its slot after the save (-1: none)
 
     auto addEntry = [&](TSyncEntry e, int liveIndex) {
         next.Entries.push_back(std::move(e));
         entryLive.push_back(liveIndex);
+        entrySlot.push_back(liveIndex >= 0 ? liveSlot[static_cast<std::size_t>(liveIndex)] : -1);
         return next.Entries.size() - 1;
     };
 
@@ -362,6 +364,7 @@ TSyncReport RunSync(TCalDavList& list, TTaskSlots& slots, const std::function<bo
         r.Status = add.Fields.Status;
         r.Date = add.Date;
         next.Entries[add.Entry].Local = r;
+        entrySlot[add.Entry] = slot;
     }
     const bool localChanges = !localUpdates.empty() || !localDeletes.empty() || report.LocalAdded > 0;
     if (localChanges && !save()) {
@@ -377,10 +380,25 @@ TSyncReport RunSync(TCalDavList& list, TTaskSlots& slots, const std::function<bo
     TSyncState written = next;
     std::vector<bool> pending(next.Entries.size(), false);
     for (const TServerOp& op : ops) pending[op.Entry] = op.Kind == okCreate;
+    // The next sync matches the entries against the table as the merge matches two copies, which reads
+    // places from order: the entries go in slot order, and one without a slot (a delete the server has yet
+    // to take) stays behind the entry it followed.
+    std::vector<std::size_t> slotOrder(next.Entries.size());
+    {
+        std::vector<int> place(next.Entries.size());
+        int last = -1;
+        for (std::size_t i = 0; i < next.Entries.size(); ++i) {
+            if (entrySlot[i] >= 0) last = entrySlot[i];
+            place[i] = last;
+            slotOrder[i] = i;
+        }
+        std::stable_sort(slotOrder.begin(), slotOrder.end(),
+                         [&](std::size_t a, std::size_t b) { return place[a] < place[b]; });
+    }
     auto writeState = [&]() {
         TSyncState s = written;
         s.Entries.clear();
-        for (std::size_t i = 0; i < written.Entries.size(); ++i)
+        for (const std::size_t i : slotOrder)
             if (!pending[i] && !written.Entries[i].Href.empty()) s.Entries.push_back(written.Entries[i]);
         SaveSyncState(options.StatePath, s);
     };

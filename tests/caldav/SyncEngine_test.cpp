@@ -108,4 +108,44 @@ TEST_F(SyncAgainstRadicale, ChangedMeanwhileInAFieldOfOrdelinsIsMergedByTheNextS
     EXPECT_EQ(server.Text.rfind("Отчет за март", 0), 0u);
 }
 
+// Tasks each side adds in one sync land in the state in the order the sync made them (the phone's added to
+// Ordelin first, Ordelin's created on the server after), while the table holds them in slot order. The
+// next sync matches the state against the table by place too, so a task read out of place would be
+// planned as deleted on the server and created again.
+TEST_F(SyncAgainstRadicale, TasksAddedOnBothSidesAreFoundAgainByTheNextSync) {
+    const char* const ours[] = {"Хлеб", "Молоко"};
+    for (int i = 0; i < 2; ++i) {
+        TTaskRecord& r = (*Slots)[1 + i];
+        StoreProgramName(r, "Дом");
+        StoreText(r, ours[i]);
+        r.Status = tsActive;
+        r.Date = 45353.0 + i;
+    }
+    caldav::THttpClient phone(RadicaleServer::User, RadicaleServer::Password);
+    caldav::TCalDavList phoneList(phone, Server.ListUrl());
+    for (const char* text : {"Цветы", "Торт"}) {
+        const std::string uid = std::string("phone-") + text;
+        const caldav::TVTodo todo = caldav::TVTodo::Create(uid, {"Дом", text, tsActive});
+        ASSERT_EQ(phoneList.Put(phoneList.HrefFor(uid), todo.Text(), "").Fault, caldav::lfNone);
+    }
+    const caldav::TSyncReport first = Sync();
+    ASSERT_EQ(first.Outcome, caldav::soDone) << first.Detail;
+    EXPECT_EQ(first.LocalAdded, 2);
+    EXPECT_EQ(first.ServerAdded, 2);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "the sync after" : "the one after that");
+        const caldav::TSyncReport again = Sync();
+        std::string lines;
+        for (const std::string& line : again.Lines) lines += line + "\n";
+        EXPECT_EQ(again.Outcome, caldav::soDone) << lines;
+        EXPECT_TRUE(again.Lines.empty()) << lines;
+        EXPECT_EQ(again.ServerAdded + again.ServerChanged + again.ServerDeleted, 0);
+        EXPECT_EQ(again.LocalAdded + again.LocalChanged + again.LocalDeleted, 0);
+    }
+    std::vector<caldav::TServerTask> tasks;
+    ASSERT_EQ(List.Fetch(tasks).Fault, caldav::lfNone);
+    EXPECT_EQ(tasks.size(), 5u);
+}
+
 }  // namespace
