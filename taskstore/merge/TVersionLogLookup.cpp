@@ -1,7 +1,10 @@
 // Following both files back through the save logs to the file they share.
 #include "taskstore/merge/TVersionLogLookup.h"
 
-#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "platform/PathText.h"
@@ -13,21 +16,21 @@ using namespace ordelin::platform;
 
 namespace {
 
-// The files a file came from, itself first. A file saved twice with the same bytes would make the chain
-// turn in a circle: a file already on it ends it.
-std::vector<TSavedFileId> Ancestors(const TSavedFileId& file, const std::vector<TSaveLogEntry>& entries) {
-    std::vector<TSavedFileId> chain{file};
-    for (;;) {
-        const auto wrote = std::find_if(entries.begin(), entries.end(),
-                                        [&](const TSaveLogEntry& e) { return e.Written == chain.back(); });
-        if (wrote == entries.end() || std::find(chain.begin(), chain.end(), wrote->Replaced) != chain.end())
-            return chain;
-        chain.push_back(wrote->Replaced);
-    }
-}
+using TKey = std::pair<std::uint32_t, std::int64_t>;
 
-bool Contains(const std::vector<TSavedFileId>& chain, const TSavedFileId& file) {
-    return std::find(chain.begin(), chain.end(), file) != chain.end();
+TKey KeyOf(const TSavedFileId& file) { return {file.Crc, file.Size}; }
+
+// The files a file came from, itself first. A file saved twice with the same bytes would make the chain
+// turn in a circle: a file already on it ends it. Years of saves make long logs, so each step is a look-up.
+std::vector<TSavedFileId> Ancestors(const TSavedFileId& file, const std::map<TKey, TSavedFileId>& replacedBy) {
+    std::vector<TSavedFileId> chain{file};
+    std::set<TKey> seen{KeyOf(file)};
+    for (auto wrote = replacedBy.find(KeyOf(file)); wrote != replacedBy.end();
+         wrote = replacedBy.find(KeyOf(chain.back()))) {
+        if (!seen.insert(KeyOf(wrote->second)).second) break;
+        chain.push_back(wrote->second);
+    }
+    return chain;
 }
 
 }  // namespace
@@ -38,11 +41,15 @@ std::optional<TMergeBase> TVersionLogLookup::FindBase(const std::string& databas
     const auto databaseId = TVersionLog::IdOf(databasePath);
     const auto copyId = TVersionLog::IdOf(copyPath);
     if (!entries.empty() && databaseId && copyId) {
-        const std::vector<TSavedFileId> ours = Ancestors(*databaseId, entries);
-        const std::vector<TSavedFileId> theirs = Ancestors(*copyId, entries);
+        // The first line that wrote a file names the file it replaced.
+        std::map<TKey, TSavedFileId> replacedBy;
+        for (const TSaveLogEntry& e : entries) replacedBy.emplace(KeyOf(e.Written), e.Replaced);
+        const std::vector<TSavedFileId> ours = Ancestors(*databaseId, replacedBy);
+        std::set<TKey> theirs;
+        for (const TSavedFileId& file : Ancestors(*copyId, replacedBy)) theirs.insert(KeyOf(file));
         const auto Readable = [&](const std::string& path) { return IsDatabaseCopy(path, databasePath); };
         for (const TSavedFileId& file : ours) {
-            if (!Contains(theirs, file)) continue;
+            if (!theirs.count(KeyOf(file))) continue;
             if (file == *copyId && Readable(copyPath)) return TMergeBase{copyPath, TBaseFoundBy::Log};
             if (file == *databaseId && Readable(databasePath)) return TMergeBase{databasePath, TBaseFoundBy::Log};
             // Any save that replaced this file may have kept it: one computer may have pruned its version
