@@ -237,7 +237,13 @@ bool TTaskStore::SaveChange(const std::string& path, const std::string& change, 
 }
 
 bool TTaskStore::SaveTable(const std::function<void()>& rollBack) {
-    return SaveChange(DatabasePath(), TaskMessages::ChangeImport, rollBack);
+    // What the import did to the table as loaded, so a file changed meanwhile gets the same tasks added.
+    const std::shared_ptr<const TTableImage> loaded = FSession.DiskImage();
+    if (!loaded) return SaveChange(DatabasePath(), TaskMessages::ChangeImport, rollBack);
+    auto before = std::make_unique<TTaskSlots>();
+    PutImage(*loaded, *before);
+    const TTaskChange change = ChangeOfTables(*before, TaskSlots);
+    return SaveChange(DatabasePath(), TaskMessages::ChangeImport, rollBack, &change);
 }
 
 bool TTaskStore::CheckLoaded() {

@@ -43,7 +43,8 @@ public:
     // Saves the table as it stands to the database of the current directory, for changes made beside the
     // five handlers (an import); false, after telling the user, when it failed or was refused. rollBack,
     // when given, takes the change back out of the table before anything else happens (a reload of a file
-    // changed outside), so the table holds only what the disk holds.
+    // changed outside), so the table holds only what the disk holds. Over a file changed outside, what it
+    // changed in the table as loaded is applied to the new contents (TaskRebase).
     bool SaveTable(const std::function<void()>& rollBack = {});
 
     // Undo and redo of the changes above (add, apply, edit in place, import, restore) for the whole run.
@@ -67,7 +68,8 @@ public:
     std::function<void()> OnHistoryChanged;
 
     // Saves the kept version of that name (TVersionStore) as the database through the normal save, as
-    // one more change that can be undone, and lists the result.
+    // one more change that can be undone, and lists the result. Over a file changed outside, what it
+    // changes in the table the user saw is applied to the new contents.
     void RestoreVersion(const std::string& name);
     // The kept versions of the database, newest first, read and checked; nullopt, after telling the user,
     // when their folder cannot be read.

@@ -88,9 +88,13 @@ void TTaskStore::RestoreVersion(const std::string& name) {
         FView.ShowMessage(TaskMessages::CannotListVersions(error.what()));
         return;
     }
-    // The normal save keeps the database it replaces as a version first.
+    // The normal save keeps the database it replaces as a version first. Over a file another program
+    // changed meanwhile, the restore is what it changes in the table the user saw: the other program's
+    // change, which the user never saw restored away, stays.
+    const TTaskChange change = ChangeOfTables(TaskSlots, *table);
     TaskSlots = *table;
-    if (!SaveChange(path, TaskMessages::ChangeRestore(version.Stamp.DateText(), version.Stamp.TimeText()), {})) {
+    if (!SaveChange(path, TaskMessages::ChangeRestore(version.Stamp.DateText(), version.Stamp.TimeText()), {},
+                    &change)) {
         LoadDatabase(path);
         return;
     }

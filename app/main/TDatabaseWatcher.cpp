@@ -3,8 +3,10 @@
 
 #include "app/main/THandlerGuard.h"
 #include "taskstore/TTaskStore.h"
+#include "taskstore/merge/ConflictCopies.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QScrollBar>
@@ -50,8 +52,27 @@ void TDatabaseWatcher::Settle() {
         FSettle->start();
         return;
     }
-    if (!FStore.Loaded() || !FStore.ChangedOutside()) return;
+    if (!FStore.Loaded()) return;
+    const bool copies = NewCopiesBeside();
+    if (!copies && !FStore.ChangedOutside()) return;
     Reload();
+}
+
+bool TDatabaseWatcher::NewCopiesBeside() {
+    QStringList found;
+    try {
+        for (const std::string& copy : FindConflictCopies(TTaskStore::DatabasePath())) {
+            const QFileInfo info(QString::fromStdString(copy));
+            found << info.fileName() + QLatin1Char(' ') + QString::number(info.size()) + QLatin1Char(' ') +
+                         QString::number(info.lastModified().toMSecsSinceEpoch());
+        }
+    } catch (const std::exception&) {
+        return false;  // a folder that cannot be read: the next load says so
+    }
+    // A copy the merge left in place (its save refused) would otherwise reload on every change of the folder.
+    if (found == FTriedCopies) return false;
+    FTriedCopies = found;
+    return !found.isEmpty();
 }
 
 void TDatabaseWatcher::Reload() {

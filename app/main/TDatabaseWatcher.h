@@ -4,7 +4,9 @@
 // clients put the new file in place by rename; a short pause lets a burst of changes settle. The
 // window's own saves are told apart by the stamp the session keeps of the file it last read or wrote.
 // The reload waits while an edit is in progress or a box is open, keeps the ticks, the selection and the
-// scroll position where those tasks are still listed, and writes nothing.
+// scroll position where those tasks are still listed, and writes nothing. A copy of the database that a
+// sync client leaves beside it reloads it too: the load merges the copy, and that merge's save is the one
+// write. A copy the load could not merge is tried again only once it or the set of copies changes.
 #include <QObject>
 #include <QStringList>
 
@@ -26,6 +28,8 @@ private:
     // Watches the current folder and the database in it (a file replaced by rename drops out of the watch).
     void Watch();
     void Settle();
+    // Whether copies stand beside the database that no reload has tried yet.
+    bool NewCopiesBeside();
     // Loads the database again and puts the list's ticks, selection and scroll position back.
     void Reload();
 
@@ -34,4 +38,5 @@ private:
     TTaskStore& FStore;
     QFileSystemWatcher* FWatcher;
     QTimer* FSettle;
+    QStringList FTriedCopies;  // name, size and time of each copy the last reload met
 };

@@ -29,7 +29,7 @@ struct TMergeBase {
     TBaseFoundBy FoundBy = TBaseFoundBy::KeptTwice;
 };
 
-// Where the base comes from; a per-computer save log plugs in here beside the content lookup below.
+// Where the base comes from: the save logs (TVersionLogLookup), or the kept versions by content.
 class IMergeBaseLookup {
 public:
     virtual ~IMergeBaseLookup() = default;

@@ -14,7 +14,7 @@
 #include "taskstore/merge/ConflictCopies.h"
 #include "taskstore/merge/MergeMessage.h"
 #include "taskstore/merge/TTableMerge.h"
-#include "taskstore/merge/TVersionContentLookup.h"
+#include "taskstore/merge/TVersionLogLookup.h"
 
 using namespace ordelin::platform;
 
@@ -79,8 +79,8 @@ TCopyMergeOutcome TCopyMerge::Run(TDatabaseSession& session) {
     // This load, not the caller's, set the damaged file aside: the user hears it from here.
     if (loaded.Kind == TLoadKind::DamagedReplaced) outcome.Messages.push_back(TaskMessages::DamagedKept(loaded.KeptAs));
 
-    TVersionContentLookup contentLookup;
-    IMergeBaseLookup& lookup = FLookup ? *FLookup : contentLookup;
+    TVersionLogLookup logLookup;
+    IMergeBaseLookup& lookup = FLookup ? *FLookup : logLookup;
     auto theirs = std::make_unique<TTaskSlots>();
     auto base = std::make_unique<TTaskSlots>();
     std::vector<TMergedCopy> merged;

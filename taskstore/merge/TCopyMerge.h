@@ -21,7 +21,7 @@ struct TCopyMergeOutcome {
 
 class TCopyMerge {
 public:
-    // lookup: where bases come from; without one, the content lookup of the versions folder.
+    // lookup: where bases come from; without one, the save logs, then the content of the versions folder.
     explicit TCopyMerge(IMergeBaseLookup* lookup = nullptr);
 
     // Nothing happens (and nothing is loaded) when no copy stands beside the database, the database is

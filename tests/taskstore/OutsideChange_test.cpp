@@ -2,6 +2,7 @@
 // a file rewritten in place, a file swapped while a load reads it, a writer that holds the database's lock.
 // Whatever happens, nothing a writer was told is saved is lost, and a table older than the file is never
 // written over it.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "tests/support/StoreFixture.h"
 #include "platform/DatabaseLock.h"
 #include "taskstore/TTaskDatabase.h"
+#include "taskstore/TVersionStore.h"
 
 using ordelin::platform::DatabaseLock;
 using ordelin::platform::LockOutcome;
@@ -177,6 +179,45 @@ TEST_F(OutsideChangeTest, TheWindowShowsTheNewFileAndSaysTheChangeWasNotSaved) {
     EXPECT_EQ(Texts(DatabaseRecords()), std::vector<std::string>{"only this"});
     EXPECT_EQ(LiveTexts(TaskSlots), std::vector<std::string>{"only this"});
     EXPECT_EQ(View.Items.size(), 1u);
+}
+
+// An import and the restore of a version meet a file changed meanwhile as every other change does: what
+// they changed in the table the user saw is applied to the new file, and the other program's task stays.
+TEST_F(OutsideChangeTest, AnImportAndARestoreAreAppliedToTheNewFile) {
+    Store.OnBeforeReplace = TVersionStore::KeepBeforeReplace();
+    WriteDatabase({Task("P", "a")});
+    Open("P");
+    MoveInFromOutside({Task("P", "a"), Task("P", "theirs")});
+
+    // The import's way into the store: tasks put into the table, then the one save.
+    const int slot = TaskSlots.FirstFree();
+    const TTaskRecord free = TaskSlots[slot];
+    TaskSlots[slot] = Task("P", "imported");
+    EXPECT_TRUE(Store.SaveTable([&] { TaskSlots[slot] = free; }));
+    EXPECT_EQ(View.Messages, std::vector<std::string>{TaskMessages::AppliedToNewContents});
+    EXPECT_EQ(Texts(DatabaseRecords()), (std::vector<std::string>{"a", "theirs", "imported"}));
+    EXPECT_EQ(LiveTexts(TaskSlots), (std::vector<std::string>{"a", "theirs", "imported"}));
+
+    // All three deleted, the version that delete kept is restored over a file that gained "later" outside.
+    Open("P");
+    View.Action = 4;
+    View.Tick({0, 1, 2});
+    Store.cmdDeleteClick();
+    ASSERT_TRUE(DatabaseRecords().empty());
+    std::vector<TVersionInfo> versions = TVersionStore(Db()).List();
+    const auto kept =
+        std::find_if(versions.begin(), versions.end(), [](const TVersionInfo& v) { return v.TaskCount == 3; });
+    ASSERT_NE(kept, versions.end());
+    MoveInFromOutside({Task("P", "later")});
+    View.Messages.clear();
+    Store.RestoreVersion(kept->Name());
+    EXPECT_EQ(View.Messages,
+              (std::vector<std::string>{TaskMessages::AppliedToNewContents,
+                                        TaskMessages::Restored(kept->Stamp.DateText(), kept->Stamp.TimeText(), 4)}));
+    std::vector<std::string> restored = Texts(DatabaseRecords());
+    std::sort(restored.begin(), restored.end());
+    EXPECT_EQ(restored, (std::vector<std::string>{"a", "imported", "later", "theirs"}));
+    EXPECT_EQ(View.Captions().size(), 4u);
 }
 
 TEST_F(OutsideChangeTest, ALoadNeverMixesAFileWithTheOneMovedInWhileItRead) {

@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -51,6 +52,7 @@ private slots:
     void anotherProgramsAddShowsWithTicksAndSelectionKept();
     void anEditInProgressHoldsTheReloadBack();
     void theScrollPositionIsKept();
+    void aConflictCopyBesideIsMergedWithOneSave();
 
 private:
     QStringList Captions() const;
@@ -167,6 +169,58 @@ void TestLiveReload::theScrollPositionIsKept() {
     QVERIFY(ToolAdds(QStringLiteral("ещё одно")));
     QTRY_VERIFY_WITH_TIMEOUT(Captions().size() == 83, 2000);
     QCOMPARE(bar->value(), scrolled);
+}
+
+void TestLiveReload::aConflictCopyBesideIsMergedWithOneSave() {
+    QTreeWidget* list = FWindow->lstText;
+    list->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    list->setCurrentItem(list->topLevelItem(0));
+    const QString selected = list->topLevelItem(0)->text(0);
+    const QDir versions(FSandbox->Folder() + QStringLiteral("/Ordelin.versions"));
+    const auto keptVersions = [&] { return versions.entryList({QStringLiteral("2*.dat")}, QDir::Files).size(); };
+    const int keptBefore = keptVersions();
+
+    // The other computer's file: this one's with a task added there, under the name Syncthing gives it.
+    QTemporaryDir other;
+    QVERIFY(other.isValid());
+    const QString otherFile = other.filePath(QStringLiteral("Ordelin.dat"));
+    QVERIFY(QFile::copy(FSandbox->DatabaseFile(), otherFile));
+    {
+        TZLBArchive archive;
+        TTaskDatabase database(otherFile.toStdString(), archive);
+        auto table = std::make_unique<TTaskSlots>();
+        QVERIFY(database.Load(*table).Ok());
+        TTaskRecord& slot = (*table)[table->FirstFree()];
+        StoreProgramName(slot, "P");
+        StoreText(slot, "с другого");
+        slot.Status = tsActive;
+        slot.Date = 45352;
+        QVERIFY(database.Save(*table).Ok());
+    }
+    const QString copyName = QStringLiteral("Ordelin.sync-conflict-20270102-021341-LMQ4TQD.dat");
+    const QByteArray before = [&] {
+        QFile file(FSandbox->DatabaseFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    QVERIFY(QFile::copy(otherFile, FSandbox->Folder() + QLatin1Char('/') + copyName));
+
+    QTRY_VERIFY_WITH_TIMEOUT(Captions().size() == 3, 2000);
+    QVERIFY(Captions()[2].endsWith(QStringLiteral("с другого")));
+    QCOMPARE(list->topLevelItem(1)->checkState(0), Qt::Checked);
+    QVERIFY(list->currentItem());
+    QCOMPARE(list->currentItem()->text(0), selected);
+    QVERIFY(!FBoxes->Texts().filter(QStringLiteral("с другого компьютера")).isEmpty());
+    // The copy is kept among the versions, not merged again; the merge's save is the one write: a version
+    // of the file it replaced, and the database holding the three tasks.
+    QVERIFY(!QFile::exists(FSandbox->Folder() + QLatin1Char('/') + copyName));
+    QVERIFY(versions.exists(QStringLiteral("merged ") + copyName));
+    QCOMPARE(keptVersions(), keptBefore + 1);
+    const QStringList merged = FolderState(FSandbox->Folder());
+    QTest::qWait(600);
+    QCOMPARE(FolderState(FSandbox->Folder()), merged);
+    QFile database(FSandbox->DatabaseFile());
+    QVERIFY(database.open(QIODevice::ReadOnly));
+    QVERIFY(database.readAll() != before);
 }
 
 QTEST_MAIN(TestLiveReload)
