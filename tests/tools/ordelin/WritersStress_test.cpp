@@ -79,7 +79,9 @@ std::string DeliveryFrom(const std::string& from, const std::string& folder, con
     auto slots = std::make_unique<TTaskSlots>();
     TZLBArchive archive;
     TTaskDatabase db(copy, archive);
-    if (!db.Load(*slots).Ok()) return {};
+    // A sync client delivers the other computer's whole file: a copy that does not load as it stands (a new
+    // database made, a damaged one set aside) is no delivery, and is left out rather than sent.
+    if (db.Load(*slots).Kind != TLoadKind::Loaded) return {};
     const int free = slots->FirstFree();
     if (free < 0) return {};
     TTaskRecord task{};
@@ -232,9 +234,12 @@ TEST_P(WritersStress, NoConfirmedChangeIsLost) {
               << "\n";
     EXPECT_GT(tried, 0);
     EXPECT_EQ(lost, 0);
-    EXPECT_EQ(deliveriesLost, 0);
     EXPECT_EQ(setAside, 0);
-    EXPECT_TRUE(onDisk.count("seed-1") && onDisk.count("seed-2")) << "the tasks that were there are gone";
+    // What the folder holds at the end tells, when a check fails, which writer's files were left there.
+    std::string files;
+    for (const auto& entry : fs::directory_iterator(root)) files += " " + entry.path().filename().string();
+    EXPECT_TRUE(onDisk.count("seed-1") && onDisk.count("seed-2")) << "the tasks that were there are gone;" << files;
+    EXPECT_EQ(deliveriesLost, 0) << files;
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, WritersStress, ::testing::ValuesIn(StressRows),
