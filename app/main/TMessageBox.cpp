@@ -15,9 +15,9 @@ constexpr int CaptionBarFurniture = 4 * 32 + 2 * 12;
 TMessageBox::TMessageBox(Icon icon, const QString& caption, const QString& text, StandardButtons buttons,
                          QWidget* owner)
     : QMessageBox(icon, caption, text, buttons, owner), FOwner(owner) {
-    // A screen reader announces the box by its caption and reads its text with it.
+    // A screen reader announces the box by its caption and reads its text from the box's label; the same
+    // text as the box's description would be read a second time.
     setAccessibleName(caption);
-    setAccessibleDescription(text);
 }
 
 QRect TMessageBox::PlacementArea(const QWidget* owner) {

@@ -120,6 +120,13 @@ def check_message_box(app, window):
     print("message box reads:", [t for t in texts if t], flush=True)
     if not any("Выделенные сообщения успешно помечены" in t for t in texts):
         fault("message box is not read with its text: %r" % texts)
+    # A reader speaks the box's description and then its labels: the text must come from one of them only.
+    readings = [n for n, _ in walk(dialog) if n is not dialog and "Выделенные сообщения успешно помечены" in
+                (text_of(n) + "\n" + (n.name or ""))]
+    if "Выделенные сообщения успешно помечены" in (dialog.description or ""):
+        readings.append(dialog)
+    if len(readings) != 1:
+        fault("message box text is read %d times, not once" % len(readings))
     ok = find(dialog, pyatspi.ROLE_PUSH_BUTTON)
     if ok is None:
         fault("message box has no button")
