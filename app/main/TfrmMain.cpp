@@ -12,6 +12,7 @@
 #include "app/main/TProgramBox.h"
 #include "app/main/TRestoreDialog.h"
 #include "app/main/TTaskListClicks.h"
+#include "app/main/TTaskListFocus.h"
 #include "app/main/TTaskLine.h"
 #include "app/main/TTaskListDelegate.h"
 #include "app/main/TTransferDialogs.h"
@@ -288,6 +289,7 @@ void TfrmMain::CreateTasksPage() {
     lstText->setItemDelegate(new TTaskListDelegate(
         [this](int row, std::string& caption) { return EditTaskCaption(row, caption); }, lstText));
     FListClicks = new TTaskListClicks(lstText, [this] { RunGuarded(&TfrmMain::lstTextDblClick); });
+    new TTaskListFocus(lstText);                  // owned by the list
     new TDatabaseWatcher(this, lstText, FStore);  // another program's save shows without a click
 
     Label1 = new QLabel(QStringLiteral("&Выделенные элементы:"), TabSheet2);

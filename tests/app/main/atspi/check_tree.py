@@ -10,8 +10,29 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 faults = []
+# The objects that told the reader they got the focus, in order, as the bus delivered them.
+focus_events = []
+
+
+def on_focus(event):
+    if event.detail1:
+        try:
+            focus_events.append((event.source.getRole(), event.source.name))
+        except Exception:  # the source may be gone already
+            pass
+
+
+def pump(seconds):
+    """Waits while the bus's events are delivered to the listeners."""
+    context = GLib.MainContext.default()
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        while context.pending():
+            context.iteration(False)
+        time.sleep(0.02)
 
 
 def fault(text):
@@ -300,9 +321,17 @@ def check_tab_order(window, tabs, tab_list, by_name):
         start = spoken(focused(window))
         seen = []
         for _ in range(len(expected) + 1):
+            del focus_events[:]
             pyatspi.Registry.generateKeyboardEvent(0xFF09, None, pyatspi.KEY_SYM)  # Tab
-            time.sleep(0.4)
+            pump(0.4)
             seen.append(spoken(focused(window)))
+            if seen[-1] == "Список заданий":
+                # Entering the list says the task the keys act on, not only the list.
+                # The reader speaks what told its focus last.
+                print("entering the task list tells:", focus_events, flush=True)
+                last = focus_events[-1] if focus_events else (None, "")
+                if last[0] not in LINE_ROLES or not ("задани" in last[1] or "дело" in last[1]):
+                    fault("entering the task list on page %r ends on %r, not on a task" % (page, last))
         print("Tab on page %r visits:" % page, [start] + seen, flush=True)
         if seen[:len(expected)] != expected:
             fault("Tab on page %r visits %r, not %r" % (page, seen[:len(expected)], expected))
@@ -315,6 +344,7 @@ def main():
     app = wait_for("Ordelin on the accessibility bus", application, seconds=90.0)
     if app is None:
         return 1
+    pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
     window = check_main_window(app)
     if window is not None:
         by_name, tabs, tab_list = check_pages(window)
