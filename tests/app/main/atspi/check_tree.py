@@ -339,6 +339,44 @@ def check_tab_order(window, tabs, tab_list, by_name):
             fault("Tab after the last control of page %r goes to %r, not back to %r" % (page, seen[-1], start))
 
 
+def check_find(app, window):
+    """"Показать" in "Найти…" leaves the focus, and the reader, on the task found."""
+    dialog_role = (pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT)
+    # Ctrl+F through the X server (37 is Control_L's key code on Xvfb's keyboard); the menu item's own
+    # action would wait for the dialog to close before it answers.
+    pyatspi.Registry.generateKeyboardEvent(37, None, pyatspi.KEY_PRESS)
+    pyatspi.Registry.generateKeyboardEvent(ord("f"), None, pyatspi.KEY_SYM)
+    pyatspi.Registry.generateKeyboardEvent(37, None, pyatspi.KEY_RELEASE)
+    dialog = wait_for("the find dialog", lambda: next(
+        (w for w in top_windows(app) if w.getRole() in dialog_role and w.name == "Найти задание" and showing(w)),
+        None), 10.0)
+    if dialog is None:
+        return
+    edit = next((n for n, _ in walk(dialog) if n.name == "Текст задания"), None)
+    if edit is None:
+        fault("the find dialog has no 'Текст задания'")
+        return
+    edit.queryEditableText().setTextContents("важное")
+    show = wait_for("'Показать' enabled", lambda: next(
+        (n for n, _ in walk(dialog) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON and shown_name(n.name) == "Показать"
+         and states(n).contains(pyatspi.STATE_ENABLED)), None), 5.0)
+    if show is None:
+        return
+    del focus_events[:]
+    press(show)
+    wait_for("the find dialog to close", lambda: not showing(dialog), 10.0)
+    pump(1.0)
+    print("after 'Показать' the reader is told:", focus_events, flush=True)
+    last = focus_events[-1] if focus_events else (None, "")
+    if last[0] not in LINE_ROLES or "важное дело" not in last[1]:
+        fault("after 'Показать' the reader ends on %r, not on the task found" % (last,))
+    # The line that holds the focus is the task found (page tabs keep a focused state the bridge does not
+    # withdraw, so only lines are asked).
+    lines = [n.name for n, _ in walk(window) if n.getRole() in LINE_ROLES and states(n).contains(pyatspi.STATE_FOCUSED)]
+    if lines != [last[1]]:
+        fault("after 'Показать' the focused lines are %r, not the task found" % lines)
+
+
 def main():
     # A sanitizer build on a busy machine takes its time to start.
     app = wait_for("Ordelin on the accessibility bus", application, seconds=90.0)
@@ -352,6 +390,7 @@ def main():
             check_task_lines(window, tabs, tab_list, by_name)
             check_message_box(app, window)
             check_tab_order(window, tabs, tab_list, by_name)
+            check_find(app, window)
     print("%d fault(s)" % len(faults), flush=True)
     return 1 if faults else 0
 
