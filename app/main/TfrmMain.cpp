@@ -139,6 +139,9 @@ TfrmMain::TfrmMain(QWidget* parent)
     // the faces the platform gives their kinds.
     for (const char* kind : {"QMessageBox", "QDialog", "QTipLabel"}) QApplication::setFont(face, kind);
     QToolTip::setFont(face);
+    // Drop-down menus are windows of their own and inherit nothing from this one, the menu bar's
+    // overflow menu included.
+    for (QMenu* menu : findChildren<QMenu*>()) menu->setFont(face);
     for (QLabel* label : {lblName, lblPass, lblTo, lblText, Label1}) FitLabel(label);
 
     setTabOrder(PagePanel1, txtName);

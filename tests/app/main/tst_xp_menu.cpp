@@ -109,7 +109,7 @@ private slots:
     void setsDecideWhatIsRestyled();
     void switchingSetsRestylesTheOpenWindowAtOnce();
     void assigningTheSameSetChangesNothing();
-    void menusAreAlwaysOursInTahoma();
+    void menusAreAlwaysOursInTheFormsFace();
     void menuItemHasAnIconColumnAndAFlatBorder();
     void disabledItemLooksDisabled_data();
     void disabledItemLooksDisabled();
@@ -269,24 +269,26 @@ void TestXPMenu::assigningTheSameSetChangesNothing() {
     QVERIFY(counter.Count > 0);
 }
 
-void TestXPMenu::menusAreAlwaysOursInTahoma() {
+void TestXPMenu::menusAreAlwaysOursInTheFormsFace() {
     TForm form;
+    QFont face(QStringLiteral("DejaVu Serif"));
+    face.setPixelSize(17);
+    form.Window.setFont(face);
     TXPMenu menu(&form.Window);
     QCOMPARE(form.Menu->style(), QApplication::style());  // nothing drawn before activation
     menu.Activate();
     for (const TXPControls controls : {TXPMenu::AllControls, Bit(xcMainMenu)}) {
         menu.SetXPControls(controls);
         QCOMPARE(form.Menu->style(), menu.MenuStyle());
-        QCOMPARE(form.Menu->font().family(), QStringLiteral("Tahoma"));
-        QCOMPARE(form.Menu->font().pointSize(), 8);
+        QCOMPARE(form.Menu->font().family(), face.family());
+        QCOMPARE(form.Menu->font().pixelSize(), 17);
+        QCOMPARE(menu.MenuFont(), form.Window.font());
         // The menu bar itself is left to the system.
         QCOMPARE(form.Window.menuBar()->style(), QApplication::style());
     }
     // Without the main menu kind the menus go back to the system's drawing.
     menu.SetXPControls(Bit(xcButton));
     QCOMPARE(form.Menu->style(), QApplication::style());
-    QVERIFY(form.Menu->font().family() != QStringLiteral("Tahoma") ||
-            QApplication::font().family() == QStringLiteral("Tahoma"));
 }
 
 void TestXPMenu::menuItemHasAnIconColumnAndAFlatBorder() {
