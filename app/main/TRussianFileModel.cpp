@@ -29,12 +29,17 @@ QString TRussianFileModel::SizeText(qint64 bytes) {
     return russian.toString(size, 'f', 1) + QLatin1Char(' ') + QString::fromUtf8(units[unit]);
 }
 
+QString TRussianFileModel::DateText(const QDateTime& when) {
+    return QLocale(QLocale::Russian, QLocale::Russia).toString(when, QStringLiteral("dd.MM.yyyy HH:mm"));
+}
+
 QVariant TRussianFileModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole && index.isValid()) {
         const QModelIndex source = mapToSource(index);
         if (QFileSystemModel* files = Files(sourceModel())) {
             if (index.column() == cSize && !files->isDir(source)) return SizeText(files->size(source));
             if (index.column() == cType && files->isDir(source)) return QStringLiteral("Папка");
+            if (index.column() == cDate) return DateText(files->lastModified(source));
         }
     }
     return QIdentityProxyModel::data(index, role);

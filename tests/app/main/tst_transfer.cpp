@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -292,6 +293,8 @@ void TestTransfer::fileDialogsSpeakRussianWithWholeColumns() {
             QCOMPARE(name, QStringLiteral("задания.csv"));
             QCOMPARE(size, QStringLiteral("3,0 КБ"));
         }
+        const QDateTime changed = QFileInfo(folder.filePath(name)).lastModified();
+        QCOMPARE(model->index(row, 3, root).data().toString(), changed.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
         for (const QString& text : {size, type})
             QVERIFY2(!text.contains(QStringLiteral("KiB")) && !text.contains(QStringLiteral("Folder")),
                      qPrintable(text));
