@@ -377,6 +377,21 @@ def check_find(app, window):
         fault("after 'Показать' the focused lines are %r, not the task found" % lines)
 
 
+def check_style_items(window):
+    """"Обычный" and "Office XP" are one choice of two, exactly one read as checked. (Qt 6.4's bridge has no
+    radio menu item role and does not tell "checkable"; the checked state is what a reader gets.)"""
+    items = {shown_name(n.name): n for n, _ in walk(window)
+             if n.getRole() in (pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_RADIO_MENU_ITEM, pyatspi.ROLE_CHECK_MENU_ITEM)}
+    found = [items.get(name) for name in ("Обычный", "Office XP")]
+    if None in found:
+        fault("style items not found among %r" % sorted(items))
+        return
+    print("style items:", [(n.getRoleName(), n.name, states(n).contains(pyatspi.STATE_CHECKED)) for n in found],
+          flush=True)
+    if [states(n).contains(pyatspi.STATE_CHECKED) for n in found] != [True, False]:
+        fault("'Обычный' is not the one checked style at start")
+
+
 def main():
     # A sanitizer build on a busy machine takes its time to start.
     app = wait_for("Ordelin on the accessibility bus", application, seconds=90.0)
@@ -385,6 +400,7 @@ def main():
     pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
     window = check_main_window(app)
     if window is not None:
+        check_style_items(window)
         by_name, tabs, tab_list = check_pages(window)
         if tab_list is not None and "ToDo" in by_name:
             check_task_lines(window, tabs, tab_list, by_name)
