@@ -1,4 +1,5 @@
 #include "app/main/TTransferDialogs.h"
+#include "app/main/TRussianFileModel.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -41,10 +42,15 @@ const std::vector<TFileType>& FileTypes() {
 }
 
 QString SystemChooser(QWidget* owner, bool save, const QString& filter, QString* selectedFilter) {
-    if (save)
-        return QFileDialog::getSaveFileName(owner, QStringLiteral("Экспорт заданий"), QString(), filter,
-                                            selectedFilter);
-    return QFileDialog::getOpenFileName(owner, QStringLiteral("Импорт заданий"), QString(), filter, selectedFilter);
+    QFileDialog dialog(owner, save ? QStringLiteral("Экспорт заданий") : QStringLiteral("Импорт заданий"), QString(),
+                       filter);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    TTransferDialogs::Russify(&dialog);
+    if (selectedFilter != nullptr && !selectedFilter->isEmpty()) dialog.selectNameFilter(*selectedFilter);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    if (selectedFilter != nullptr) *selectedFilter = dialog.selectedNameFilter();
+    return dialog.selectedFiles().first();
 }
 
 TTransferDialogs::TChooser& Chooser() {
@@ -132,4 +138,15 @@ void TTransferDialogs::Import() {
         return;
     }
     if (TMessageBoxes::Ask(FOwner, summary)) FTransfer.Import(*plan);
+}
+
+void TTransferDialogs::Russify(QFileDialog* dialog) {
+    TRussianFileModel::Install(dialog);
+    dialog->setLabelText(QFileDialog::LookIn, QStringLiteral("Папка:"));
+    dialog->setLabelText(QFileDialog::FileName, QStringLiteral("Имя файла:"));
+    dialog->setLabelText(QFileDialog::FileType, QStringLiteral("Тип файла:"));
+    dialog->setLabelText(QFileDialog::Accept, dialog->acceptMode() == QFileDialog::AcceptSave
+                                                  ? QStringLiteral("Сохранить")
+                                                  : QStringLiteral("Открыть"));
+    dialog->setLabelText(QFileDialog::Reject, QStringLiteral("Отмена"));
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The file dialogs of "Экспорт…" and "Импорт…": the system's own dialog picks the file, its type picks
+// The file dialogs of "Экспорт…" and "Импорт…": Qt's own dialog, in Russian, picks the file, its type picks
 // the format, and an import asks for the program of tasks the file gives none (offering the file's
 // name) and shows what it will add and what it cannot before it asks to write. The
 // work itself is the task store's (TTaskTransfer).
@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class QFileDialog;
 class QWidget;
 class TTaskTransfer;
 
@@ -30,6 +31,8 @@ public:
     // The dialog's file types in the order csv, json, todo.txt, ics; an export offers CSV with either
     // separator, ',' or ';' (for a spreadsheet set to Russian).
     static QString Filter(bool withAll);
+    // Makes a file dialog Qt's own, in Russian throughout, its list's columns whole.
+    static void Russify(QFileDialog* dialog);
 
 private:
     QWidget* FOwner;

@@ -70,12 +70,7 @@ void TXPMenu::SetXPControls(TXPControls value) {
     if (FActive) Apply();
 }
 
-QFont TXPMenu::MenuFont() {
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSize(8);
-    font.setStyleHint(QFont::SansSerif);
-    return font;
-}
+QFont TXPMenu::MenuFont() const { return FForm->font(); }
 
 QList<QMenu*> TXPMenu::MainMenus() const {
     QList<QMenu*> menus;

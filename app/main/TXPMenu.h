@@ -78,8 +78,9 @@ public:
     void SetXPContainers(TXPContainers value);
     void SetXPControls(TXPControls value);
 
-    // The menu font: "Tahoma" 8 points, or the nearest installed face.
-    static QFont MenuFont();
+    // The menu font: the form's own face, so that menus and window read as one (a fixed face of
+    // their own, "Tahoma" by name, came out wider than the window's on machines without it).
+    QFont MenuFont() const;
     // The kind of a control or of a container, when it is one that the sets name.
     static std::optional<TXPControl> ControlKind(const QWidget* widget);
     static std::optional<TXPContainer> ContainerKind(const QWidget* widget);

@@ -46,9 +46,17 @@ QSize TXPMenuStyle::sizeFromContents(ContentsType type, const QStyleOption* opti
     return {width, height};
 }
 
+QColor TXPMenuStyle::MenuColour(const QPalette& palette) {
+    return Blend(palette.color(QPalette::Active, QPalette::Base), palette.color(QPalette::Active, QPalette::Button),
+                 0.75);
+}
+
 void TXPMenuStyle::DrawBackground(const QRect& rect, const QPalette& palette, QPainter* painter) const {
-    painter->fillRect(rect, Blend(palette.color(QPalette::Base), palette.color(QPalette::Button), 0.75));
-    painter->fillRect(QRect(rect.left(), rect.top(), FIconWidth, rect.height()), palette.color(QPalette::Button));
+    // Always the active colours: a disabled item's option carries the disabled group, whose greyer
+    // base would draw the item as a band that looks highlighted.
+    painter->fillRect(rect, MenuColour(palette));
+    painter->fillRect(QRect(rect.left(), rect.top(), FIconWidth, rect.height()),
+                      palette.color(QPalette::Active, QPalette::Button));
 }
 
 void TXPMenuStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
@@ -141,8 +149,10 @@ void TXPMenuStyle::DrawItem(const QStyleOptionMenuItem& item, QPainter* painter)
         shortcut = text.mid(tab + 1);
         text = text.left(tab);
     }
-    const QColor textColour =
-        enabled ? palette.color(QPalette::WindowText) : palette.color(QPalette::Disabled, QPalette::WindowText);
+    // Disabled text halfway between the text and the menu colour: plainly faint, still readable
+    // (the disabled group's own text colour nearly vanishes on the menu).
+    const QColor ink = palette.color(QPalette::Active, QPalette::WindowText);
+    const QColor textColour = enabled ? ink : Blend(ink, MenuColour(palette), 0.5);
     painter->setPen(textColour);
     painter->setFont(item.font);
     const QRect textRect = r.adjusted(FIconWidth + kTextGap, 0, -kRightGap, 0);

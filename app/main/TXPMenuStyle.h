@@ -22,6 +22,7 @@ public:
                     const QWidget* widget = nullptr) const override;
 
 private:
+    static QColor MenuColour(const QPalette& palette);
     void DrawBackground(const QRect& rect, const QPalette& palette, QPainter* painter) const;
     void DrawItem(const class QStyleOptionMenuItem& item, QPainter* painter) const;
 

@@ -12,6 +12,7 @@
 #include "app/main/TProgramBox.h"
 #include "app/main/TRestoreDialog.h"
 #include "app/main/TTaskListClicks.h"
+#include "app/main/TTaskListFocus.h"
 #include "app/main/TTaskLine.h"
 #include "app/main/TTaskListDelegate.h"
 #include "app/main/TTransferDialogs.h"
@@ -138,6 +139,9 @@ TfrmMain::TfrmMain(QWidget* parent)
     // the faces the platform gives their kinds.
     for (const char* kind : {"QMessageBox", "QDialog", "QTipLabel"}) QApplication::setFont(face, kind);
     QToolTip::setFont(face);
+    // Drop-down menus are windows of their own and inherit nothing from this one, the menu bar's
+    // overflow menu included.
+    for (QMenu* menu : findChildren<QMenu*>()) menu->setFont(face);
     for (QLabel* label : {lblName, lblPass, lblTo, lblText, Label1}) FitLabel(label);
 
     setTabOrder(PagePanel1, txtName);
@@ -288,6 +292,7 @@ void TfrmMain::CreateTasksPage() {
     lstText->setItemDelegate(new TTaskListDelegate(
         [this](int row, std::string& caption) { return EditTaskCaption(row, caption); }, lstText));
     FListClicks = new TTaskListClicks(lstText, [this] { RunGuarded(&TfrmMain::lstTextDblClick); });
+    new TTaskListFocus(lstText);                  // owned by the list
     new TDatabaseWatcher(this, lstText, FStore);  // another program's save shows without a click
 
     Label1 = new QLabel(QStringLiteral("&Выделенные элементы:"), TabSheet2);

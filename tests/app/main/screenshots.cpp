@@ -3,7 +3,9 @@
 // dialog. Run it under a virtual display:
 //   xvfb-run -a -s "-screen 0 1024x768x24" ordelin_screenshots <folder>
 #include "app/main/TQtTranslation.h"
+#include "app/main/TMessageBox.h"
 #include "app/main/TRestoreDialog.h"
+#include "app/main/TTransferDialogs.h"
 #include "app/main/TfrmMain.h"
 #include "TMessageRecorder.h"
 #include "TestSandbox.h"
@@ -13,6 +15,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -80,7 +84,7 @@ int main(int argc, char* argv[]) {
     w.lstText->setCurrentItem(w.lstText->topLevelItem(0));
     w.txtText->clear();
     w.show();
-    QTest::qWaitForWindowExposed(&w);
+    if (!QTest::qWaitForWindowExposed(&w)) return 1;
 
     bool ok = true;
     for (const bool officeXP : {false, true}) {
@@ -158,7 +162,7 @@ int main(int argc, char* argv[]) {
         TRestoreDialog dialog(&w, versions, officeXP);
         dialog.lstVersions->setCurrentItem(dialog.lstVersions->topLevelItem(0));
         dialog.show();
-        QTest::qWaitForWindowExposed(&dialog);
+        ok &= QTest::qWaitForWindowExposed(&dialog);
         ok &= Save(dialog, folder, QStringLiteral("restore-%1.png").arg(style));
         dialog.hide();
     }
@@ -174,5 +178,22 @@ int main(int argc, char* argv[]) {
     w.PagePanel1->setCurrentWidget(w.TabSheet2);
     Settle();
     ok &= Save(w, folder, QStringLiteral("main-normal-multiline-first.png"));
+
+    // A message box over the window, and the export's file dialog in the folder of the database.
+    TMessageBox box(QMessageBox::NoIcon, QStringLiteral("Ordelin"),
+                    QStringLiteral("Выделенные сообщения успешно помечены как выполненные"), QMessageBox::Ok, &w);
+    box.show();
+    ok &= QTest::qWaitForWindowExposed(&box);
+    ok &= Save(box, folder, QStringLiteral("message-box.png"));
+    box.hide();
+    QFileDialog files(&w, QStringLiteral("Экспорт заданий"),
+                      QFileInfo(QString::fromStdString(TTaskStore::DatabasePath())).absolutePath(),
+                      TTransferDialogs::Filter(false));
+    files.setAcceptMode(QFileDialog::AcceptSave);
+    TTransferDialogs::Russify(&files);
+    files.show();
+    ok &= QTest::qWaitForWindowExposed(&files);
+    ok &= Save(files, folder, QStringLiteral("file-dialog-export.png"));
+    files.hide();
     return ok ? 0 : 1;
 }

@@ -428,7 +428,7 @@ void TestHistory::theEditMenuStandsAfterConnectionAndIsDrawnByTheMenuDrawing() {
     for (QAction* style : {w.OfficeXP1, w.XP1}) {
         style->trigger();
         QCOMPARE(w.mnuEdit->style(), w.XPMenu1->MenuStyle());
-        QCOMPARE(w.mnuEdit->font().family(), TXPMenu::MenuFont().family());
+        QCOMPARE(w.mnuEdit->font().family(), w.XPMenu1->MenuFont().family());
     }
 }
 

@@ -5,6 +5,7 @@
 #include "TMessageRecorder.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -26,6 +27,8 @@ private slots:
     void realBoxesAreModalWithOneOkButton();
     void realBoxesStandInTheMiddleWithTheirCaptionWhole_data();
     void realBoxesStandInTheMiddleWithTheirCaptionWhole();
+    void boxesHaveEvenMarginsAndFitTheirText_data();
+    void boxesHaveEvenMarginsAndFitTheirText();
 };
 
 void TestMessageBoxes::errorTextEndsWithOneFullStop_data() {
@@ -190,6 +193,45 @@ void TestMessageBoxes::realBoxesStandInTheMiddleWithTheirCaptionWhole() {
     QVERIFY(placed.width() >= TMessageBox::LeastWidthFor(QStringLiteral("Ordelin")));
     // The caption room is measured: a longer caption needs more.
     QVERIFY(TMessageBox::LeastWidthFor(QStringLiteral("Ordelin Ordelin")) > TMessageBox::LeastWidthFor("Ordelin"));
+}
+
+void TestMessageBoxes::boxesHaveEvenMarginsAndFitTheirText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("icon");
+    QTest::newRow("one line") << QStringLiteral("Выделенные сообщения успешно помечены как выполненные")
+                              << int(QMessageBox::NoIcon);
+    QTest::newRow("two lines") << QStringLiteral("Файл базы данных занят другой программой.\nПовторите позже.")
+                               << int(QMessageBox::NoIcon);
+    QTest::newRow("error") << QStringLiteral("Не удалось сохранить базу данных.") << int(QMessageBox::Critical);
+}
+
+// No room kept for an icon that is not there, and no width beyond what the text and its margins take.
+void TestMessageBoxes::boxesHaveEvenMarginsAndFitTheirText() {
+    QFETCH(QString, text);
+    QFETCH(int, icon);
+    TMessageBox box(static_cast<QMessageBox::Icon>(icon), QStringLiteral("Ordelin"), text, QMessageBox::Ok, nullptr);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    QVERIFY(label != nullptr);
+    // The widest line of the text as the label lays it out.
+    const QRect content = label->geometry();
+    const QRect textRect =
+        label->fontMetrics().boundingRect(QRect(0, 0, content.width(), 10000), Qt::TextWordWrap, text);
+    const int left = content.left();
+    const int right = box.width() - content.right() - 1;
+    const QString where = QStringLiteral("box %1 wide, label at %2, %3 wide, text %4 wide: margins %5 and %6")
+                              .arg(box.width())
+                              .arg(content.left())
+                              .arg(content.width())
+                              .arg(textRect.width())
+                              .arg(left)
+                              .arg(right);
+    if (icon == QMessageBox::NoIcon) QVERIFY2(qAbs(left - right) <= 2, qPrintable(where));
+    // No wider than the text needs, unless the caption asks for more.
+    const int least = TMessageBox::LeastWidthFor(QStringLiteral("Ordelin"));
+    QVERIFY2(box.width() <= qMax(least, left + textRect.width() + right + 4), qPrintable(where));
+    box.close();
 }
 
 QTEST_MAIN(TestMessageBoxes)

@@ -8,7 +8,13 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QTemporaryDir>
+#include <QTreeView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -33,6 +39,8 @@ private slots:
     void importAsksForTheProgramAFileLacks();
     void aCancelledDialogDoesNothing();
     void anUnknownFileTypeIsNamed();
+    void fileDialogsSpeakRussianWithWholeColumns_data();
+    void fileDialogsSpeakRussianWithWholeColumns();
 
 private:
     QMenu* ConnectionMenu() const;
@@ -242,6 +250,67 @@ void TestTransfer::anUnknownFileTypeIsNamed() {
     Trigger(QStringLiteral("Импорт…"));
     QCOMPARE(FBoxes->Texts(),
              QStringList{QStringLiteral("Неизвестный тип файла: выберите файл .csv, .json, .txt (todo.txt) или .ics")});
+}
+
+void TestTransfer::fileDialogsSpeakRussianWithWholeColumns_data() {
+    QTest::addColumn<bool>("save");
+    QTest::newRow("export") << true;
+    QTest::newRow("import") << false;
+}
+
+void TestTransfer::fileDialogsSpeakRussianWithWholeColumns() {
+    QFETCH(bool, save);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("Задания")));
+    QFile file(folder.filePath(QStringLiteral("задания.csv")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(3 * 1024, 'x'));
+    file.close();
+
+    QFileDialog dialog(nullptr, QStringLiteral("Экспорт заданий"), folder.path(), TTransferDialogs::Filter(!save));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    TTransferDialogs::Russify(&dialog);
+    dialog.resize(560, 360);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    QVERIFY(list != nullptr);
+    QAbstractItemModel* model = list->model();
+    const QModelIndex root = list->rootIndex();
+    QTRY_COMPARE(model->rowCount(root), 2);
+
+    QStringList titles;
+    for (int c = 0; c < 4; ++c) titles << model->headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(titles, (QStringList{"Имя", "Размер", "Тип", "Изменён"}));
+    for (int row = 0; row < 2; ++row) {
+        const QString name = model->index(row, 0, root).data().toString();
+        const QString size = model->index(row, 1, root).data().toString();
+        const QString type = model->index(row, 2, root).data().toString();
+        if (name == QStringLiteral("Задания")) {
+            QCOMPARE(type, QStringLiteral("Папка"));
+        } else {
+            QCOMPARE(name, QStringLiteral("задания.csv"));
+            QCOMPARE(size, QStringLiteral("3,0 КБ"));
+        }
+        const QDateTime changed = QFileInfo(folder.filePath(name)).lastModified();
+        QCOMPARE(model->index(row, 3, root).data().toString(), changed.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+        for (const QString& text : {size, type})
+            QVERIFY2(!text.contains(QStringLiteral("KiB")) && !text.contains(QStringLiteral("Folder")),
+                     qPrintable(text));
+    }
+    // Every column holds its title and its widest entry whole.
+    QHeaderView* header = list->header();
+    for (int c = 1; c < 4; ++c) {
+        int widest = header->fontMetrics().horizontalAdvance(titles[c]);
+        for (int row = 0; row < 2; ++row)
+            widest = qMax(widest, list->fontMetrics().horizontalAdvance(model->index(row, c, root).data().toString()));
+        QVERIFY2(
+            header->sectionSize(c) >= widest,
+            qPrintable(QStringLiteral("column %1: %2 for %3").arg(titles[c]).arg(header->sectionSize(c)).arg(widest)));
+    }
+    QCOMPARE(header->sectionPosition(3) + header->sectionSize(3), list->viewport()->width());
+    dialog.reject();
 }
 
 QTEST_MAIN(TestTransfer)

@@ -95,6 +95,13 @@ void TestWindowStyle::VerifyStyle(bool officeXP) {
     for (QWidget* widget : kept) QCOMPARE(widget->style(), QApplication::style());
     for (QMenu* menu : {w.N1, w.N2, w.N5}) QCOMPARE(menu->style(), w.XPMenu1->MenuStyle());
     QCOMPARE(w.MainMenu1->style(), QApplication::style());
+    // One face on the screen: every drop-down menu reads in the window's face, at its size.
+    const QFontInfo face(w.font());
+    for (QMenu* menu : w.findChildren<QMenu*>()) {
+        const QFontInfo drawn(menu->font());
+        QVERIFY2(drawn.family() == face.family(), qPrintable(menu->title() + QStringLiteral(": ") + drawn.family()));
+        QCOMPARE(drawn.pixelSize(), face.pixelSize());
+    }
 }
 
 void TestWindowStyle::BlockSettings() {

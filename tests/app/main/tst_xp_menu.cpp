@@ -27,6 +27,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -40,6 +42,29 @@ QIcon SolidIcon(const QColor& colour) {
 }
 
 constexpr TXPControls Bit(int n) { return TXPControls{1u} << n; }
+
+// WCAG's relative luminance and contrast ratio, to judge text against its background.
+double Luminance(QRgb rgb) {
+    auto channel = [](int v) {
+        const double c = v / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
+}
+
+double Contrast(QRgb a, QRgb b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The strongest contrast any pixel of the rectangle has against the given background: the text's.
+double TextContrast(const QImage& image, const QRect& rect, QRgb background) {
+    double best = 1.0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            best = std::max(best, Contrast(image.pixel(x, y), background));
+    return best;
+}
 
 // A small form like the main window: a page control with a page, and a progress bar on the form.
 struct TForm {
@@ -84,8 +109,10 @@ private slots:
     void setsDecideWhatIsRestyled();
     void switchingSetsRestylesTheOpenWindowAtOnce();
     void assigningTheSameSetChangesNothing();
-    void menusAreAlwaysOursInTahoma();
+    void menusAreAlwaysOursInTheFormsFace();
     void menuItemHasAnIconColumnAndAFlatBorder();
+    void disabledItemLooksDisabled_data();
+    void disabledItemLooksDisabled();
     void flatStyleDrawsOnePixelBordersAndPlainBars();
 };
 
@@ -242,24 +269,26 @@ void TestXPMenu::assigningTheSameSetChangesNothing() {
     QVERIFY(counter.Count > 0);
 }
 
-void TestXPMenu::menusAreAlwaysOursInTahoma() {
+void TestXPMenu::menusAreAlwaysOursInTheFormsFace() {
     TForm form;
+    QFont face(QStringLiteral("DejaVu Serif"));
+    face.setPixelSize(17);
+    form.Window.setFont(face);
     TXPMenu menu(&form.Window);
     QCOMPARE(form.Menu->style(), QApplication::style());  // nothing drawn before activation
     menu.Activate();
     for (const TXPControls controls : {TXPMenu::AllControls, Bit(xcMainMenu)}) {
         menu.SetXPControls(controls);
         QCOMPARE(form.Menu->style(), menu.MenuStyle());
-        QCOMPARE(form.Menu->font().family(), QStringLiteral("Tahoma"));
-        QCOMPARE(form.Menu->font().pointSize(), 8);
+        QCOMPARE(form.Menu->font().family(), face.family());
+        QCOMPARE(form.Menu->font().pixelSize(), 17);
+        QCOMPARE(menu.MenuFont(), form.Window.font());
         // The menu bar itself is left to the system.
         QCOMPARE(form.Window.menuBar()->style(), QApplication::style());
     }
     // Without the main menu kind the menus go back to the system's drawing.
     menu.SetXPControls(Bit(xcButton));
     QCOMPARE(form.Menu->style(), QApplication::style());
-    QVERIFY(form.Menu->font().family() != QStringLiteral("Tahoma") ||
-            QApplication::font().family() == QStringLiteral("Tahoma"));
 }
 
 void TestXPMenu::menuItemHasAnIconColumnAndAFlatBorder() {
@@ -285,6 +314,49 @@ void TestXPMenu::menuItemHasAnIconColumnAndAFlatBorder() {
     QVERIFY(QColor(image.pixel(item.left() + TXPMenu::IconWidth + 1, y)).rgb() !=
             palette.color(QPalette::Button).rgb());
     QCOMPARE(QColor(image.pixel(item.left() + TXPMenu::IconWidth / 2, item.center().y())).rgb(), QColor(Qt::red).rgb());
+}
+
+void TestXPMenu::disabledItemLooksDisabled_data() {
+    QTest::addColumn<int>("containers");
+    QTest::addColumn<int>("controls");
+    QTest::newRow("normal") << 0 << int(Bit(xcMainMenu));
+    QTest::newRow("Office XP") << int(TXPMenu::AllContainers) << int(TXPMenu::AllControls);
+}
+
+void TestXPMenu::disabledItemLooksDisabled() {
+    QFETCH(int, containers);
+    QFETCH(int, controls);
+    TForm form;
+    QAction* enabled = form.Menu->addAction(QStringLiteral("Отменить"));
+    QAction* disabled = form.Menu->addAction(QStringLiteral("Повторить"));
+    disabled->setEnabled(false);
+    TXPMenu menu(&form.Window);
+    menu.SetXPContainers(static_cast<TXPContainers>(containers));
+    menu.SetXPControls(static_cast<TXPControls>(controls));
+    menu.Activate();
+    QMenu* popup = form.Menu;
+    popup->popup(QPoint(0, 0));
+    QVERIFY(QTest::qWaitForWindowExposed(popup));
+    // The keyboard walks onto the disabled item too: it must not light up either.
+    popup->setActiveAction(disabled);
+    const QImage image = popup->grab().toImage();
+    popup->hide();
+
+    const QRect on = popup->actionGeometry(enabled);
+    const QRect off = popup->actionGeometry(disabled);
+    // The same background across the whole row, icon column and text area alike: no band.
+    for (const int x : {on.left() + 2, on.left() + TXPMenu::IconWidth + 2, on.right() - 3}) {
+        QCOMPARE(QColor(image.pixel(x, off.top() + 1)).name(), QColor(image.pixel(x, on.top() + 1)).name());
+        QCOMPARE(QColor(image.pixel(x, off.bottom() - 1)).name(), QColor(image.pixel(x, on.bottom() - 1)).name());
+    }
+    const QRgb background = image.pixel(on.right() - 3, on.top() + 1);
+    const QRect text(TXPMenu::IconWidth + 4, 0, on.width() - TXPMenu::IconWidth - 8, on.height());
+    const double normal = TextContrast(image, text.translated(on.topLeft()), background);
+    const double grey = TextContrast(image, text.translated(off.topLeft()), background);
+    // Readable, yet plainly fainter than the enabled text beside it.
+    QVERIFY2(normal >= 7.0, qPrintable(QStringLiteral("enabled text %1:1").arg(normal)));
+    QVERIFY2(grey >= 2.5, qPrintable(QStringLiteral("disabled text %1:1").arg(grey)));
+    QVERIFY2(grey <= normal / 2, qPrintable(QStringLiteral("disabled %1:1, enabled %2:1").arg(grey).arg(normal)));
 }
 
 void TestXPMenu::flatStyleDrawsOnePixelBordersAndPlainBars() {

@@ -10,8 +10,29 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 faults = []
+# The objects that told the reader they got the focus, in order, as the bus delivered them.
+focus_events = []
+
+
+def on_focus(event):
+    if event.detail1:
+        try:
+            focus_events.append((event.source.getRole(), event.source.name))
+        except Exception:  # the source may be gone already
+            pass
+
+
+def pump(seconds):
+    """Waits while the bus's events are delivered to the listeners."""
+    context = GLib.MainContext.default()
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        while context.pending():
+            context.iteration(False)
+        time.sleep(0.02)
 
 
 def fault(text):
@@ -120,6 +141,13 @@ def check_message_box(app, window):
     print("message box reads:", [t for t in texts if t], flush=True)
     if not any("Выделенные сообщения успешно помечены" in t for t in texts):
         fault("message box is not read with its text: %r" % texts)
+    # A reader speaks the box's description and then its labels: the text must come from one of them only.
+    readings = [n for n, _ in walk(dialog) if n is not dialog and "Выделенные сообщения успешно помечены" in
+                (text_of(n) + "\n" + (n.name or ""))]
+    if "Выделенные сообщения успешно помечены" in (dialog.description or ""):
+        readings.append(dialog)
+    if len(readings) != 1:
+        fault("message box text is read %d times, not once" % len(readings))
     ok = find(dialog, pyatspi.ROLE_PUSH_BUTTON)
     if ok is None:
         fault("message box has no button")
@@ -293,9 +321,17 @@ def check_tab_order(window, tabs, tab_list, by_name):
         start = spoken(focused(window))
         seen = []
         for _ in range(len(expected) + 1):
+            del focus_events[:]
             pyatspi.Registry.generateKeyboardEvent(0xFF09, None, pyatspi.KEY_SYM)  # Tab
-            time.sleep(0.4)
+            pump(0.4)
             seen.append(spoken(focused(window)))
+            if seen[-1] == "Список заданий":
+                # Entering the list says the task the keys act on, not only the list.
+                # The reader speaks what told its focus last.
+                print("entering the task list tells:", focus_events, flush=True)
+                last = focus_events[-1] if focus_events else (None, "")
+                if last[0] not in LINE_ROLES or not ("задани" in last[1] or "дело" in last[1]):
+                    fault("entering the task list on page %r ends on %r, not on a task" % (page, last))
         print("Tab on page %r visits:" % page, [start] + seen, flush=True)
         if seen[:len(expected)] != expected:
             fault("Tab on page %r visits %r, not %r" % (page, seen[:len(expected)], expected))
@@ -303,18 +339,74 @@ def check_tab_order(window, tabs, tab_list, by_name):
             fault("Tab after the last control of page %r goes to %r, not back to %r" % (page, seen[-1], start))
 
 
+def check_find(app, window):
+    """"Показать" in "Найти…" leaves the focus, and the reader, on the task found."""
+    dialog_role = (pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT)
+    # Ctrl+F through the X server (37 is Control_L's key code on Xvfb's keyboard); the menu item's own
+    # action would wait for the dialog to close before it answers.
+    pyatspi.Registry.generateKeyboardEvent(37, None, pyatspi.KEY_PRESS)
+    pyatspi.Registry.generateKeyboardEvent(ord("f"), None, pyatspi.KEY_SYM)
+    pyatspi.Registry.generateKeyboardEvent(37, None, pyatspi.KEY_RELEASE)
+    dialog = wait_for("the find dialog", lambda: next(
+        (w for w in top_windows(app) if w.getRole() in dialog_role and w.name == "Найти задание" and showing(w)),
+        None), 10.0)
+    if dialog is None:
+        return
+    edit = next((n for n, _ in walk(dialog) if n.name == "Текст задания"), None)
+    if edit is None:
+        fault("the find dialog has no 'Текст задания'")
+        return
+    edit.queryEditableText().setTextContents("важное")
+    show = wait_for("'Показать' enabled", lambda: next(
+        (n for n, _ in walk(dialog) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON and shown_name(n.name) == "Показать"
+         and states(n).contains(pyatspi.STATE_ENABLED)), None), 5.0)
+    if show is None:
+        return
+    del focus_events[:]
+    press(show)
+    wait_for("the find dialog to close", lambda: not showing(dialog), 10.0)
+    pump(1.0)
+    print("after 'Показать' the reader is told:", focus_events, flush=True)
+    last = focus_events[-1] if focus_events else (None, "")
+    if last[0] not in LINE_ROLES or "важное дело" not in last[1]:
+        fault("after 'Показать' the reader ends on %r, not on the task found" % (last,))
+    # The line that holds the focus is the task found (page tabs keep a focused state the bridge does not
+    # withdraw, so only lines are asked).
+    lines = [n.name for n, _ in walk(window) if n.getRole() in LINE_ROLES and states(n).contains(pyatspi.STATE_FOCUSED)]
+    if lines != [last[1]]:
+        fault("after 'Показать' the focused lines are %r, not the task found" % lines)
+
+
+def check_style_items(window):
+    """"Обычный" and "Office XP" are one choice of two, exactly one read as checked. (Qt 6.4's bridge has no
+    radio menu item role and does not tell "checkable"; the checked state is what a reader gets.)"""
+    items = {shown_name(n.name): n for n, _ in walk(window)
+             if n.getRole() in (pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_RADIO_MENU_ITEM, pyatspi.ROLE_CHECK_MENU_ITEM)}
+    found = [items.get(name) for name in ("Обычный", "Office XP")]
+    if None in found:
+        fault("style items not found among %r" % sorted(items))
+        return
+    print("style items:", [(n.getRoleName(), n.name, states(n).contains(pyatspi.STATE_CHECKED)) for n in found],
+          flush=True)
+    if [states(n).contains(pyatspi.STATE_CHECKED) for n in found] != [True, False]:
+        fault("'Обычный' is not the one checked style at start")
+
+
 def main():
     # A sanitizer build on a busy machine takes its time to start.
     app = wait_for("Ordelin on the accessibility bus", application, seconds=90.0)
     if app is None:
         return 1
+    pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
     window = check_main_window(app)
     if window is not None:
+        check_style_items(window)
         by_name, tabs, tab_list = check_pages(window)
         if tab_list is not None and "ToDo" in by_name:
             check_task_lines(window, tabs, tab_list, by_name)
             check_message_box(app, window)
             check_tab_order(window, tabs, tab_list, by_name)
+            check_find(app, window)
     print("%d fault(s)" % len(faults), flush=True)
     return 1 if faults else 0
 
