@@ -83,7 +83,9 @@ void WriteExportFile(const std::string& path, const std::string& data, const std
     const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash == 0 ? 1 : slash);
     const std::string temporary = CreateTempFile(folder, "ordelin-export");
     try {
-        File file(temporary, FileOpen::ReadWrite, FileShare::DenyAll);
+        // The temporary name comes private; an export is the user's file to share, so a new one is made
+        // afresh with the umask's mode. An existing target's own mode is given to it on the replace.
+        File file = CreateFileAfresh(temporary, 0666);
         file.Write(data.data(), data.size());
         file.Flush();
         file.Close();

@@ -4,6 +4,7 @@
 // An export never lands on the database's own files (the database, its versions, its work file, its
 // lock), whatever name reaches them, nor on anything that is not a plain file: a folder, a FIFO or a
 // device node would otherwise be replaced by a regular file. A link is written through, so it stays.
+// A new export file gets the mode the user's umask gives (0666 & ~umask); an existing one keeps its own.
 #include <stdexcept>
 #include <string>
 
