@@ -1,5 +1,6 @@
 #include "taskstore/formats/TaskFiles.h"
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -75,6 +76,29 @@ std::string ReadImportFile(const std::string& path) {
     data.resize(file.Read(data.data(), data.size()));
     file.Close();
     return data;
+}
+
+TTaskFile ReadCalendarFolder(const std::string& folder, std::string& failedPath) {
+    std::vector<std::string> names;
+    for (const DirEntry& entry : ListDirectory(folder))
+        if (!entry.IsDirectory && TaskFormatFromPath(entry.Name) == tfICalendar) names.push_back(entry.Name);
+    std::sort(names.begin(), names.end());
+    TTaskFile all;
+    std::size_t total = 0;
+    for (const std::string& name : names) {
+        const std::string path = folder + PathSeparator + name;
+        const std::string data = ReadImportFile(path);
+        total += data.size();
+        if (total > ImportFileLimit) throw std::length_error(TaskMessages::ImportTooLarge);
+        TTaskFile file = ReadTaskFile(data, tfICalendar);
+        if (file.Error != feNone) {
+            failedPath = path;
+            return file;
+        }
+        for (TTaskItem& item : file.Items) all.Items.push_back(std::move(item));
+        for (const auto& [note, count] : file.Notes) all.Notes[note] += count;
+    }
+    return all;
 }
 
 void WriteExportFile(const std::string& path, const std::string& data, const std::string& databasePath) {
