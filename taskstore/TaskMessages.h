@@ -307,6 +307,13 @@ inline std::string ImportAdded(int added, int skipped, int refused, int updated 
     return "Добавлено заданий: " + std::to_string(added) + UpdatedCount(updated) +
            ", пропущено: " + std::to_string(skipped) + ", не добавлено: " + std::to_string(refused);
 }
+// The head of one file's part of the question box when several files are imported at once.
+inline std::string ImportFromFile(const std::string& name) { return "Файл \"" + name + "\":"; }
+// The last line of that box before the question: all the files together.
+inline std::string ImportAllFiles(int added, int skipped, int refused, int updated = 0) {
+    return "Всего из файлов: будет добавлено заданий: " + std::to_string(added) + UpdatedCount(updated) +
+           ", пропущено: " + std::to_string(skipped) + ", нельзя добавить: " + std::to_string(refused);
+}
 inline std::string ExportedWithoutDate(int slot, const std::string& excerpt) {
     return "Задание " + std::to_string(slot) + " (\"" + excerpt + "\"): дата не календарная, записано без даты";
 }

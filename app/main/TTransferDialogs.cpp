@@ -41,16 +41,17 @@ const std::vector<TFileType>& FileTypes() {
     return types;
 }
 
-QString SystemChooser(QWidget* owner, bool save, const QString& filter, QString* selectedFilter) {
+QStringList SystemChooser(QWidget* owner, bool save, const QString& filter, QString* selectedFilter) {
     QFileDialog dialog(owner, save ? QStringLiteral("Экспорт заданий") : QStringLiteral("Импорт заданий"), QString(),
                        filter);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // An import may take several files at once; an export writes one.
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFiles);
     TTransferDialogs::Russify(&dialog);
     if (selectedFilter != nullptr && !selectedFilter->isEmpty()) dialog.selectNameFilter(*selectedFilter);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     if (selectedFilter != nullptr) *selectedFilter = dialog.selectedNameFilter();
-    return dialog.selectedFiles().first();
+    return save ? QStringList{dialog.selectedFiles().first()} : dialog.selectedFiles();
 }
 
 TTransferDialogs::TChooser& Chooser() {
@@ -101,43 +102,61 @@ QString TTransferDialogs::Filter(bool withAll) {
 
 void TTransferDialogs::Export() {
     QString selected = FileTypes().front().Filter;
-    QString path = Chooser()(FOwner, true, Filter(false), &selected);
-    if (path.isEmpty()) return;
-    const TFileType* chosen = &FileTypes().front();
-    for (const TFileType& type : FileTypes())
-        if (selected == type.Filter) chosen = &type;
+    const QStringList chosen = Chooser()(FOwner, true, Filter(false), &selected);
+    if (chosen.isEmpty() || chosen.front().isEmpty()) return;
+    QString path = chosen.front();
+    const TFileType* type = &FileTypes().front();
+    for (const TFileType& t : FileTypes())
+        if (selected == t.Filter) type = &t;
     std::optional<TTaskFormat> format = TaskFormatFromPath(path.toStdString());
     if (!format) {
         // No known extension: the chosen file type decides, and the file gets its extension.
-        format = chosen->Format;
+        format = type->Format;
         path += QString::fromStdString(TaskFormatExtension(*format));
     }
-    FTransfer.Export(path.toStdString(), *format, *format == chosen->Format ? chosen->Separator : ',');
+    FTransfer.Export(path.toStdString(), *format, *format == type->Format ? type->Separator : ',');
 }
 
 void TTransferDialogs::Import() {
     QString selected;
-    const QString path = Chooser()(FOwner, false, Filter(true), &selected);
-    if (path.isEmpty()) return;
-    const std::optional<TTaskFormat> format = TaskFormatFromPath(path.toStdString());
-    if (!format) {
-        TMessageBoxes::ShowMessage(FOwner, QString::fromUtf8(TaskMessages::UnknownFileType));
-        return;
-    }
-    std::optional<TImportPlan> plan = FTransfer.Plan(path.toStdString(), *format);
-    if (!plan) return;
-    if (LacksAProgram(*plan)) {
-        // Cancelled, those tasks stay refused and the summary says why.
-        if (const auto program = ProgramAsker()(FOwner, QFileInfo(path).completeBaseName()))
-            plan = FTransfer.Plan(path.toStdString(), *format, program->toStdString());
+    QStringList paths = Chooser()(FOwner, false, Filter(true), &selected);
+    paths.removeAll(QString());
+    if (paths.isEmpty()) return;
+    // Every file is read and planned before anything is asked, each against the table as the files
+    // before it leave it; one that cannot be read or has an unknown type stops the whole import.
+    std::vector<TNamedImportPlan> named;
+    std::vector<TImportPlan> plans;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        const bool folder = info.isDir();
+        const std::optional<TTaskFormat> format =
+            folder ? std::optional<TTaskFormat>(tfICalendar) : TaskFormatFromPath(path.toStdString());
+        if (!format) {
+            const QString text = QString::fromUtf8(TaskMessages::UnknownFileType);
+            TMessageBoxes::ShowMessage(FOwner,
+                                       paths.size() == 1 ? text : info.fileName() + QStringLiteral(": ") + text);
+            return;
+        }
+        std::optional<TImportPlan> plan = FTransfer.Plan(path.toStdString(), *format, std::nullopt, plans);
         if (!plan) return;
+        if (LacksAProgram(*plan)) {
+            // Cancelled, those tasks stay refused and the summary says why.
+            const QString offered = folder ? info.fileName() : info.completeBaseName();
+            if (const auto program = ProgramAsker()(FOwner, offered))
+                plan = FTransfer.Plan(path.toStdString(), *format, program->toStdString(), plans);
+            if (!plan) return;
+        }
+        plans.push_back(*plan);
+        named.push_back({info.fileName().toStdString(), std::move(*plan)});
     }
-    const QString summary = QString::fromStdString(ImportSummary(*plan));
-    if (!plan->ChangesTable()) {
+    const QString summary = QString::fromStdString(ImportSummary(named));
+    bool changes = false;
+    for (const TImportPlan& plan : plans) changes = changes || plan.ChangesTable();
+    if (!changes) {
         TMessageBoxes::ShowMessage(FOwner, summary);
         return;
     }
-    if (TMessageBoxes::Ask(FOwner, summary)) FTransfer.Import(*plan);
+    if (TMessageBoxes::Ask(FOwner, summary)) FTransfer.Import(plans);
 }
 
 void TTransferDialogs::Russify(QFileDialog* dialog) {

@@ -1,8 +1,10 @@
 #include "taskstore/formats/TTaskTransfer.h"
 
 #include <exception>
+#include <memory>
 #include <vector>
 
+#include "platform/FileSystem.h"
 #include "platform/LocalDate.h"
 #include "taskstore/ITaskView.h"
 #include "taskstore/TTaskStore.h"
@@ -44,40 +46,62 @@ void TTaskTransfer::Export(const std::string& path, TTaskFormat format, char sep
 }
 
 std::optional<TImportPlan> TTaskTransfer::Plan(const std::string& path, TTaskFormat format,
-                                               const std::optional<std::string>& program) {
+                                               const std::optional<std::string>& program,
+                                               const std::vector<TImportPlan>& earlier) {
     if (!FStore.Loaded()) {
         FView.ShowMessage(TaskMessages::NotLoaded);
         return std::nullopt;
     }
-    std::string data;
+    TTaskFile file;
+    std::string failedPath = path;
     try {
-        data = ReadImportFile(path);
+        if (ordelin::platform::DirectoryExists(path))
+            file = ReadCalendarFolder(path, failedPath);
+        else
+            file = ReadTaskFile(ReadImportFile(path), format);
     } catch (const std::exception& e) {
         FView.ShowMessage(TaskMessages::CannotRead(path, e.what()));
         return std::nullopt;
     }
-    const TTaskFile file = ReadTaskFile(data, format);
     if (file.Error != feNone) {
-        FView.ShowMessage(FileErrorText(file));
+        // Among several files the message must say which one it is about.
+        FView.ShowMessage(earlier.empty() && failedPath == path ? FileErrorText(file)
+                                                                : failedPath + ": " + FileErrorText(file));
         return std::nullopt;
     }
-    return PlanImport(TaskSlots, file, ordelin::platform::TodayDayCount(), program);
+    if (earlier.empty()) return PlanImport(TaskSlots, file, ordelin::platform::TodayDayCount(), program);
+    auto table = std::make_unique<TTaskSlots>(TaskSlots);
+    for (const TImportPlan& plan : earlier) ApplyImportPlan(*table, plan);
+    return PlanImport(*table, file, ordelin::platform::TodayDayCount(), program);
 }
 
-void TTaskTransfer::Import(const TImportPlan& plan) {
-    if (plan.ChangesTable()) {
+void TTaskTransfer::Import(const TImportPlan& plan) { Import(std::vector<TImportPlan>{plan}); }
+
+void TTaskTransfer::Import(const std::vector<TImportPlan>& plans) {
+    int added = 0, skipped = 0, refused = 0, updated = 0;
+    bool changes = false;
+    for (const TImportPlan& plan : plans) {
+        added += static_cast<int>(plan.Added.size());
+        skipped += static_cast<int>(plan.Skipped.size());
+        refused += static_cast<int>(plan.Refused.size());
+        updated += static_cast<int>(plan.Updated.size());
+        changes = changes || plan.ChangesTable();
+    }
+    if (changes) {
+        // Every slot as it stood before the first plan; a slot two plans touch keeps its first state.
         std::vector<std::pair<int, TTaskRecord>> before;
-        for (const auto& added : plan.Added) before.emplace_back(added.Slot, TaskSlots[added.Slot]);
-        for (const auto& updated : plan.Updated) before.emplace_back(updated.Slot, TaskSlots[updated.Slot]);
-        ApplyImportPlan(TaskSlots, plan);
-        // Tasks the user was told were not saved must not ride along with a later save.
+        for (const TImportPlan& plan : plans) {
+            for (const auto& a : plan.Added) before.emplace_back(a.Slot, TaskSlots[a.Slot]);
+            for (const auto& u : plan.Updated) before.emplace_back(u.Slot, TaskSlots[u.Slot]);
+            ApplyImportPlan(TaskSlots, plan);
+        }
+        // Tasks the user was told were not saved must not ride along with a later save; restored last to
+        // first, so a slot's oldest state wins.
         if (!FStore.SaveTable([&] {
-                for (const auto& [slot, record] : before) TaskSlots[slot] = record;
+                for (auto it = before.rbegin(); it != before.rend(); ++it) TaskSlots[it->first] = it->second;
             }))
             return;
         FStore.LoadDatabase(TTaskStore::DatabasePath());
     }
-    FView.ShowMessage(
-        TaskMessages::ImportAdded(static_cast<int>(plan.Added.size()), static_cast<int>(plan.Skipped.size()),
-                                  static_cast<int>(plan.Refused.size()), static_cast<int>(plan.Updated.size())));
+    FView.ShowMessage(TaskMessages::ImportAdded(added, skipped, refused, updated));
 }

@@ -1,5 +1,6 @@
 #include "taskstore/formats/TaskFiles.h"
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -77,13 +78,38 @@ std::string ReadImportFile(const std::string& path) {
     return data;
 }
 
+TTaskFile ReadCalendarFolder(const std::string& folder, std::string& failedPath) {
+    std::vector<std::string> names;
+    for (const DirEntry& entry : ListDirectory(folder))
+        if (!entry.IsDirectory && TaskFormatFromPath(entry.Name) == tfICalendar) names.push_back(entry.Name);
+    std::sort(names.begin(), names.end());
+    TTaskFile all;
+    std::size_t total = 0;
+    for (const std::string& name : names) {
+        const std::string path = folder + PathSeparator + name;
+        const std::string data = ReadImportFile(path);
+        total += data.size();
+        if (total > ImportFileLimit) throw std::length_error(TaskMessages::ImportTooLarge);
+        TTaskFile file = ReadTaskFile(data, tfICalendar);
+        if (file.Error != feNone) {
+            failedPath = path;
+            return file;
+        }
+        for (TTaskItem& item : file.Items) all.Items.push_back(std::move(item));
+        for (const auto& [note, count] : file.Notes) all.Notes[note] += count;
+    }
+    return all;
+}
+
 void WriteExportFile(const std::string& path, const std::string& data, const std::string& databasePath) {
     const std::string target = ExportTarget(path, databasePath);
     const std::size_t slash = target.find_last_of("/\\");
     const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash == 0 ? 1 : slash);
     const std::string temporary = CreateTempFile(folder, "ordelin-export");
     try {
-        File file(temporary, FileOpen::ReadWrite, FileShare::DenyAll);
+        // The temporary name comes private; an export is the user's file to share, so a new one is made
+        // afresh with the umask's mode. An existing target's own mode is given to it on the replace.
+        File file = CreateFileAfresh(temporary, 0666);
         file.Write(data.data(), data.size());
         file.Flush();
         file.Close();

@@ -86,4 +86,49 @@ TEST_F(TaskTransfer, AFailedSaveLeavesTheTableAsItWas) {
     EXPECT_FALSE(IsLiveSlot(TaskSlots[1]));
 }
 
+// Several files at once: each is planned against the table as the files before it leave it, all are
+// written with one save, and a failed save takes every file's change back, also a slot that two files touch.
+class SeveralFiles : public TaskTransfer, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SeveralFiles, ArePlannedInTurnAndSavedOnceOrNotAtAll) {
+    const bool saveFails = GetParam();
+    WriteDatabase({Task("Склад", "первое")});
+    Open("Склад");
+    Folder.Write("a.txt", "2024-03-01 новое +Склад\n");
+    Folder.Write("b.csv", "program,status,date,text\r\nСклад,done,2024-03-01,новое\r\nСклад,,2024-03-01,ещё\r\n");
+    std::vector<TImportPlan> plans;
+    const auto first = Transfer.Plan(Folder.File("a.txt"), tfTodoTxt, std::nullopt, plans);
+    ASSERT_TRUE(first);
+    plans.push_back(*first);
+    const auto second = Transfer.Plan(Folder.File("b.csv"), tfCsv, std::nullopt, plans);
+    ASSERT_TRUE(second);
+    plans.push_back(*second);
+    ASSERT_EQ(first->Added.size(), 1u);
+    ASSERT_EQ(second->Updated.size(), 1u) << "the task the first file adds is the second file's to change";
+    EXPECT_EQ(second->Updated[0].Slot, first->Added[0].Slot);
+    ASSERT_EQ(second->Added.size(), 1u);
+    EXPECT_NE(second->Added[0].Slot, first->Added[0].Slot) << "two files never take one free slot";
+    EXPECT_TRUE(IsLiveSlot(TaskSlots[0]) && !IsLiveSlot(TaskSlots[1])) << "planning changes nothing";
+    if (saveFails) {
+        std::filesystem::remove(Db());
+        std::filesystem::create_directories(Db());
+    }
+    Transfer.Import(plans);
+    ASSERT_EQ(View.Messages.size(), 1u);
+    if (saveFails) {
+        EXPECT_EQ(View.Messages[0], TaskMessages::CannotOpenFile);
+        EXPECT_TRUE(IsLiveSlot(TaskSlots[0]));
+        EXPECT_FALSE(IsLiveSlot(TaskSlots[1]));
+        EXPECT_FALSE(IsLiveSlot(TaskSlots[2]));
+        return;
+    }
+    EXPECT_EQ(View.Messages[0], "Добавлено заданий: 2, обновлено: 1, пропущено: 0, не добавлено: 0");
+    const std::vector<TTaskRecord> records = DatabaseRecords();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(Describe(records[1]), Describe(Task("Склад", "новое", tsDone, 45352)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Save, SeveralFiles, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Fails" : "Succeeds"); });
+
 }  // namespace

@@ -213,39 +213,20 @@ int Export(TToolDatabase& db, const TOrdelinOptions& o, std::ostream& out, std::
     return 0;
 }
 
-// Every .ics of a calendar tool's folder, in name order, as one file; nothing when one cannot be read.
-std::optional<TTaskFile> ReadCalendarFolder(const std::string& folder, std::ostream& err) {
-    std::vector<std::string> names;
-    for (const DirEntry& entry : ListDirectory(folder))
-        if (!entry.IsDirectory && TaskFormatFromPath(entry.Name) == tfICalendar) names.push_back(entry.Name);
-    std::sort(names.begin(), names.end());
-    TTaskFile all;
-    std::size_t total = 0;
-    for (const std::string& name : names) {
-        const std::string path = folder + PathSeparator + name;
-        const std::string data = ReadImportFile(path);
-        total += data.size();
-        if (total > ImportFileLimit) {
-            err << TaskMessages::ImportTooLarge << '\n';
-            return std::nullopt;
-        }
-        TTaskFile file = ReadTaskFile(data, tfICalendar);
-        if (file.Error != feNone) {
-            err << path << ": " << FileErrorText(file) << '\n';
-            return std::nullopt;
-        }
-        for (TTaskItem& item : file.Items) all.Items.push_back(std::move(item));
-        for (const auto& [note, count] : file.Notes) all.Notes[note] += count;
-    }
-    return all;
-}
-
 int Import(TToolDatabase& db, const TOrdelinOptions& o, std::ostream& out, std::ostream& err) {
     TTaskFile file;
     if (o.File != "-" && DirectoryExists(o.File)) {
-        std::optional<TTaskFile> folder = ReadCalendarFolder(o.File, err);
-        if (!folder) return 1;
-        file = std::move(*folder);
+        std::string failedPath;
+        try {
+            file = ReadCalendarFolder(o.File, failedPath);
+        } catch (const std::length_error& e) {
+            err << e.what() << '\n';
+            return 1;
+        }
+        if (file.Error != feNone) {
+            err << failedPath << ": " << FileErrorText(file) << '\n';
+            return 1;
+        }
     } else {
         // Standard input is held to the bound of a file: the byte past it is the last one read.
         const std::string data = o.File == "-" ? ReadStdIn(ImportFileLimit) : ReadImportFile(o.File);

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -37,6 +38,9 @@ private slots:
     void importShowsWhatItWillDoAndAsks();
     void importAsksForTheProgramAFileLacks_data();
     void importAsksForTheProgramAFileLacks();
+    void severalFilesAndAFolderAreOneQuestionAndOneSave_data();
+    void severalFilesAndAFolderAreOneQuestionAndOneSave();
+    void anUnknownTypeAmongSeveralStopsAllAndNamesTheFile();
     void aCancelledDialogDoesNothing();
     void anUnknownFileTypeIsNamed();
     void fileDialogsSpeakRussianWithWholeColumns_data();
@@ -47,6 +51,11 @@ private:
     void Trigger(const QString& caption);
     // The dialog's answer: this path (empty: cancelled) and this file type.
     void Answer(const QString& path, const QString& type = QString());
+    // The dialog's answer for several files chosen at once.
+    void AnswerMany(const QStringList& paths);
+    // A file of the sandbox with these bytes; its path.
+    QString Write(const QString& name, const QByteArray& bytes);
+    QByteArray DatabaseBytes() const;
 
     QStringList FAsked;  // what each dialog was asked for: "save" or "open", then its file types
 };
@@ -86,8 +95,26 @@ void TestTransfer::Answer(const QString& path, const QString& type) {
     TTransferDialogs::SetChooser([this, path, type](QWidget*, bool save, const QString& filter, QString* selected) {
         FAsked << (save ? QStringLiteral("save") : QStringLiteral("open")) << filter;
         if (!type.isEmpty()) *selected = type;
-        return path;
+        return path.isEmpty() ? QStringList() : QStringList{path};
     });
+}
+
+void TestTransfer::AnswerMany(const QStringList& paths) {
+    TTransferDialogs::SetChooser([this, paths](QWidget*, bool save, const QString& filter, QString*) {
+        FAsked << (save ? QStringLiteral("save") : QStringLiteral("open")) << filter;
+        return paths;
+    });
+}
+
+QString TestTransfer::Write(const QString& name, const QByteArray& bytes) {
+    QFile file(FSandbox->Folder() + QLatin1Char('/') + name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return QString();
+    return file.fileName();
+}
+
+QByteArray TestTransfer::DatabaseBytes() const {
+    QFile db(FSandbox->DatabaseFile());
+    return db.open(QIODevice::ReadOnly) ? db.readAll() : QByteArray();
 }
 
 void TestTransfer::theItemsStandBeforeExit() {
@@ -235,6 +262,80 @@ void TestTransfer::importAsksForTheProgramAFileLacks() {
         QVERIFY(questions[0].contains(QString::fromUtf8(TaskMessages::ImportNoProgram)));
         QCOMPARE(FBoxes->Texts().last(), QStringLiteral("Добавлено заданий: 1, пропущено: 0, не добавлено: 1"));
     }
+}
+
+void TestTransfer::severalFilesAndAFolderAreOneQuestionAndOneSave_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("yes adds all with one save") << true;
+    QTest::newRow("no changes nothing") << false;
+}
+
+// Each file is planned against the table as the files before it leave it: a task two files hold comes in
+// once, and no two files take one free slot. A folder reads as a calendar tool's folder, as the tool reads it.
+void TestTransfer::severalFilesAndAFolderAreOneQuestionAndOneSave() {
+    QFETCH(bool, yes);
+    Add(QStringLiteral("Склад"), QStringLiteral("есть"));
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString txt = Write(QStringLiteral("первый.txt"),
+                              (today + QStringLiteral(" есть +Склад\n2024-03-01 из первого +Склад\n")).toUtf8());
+    const QString csv = Write(QStringLiteral("второй.csv"), QStringLiteral("program,status,date,text\r\n"
+                                                                           "Склад,active,2024-03-01,из второго\r\n"
+                                                                           "Склад,active,2024-03-01,из первого\r\n")
+                                                                .toUtf8());
+    QVERIFY(QDir(FSandbox->Folder()).mkdir(QStringLiteral("vdir")));
+    QVERIFY(!Write(QStringLiteral("vdir/a1.ics"),
+                   "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VTODO\r\nUID:a1@test\r\n"
+                   "CREATED:20240301T120000\r\nSUMMARY:из папки\r\nCATEGORIES:Дом\r\nDUE:20240310\r\n"
+                   "STATUS:NEEDS-ACTION\r\nEND:VTODO\r\nEND:VCALENDAR\r\n")
+                 .isEmpty());
+    QVERIFY(!txt.isEmpty() && !csv.isEmpty());
+    const QByteArray before = DatabaseBytes();
+    FBoxes->Clear();
+    QStringList questions;
+    TMessageBoxes::SetAnswerHook([&](const TMessageRecord& record) {
+        questions << record.Text;
+        return yes;
+    });
+    AnswerMany({txt, csv, FSandbox->Folder() + QStringLiteral("/vdir")});
+    Trigger(QStringLiteral("Импорт…"));
+    QCOMPARE(questions.size(), 1);
+    QCOMPARE(questions[0],
+             QStringLiteral("Файл \"первый.txt\":\n"
+                            "  Будет добавлено заданий: 1\n    Склад: из первого\n"
+                            "  Пропущено (уже есть в базе данных): 1\n"
+                            "    Строка 1 (\"есть\"): такое задание уже есть в базе данных, пропущено\n"
+                            "Файл \"второй.csv\":\n"
+                            "  Будет добавлено заданий: 1\n    Склад: из второго\n"
+                            "  Пропущено (уже есть в базе данных): 1\n"
+                            "    Строка 3 (\"из первого\"): такое задание уже есть в базе данных, пропущено\n"
+                            "Файл \"vdir\":\n"
+                            "  Будет добавлено заданий: 1\n    Дом: из папки\n"
+                            "  Не переносится: срок у 1 задания\n"
+                            "Всего из файлов: будет добавлено заданий: 3, пропущено: 2, нельзя добавить: 0\n"
+                            "Добавить задания в базу данных?"));
+    if (!yes) {
+        QCOMPARE(FBoxes->Records().size(), 1);
+        QCOMPARE(DatabaseBytes(), before);
+        return;
+    }
+    QCOMPARE(FBoxes->Texts().last(), QStringLiteral("Добавлено заданий: 3, пропущено: 2, не добавлено: 0"));
+    QCOMPARE(FWindow->lstText->topLevelItemCount(), 3);
+    // One save, so one step takes all three files back.
+    QVERIFY(FWindow->mnuUndo->isEnabled());
+    FWindow->mnuUndo->trigger();
+    QCOMPARE(DatabaseBytes(), before);
+    QCOMPARE(FWindow->lstText->topLevelItemCount(), 1);
+}
+
+void TestTransfer::anUnknownTypeAmongSeveralStopsAllAndNamesTheFile() {
+    const QString txt = Write(QStringLiteral("задачи.txt"), "2024-03-01 новое +Склад\n");
+    const QString xml = Write(QStringLiteral("задачи.xml"), "<tasks/>");
+    const QByteArray before = DatabaseBytes();
+    AnswerMany({txt, xml});
+    Trigger(QStringLiteral("Импорт…"));
+    QCOMPARE(FBoxes->Texts(),
+             QStringList{QStringLiteral("задачи.xml: ") + QString::fromUtf8(TaskMessages::UnknownFileType)});
+    QCOMPARE(DatabaseBytes(), before);
 }
 
 void TestTransfer::aCancelledDialogDoesNothing() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -335,6 +337,62 @@ TEST_F(OrdelinRun, SplitExportAndFolderImport) {
     const TRun copy = Tool({"import", "vdir", "--database", "copy/Ordelin.dat"});
     ASSERT_EQ(copy.Code, 0) << copy.Err;
     EXPECT_EQ(copy.Out, "Добавлено заданий: 3, пропущено: 0, не добавлено: 0\n");
+}
+
+// An export is the user's file to share: a new one takes the umask's mode, an old one keeps its own, a link
+// is written through to its end. The umask is set in this process, so the tool's process inherits it.
+TEST_F(OrdelinRun, ExportFilesTakeTheUmasksModeOrKeepTheirOwn) {
+    Added("Склад", "одно");
+    struct TModeRow {
+        const char* Name;
+        mode_t Umask;
+        std::optional<mode_t> Existing;  // the mode of a file already at the target, if any
+        bool ThroughLink;
+        mode_t Expected;
+    };
+    const TModeRow rows[] = {
+        {"NewUnderUsualUmask", 022, std::nullopt, false, 0644},
+        {"NewUnderGroupUmask", 002, std::nullopt, false, 0664},
+        {"NewUnderPrivateUmask", 077, std::nullopt, false, 0600},
+        {"OldKeepsItsMode", 022, 0640, false, 0640},
+        {"OldPrivateStaysPrivate", 000, 0600, false, 0600},
+        {"LinkToOldKeepsItsEndsMode", 022, 0604, true, 0604},
+        {"LinkToNothingMakesItsEndWithTheUmask", 027, std::nullopt, true, 0640},
+    };
+    int n = 0;
+    for (const TModeRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const std::string name = "mode" + std::to_string(n++) + ".csv";
+        const std::string end = row.ThroughLink ? "end-" + name : name;
+        if (row.Existing) {
+            Put(end, "old");
+            ASSERT_EQ(::chmod(P(end).c_str(), *row.Existing), 0);
+        }
+        if (row.ThroughLink) fs::create_symlink(end, root / name);
+        const mode_t old = ::umask(row.Umask);
+        const TRun e = Tool({"export", name});
+        ::umask(old);
+        ASSERT_EQ(e.Code, 0) << e.Err;
+        struct stat st {};
+        ASSERT_EQ(::stat(P(end).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, row.Expected);
+        EXPECT_NE(Slurp(P(end)).find("одно"), std::string::npos);
+        EXPECT_EQ(fs::is_symlink(root / name), row.ThroughLink);
+    }
+
+    // Each file of a split export is a new file like any other.
+    const mode_t old = ::umask(022);
+    const TRun split = Tool({"export", "vdir", "--split"});
+    ::umask(old);
+    ASSERT_EQ(split.Code, 0) << split.Err;
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(P("vdir"))) {
+        SCOPED_TRACE(entry.path().string());
+        EXPECT_EQ(fs::status(entry.path()).permissions() & fs::perms::mask,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+        ++files;
+    }
+    EXPECT_EQ(files, 1);
 }
 
 // Taskwarrior's JSON is named by --format alone, since its files are .json like Ordelin's own.
