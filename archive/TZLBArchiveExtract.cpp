@@ -200,9 +200,16 @@ std::int64_t TZLBArchive::InflateMember(fsys::File& Archive, int Index, const TZ
     const std::string corrupt = CorruptMessage(Index);
     const std::string name = fsys::Cp1251ToUtf8(std::string(e.FileName.View()));
     std::optional<TZLBDecompressor> inflater;
-    if (e.Stored == 0)
+    // A small member is inflated whole by the faster inflate; anything it cannot vouch for (damage
+    // included) goes the piece-by-piece way, so that the bytes written and the errors stay the same.
+    const unsigned char* whole = nullptr;
+    if (e.Stored == 0 && e.FileSize > 0)
+        whole = TZLBDecompressor::InflateWhole(Archive, e.DataOffset, FInfo.RegistryOffset,
+                                               static_cast<std::size_t>(e.FileSize));
+    std::size_t wholeNext = 0;
+    if (!whole && e.Stored == 0)
         inflater.emplace(Archive, e.DataOffset, FInfo.RegistryOffset);
-    else
+    else if (!whole)
         Archive.Seek(e.DataOffset);
     FProgressKind = pkExtract;
     FProgressMax = e.FileSize;
@@ -236,12 +243,19 @@ std::int64_t TZLBArchive::InflateMember(fsys::File& Archive, int Index, const TZ
     try {
         while (remaining > 0) {
             const std::size_t piece = static_cast<std::size_t>(std::min<std::int64_t>(remaining, ExtractPiece));
-            const std::size_t n = inflater ? inflater->Read(buffer.data(), piece) : Archive.Read(buffer.data(), piece);
+            const unsigned char* data = buffer.data();
+            std::size_t n = piece;
+            if (whole) {
+                data = whole + wholeNext;
+                wholeNext += piece;
+            } else {
+                n = inflater ? inflater->Read(buffer.data(), piece) : Archive.Read(buffer.data(), piece);
+            }
             FProgressPos += static_cast<std::int32_t>(n);
             DoProgress(nullptr);
-            crc = ZLBCrc32(crc, buffer.data(), n);
+            crc = ZLBCrc32(crc, data, n);
             const std::size_t kept = static_cast<std::size_t>(std::min<std::int64_t>(room, std::int64_t(n)));
-            pending.insert(pending.end(), buffer.data(), buffer.data() + kept);
+            pending.insert(pending.end(), data, data + kept);
             room -= static_cast<std::int64_t>(kept);
             if (pending.size() >= WriteBlock) flush();
             // Whole pieces count, so data that end early still end the loop.

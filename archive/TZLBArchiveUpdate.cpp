@@ -108,9 +108,18 @@ void TZLBArchive::CompressSource(const std::string& SourceFile, fsys::File* Sour
         TZLBCompressor compressor(FCompressionLevel, Temp, [this](const TZLBCompressor& s) { DoProgress(&s); });
         if (FFastDeflate && size <= FastDeflateLimit && TZLBCompressor::HasFastWhole(FCompressionLevel)) {
             // Small enough to hold: read whole, then compressed in one go by the faster deflate.
-            // The buffer is left uninitialised: every byte used is read into it first.
+            // The buffer is left uninitialised: every byte used is read into it first. It is kept for the
+            // thread while it stays within the limit, so that each save does not allocate it anew.
+            thread_local std::unique_ptr<unsigned char[]> kept;
+            thread_local std::size_t keptCapacity = 0;
             std::size_t capacity = static_cast<std::size_t>(size) + 1;
-            std::unique_ptr<unsigned char[]> whole(new unsigned char[capacity]);
+            if (keptCapacity < capacity) {
+                kept.reset(new unsigned char[capacity]);
+                keptCapacity = capacity;
+            }
+            std::unique_ptr<unsigned char[]> whole = std::move(kept);
+            capacity = keptCapacity;
+            keptCapacity = 0;
             std::size_t got = 0;
             for (;;) {
                 got += source.Read(whole.get() + got, capacity - got);
@@ -126,6 +135,10 @@ void TZLBArchive::CompressSource(const std::string& SourceFile, fsys::File* Sour
             if (fed > INT32_MAX) ThrowTooLarge(SourceFile);
             crc = ZLBCrc32(0, whole.get(), got);
             compressor.WriteWhole(whole.get(), got);
+            if (capacity <= static_cast<std::size_t>(FastDeflateLimit) + 1) {
+                kept = std::move(whole);
+                keptCapacity = capacity;
+            }
         } else {
             std::vector<unsigned char> buffer(CopyPiece);
             for (;;) {

@@ -113,12 +113,14 @@ void TZLBCompressor::WriteWhole(const void* Data, std::size_t Count) {
         // zlib's levels 1, 6 (its default) and 9 map onto libdeflate's levels of the same number.
         libdeflate_compressor* c = WholeCompressor(FLevel == fcFastest ? 1 : FLevel == fcDefault ? 6 : 9);
         const std::size_t bound = libdeflate_zlib_compress_bound(c, Count);
-        std::unique_ptr<unsigned char[]> out(new unsigned char[bound]);
-        const std::size_t n = libdeflate_zlib_compress(c, Data, Count, out.get(), bound);
+        // Kept for the thread, as the compressor is: a save's few hundred kilobytes are not allocated anew.
+        thread_local std::vector<unsigned char> out;
+        if (out.size() < bound) out.resize(bound);
+        const std::size_t n = libdeflate_zlib_compress(c, Data, Count, out.data(), bound);
         if (n == 0) throw EZLBError(TZLBErrorKind::Other, "Compression failed");
         FWhole = true;
         FTotalIn = static_cast<std::int64_t>(Count);
-        HandOnBlocks(out.get(), n);
+        HandOnBlocks(out.data(), n);
         return;
     }
 #endif

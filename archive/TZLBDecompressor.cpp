@@ -6,6 +6,10 @@
 #include "archive/EZLBError.h"
 #include "platform/File.h"
 
+#ifdef ORDELIN_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
+
 TZLBDecompressor::TZLBDecompressor(ordelin::platform::File& Source, std::int64_t Start, std::int64_t End)
     : FSource(Source), FNext(Start), FEnd(std::max(Start, End)), FInput(16384) {
     const int r = inflateInit(&FStream);
@@ -42,4 +46,50 @@ std::size_t TZLBDecompressor::Read(void* Buffer, std::size_t Count) {
         }
     }
     return done;
+}
+
+#ifdef ORDELIN_HAVE_LIBDEFLATE
+namespace {
+// Kept for the life of the thread: a load of the database inflates the same few hundred kilobytes every
+// time, and fresh buffers would be allocated and faulted in anew each time.
+struct WholeInflate {
+    libdeflate_decompressor* Decompressor = nullptr;
+    std::vector<unsigned char> Input, Output;
+    ~WholeInflate() {
+        if (Decompressor) libdeflate_free_decompressor(Decompressor);
+    }
+};
+}  // namespace
+#endif
+
+const unsigned char* TZLBDecompressor::InflateWhole(ordelin::platform::File& Source, std::int64_t Start,
+                                                    std::int64_t End, std::size_t Size) {
+#ifdef ORDELIN_HAVE_LIBDEFLATE
+    const std::int64_t span = End - Start;
+    if (Start < 0 || span <= 0 || span > WholeLimit || Size == 0 || Size > std::size_t(WholeLimit)) return nullptr;
+    thread_local WholeInflate state;
+    if (!state.Decompressor) state.Decompressor = libdeflate_alloc_decompressor();
+    if (!state.Decompressor) return nullptr;
+    if (state.Input.size() < std::size_t(span)) state.Input.resize(std::size_t(span));
+    if (state.Output.size() < Size) state.Output.resize(Size);
+    Source.Seek(Start);
+    std::size_t got = 0;
+    while (got < std::size_t(span)) {
+        const std::size_t n = Source.Read(state.Input.data() + got, std::size_t(span) - got);
+        if (n == 0) break;
+        got += n;
+    }
+    // Never more than Size bytes are written: a longer stream reports no room and is left to zlib.
+    std::size_t out = 0;
+    const libdeflate_result r = libdeflate_zlib_decompress_ex(state.Decompressor, state.Input.data(), got,
+                                                              state.Output.data(), Size, nullptr, &out);
+    if (r != LIBDEFLATE_SUCCESS || out != Size) return nullptr;
+    return state.Output.data();
+#else
+    (void)Source;
+    (void)Start;
+    (void)End;
+    (void)Size;
+    return nullptr;
+#endif
 }

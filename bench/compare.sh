@@ -151,6 +151,8 @@ apply_cpu="$(gbench BM_ApplyOnFullDatabase/programs:5_median "$work/apply.json" 
 apply_real="$(gbench BM_ApplyOnFullDatabase/programs:5_median "$work/apply.json" real_time)"
 floor_cpu="$(gbench BM_ZlibLevel9Floor/programs:5_median "$work/apply.json" cpu_time)"
 floor_real="$(gbench BM_ZlibLevel9Floor/programs:5_median "$work/apply.json" real_time)"
+dfloor_cpu="$(gbench BM_LibdeflateLevel9Floor/programs:5_median "$work/apply.json" cpu_time)"
+dfloor_real="$(gbench BM_LibdeflateLevel9Floor/programs:5_median "$work/apply.json" real_time)"
 
 echo "== Export and import of 1000 tasks in each exchange format (taskformats_bench)"
 "$benchdir/taskformats_bench" --benchmark_filter='BM_(Export|Import)1000' --benchmark_repetitions="$runs" \
@@ -244,6 +246,11 @@ row "5 peak RSS, extract it ($((big_size >> 20)) MiB)" "$(mib "$ext_rss") MiB" "
 row "6 apply (save + load), 1000 tasks, vs zlib -9 floor" "${apply_cpu} ms (${apply_real} ms)" \
   "${floor_cpu} ms (${floor_real} ms)" "$(ratio "$apply_cpu" "$floor_cpu") ($(ratio "$apply_real" "$floor_real"))" \
   "<= 1.5" "$(verdict "$(ratio "$apply_cpu" "$floor_cpu")" 1.5)"
+if [[ -n $dfloor_cpu ]]; then
+  row "6 apply (save + load), 1000 tasks, vs libdeflate -9 floor" "${apply_cpu} ms (${apply_real} ms)" \
+    "${dfloor_cpu} ms (${dfloor_real} ms)" "$(ratio "$apply_cpu" "$dfloor_cpu") ($(ratio "$apply_real" "$dfloor_real"))" \
+    "<= 1.15" "$(verdict "$(ratio "$apply_cpu" "$dfloor_cpu")" 1.15)"
+fi
 # One row a format and direction: moving the tasks in or out of a file costs no more than one apply.
 format_names=(csv json todotxt ics taskwarrior)
 for f in "${!format_names[@]}"; do

@@ -19,7 +19,9 @@ std::string WorkFileMemberName(const std::string& databasePath) {
 
 File WriteLiveSlotsOpen(const std::string& path, const TTaskSlots& slots, unsigned mode) {
     // One write of the whole image: the records are gathered first, still whole and in slot order.
-    std::vector<char> image;
+    // The buffer is kept between saves, so that each save does not allocate and fault in 368 KB anew.
+    thread_local std::vector<char> image;
+    image.clear();
     image.reserve(static_cast<std::size_t>(TTaskSlots::Count) * TaskRecordSize);
     for (const TTaskRecord& slot : slots) {
         if (!IsLiveSlot(slot)) continue;

@@ -212,7 +212,8 @@ void BM_RefillBareTreeWidget(benchmark::State& state) {
 BENCHMARK(BM_RefillBareTreeWidget)->ArgName("items")->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // "Применить" in the window on a full database (1000 tasks, 5 programs): ten lines ticked and marked
-// important, the save, the reload and the refill of the list, and its message (recorded, not shown).
+// important, then active, and so on, so that every round changes them and its save writes; the save,
+// the reload and the refill of the list, and its message (recorded, not shown).
 void BM_WindowApplyOnFullDatabase(benchmark::State& state) {
     bench::FillTaskTable(5, TTaskSlots::Count);
     bench::WriteDatabaseFile(TTaskStore::DatabasePath());
@@ -220,9 +221,10 @@ void BM_WindowApplyOnFullDatabase(benchmark::State& state) {
     TfrmMain& w = windows.Main();
     w.show();
     QApplication::processEvents();
-    w.lstDo->setCurrentIndex(1);
     Messages = 0;
+    int round = 0;
     for (auto _ : state) {
+        w.lstDo->setCurrentIndex(++round % 2);
         for (int i = 0; i < 10 && i < w.lstText->topLevelItemCount(); ++i)
             w.lstText->topLevelItem(i)->setCheckState(0, Qt::Checked);
         w.cmdDelete->click();
