@@ -30,6 +30,11 @@ if cmake --build "$build" --target help | grep '^window_bench:' >/dev/null; then
   targets+=(window_bench ordelin-startup-probe qt-empty-probe)
   window=1
 fi
+caldav=0
+if cmake --build "$build" --target help | grep '^caldav_bench:' >/dev/null; then
+  targets+=(caldav_bench)
+  caldav=1
+fi
 cmake --build "$build" -j 2 --target "${targets[@]}" | tail -n 1
 
 tool="$build/tools/ordelin-archive"
@@ -190,6 +195,13 @@ if ((window)); then
   read -r start0_wall start0_cpu <<<"$(hf start0)"
   read -r start1000_wall start1000_cpu <<<"$(hf start1000)"
 fi
+if ((caldav)); then
+  echo "== A phone sync of 1000 tasks with nothing changed against reading the whole list (caldav_bench, Radicale)"
+  "$benchdir/caldav_bench" --benchmark_out="$work/caldav.json" --benchmark_out_format=json >/dev/null 2>&1 || true
+  sync_real="$(gbench BM_SyncThousandTasksNothingChanged/iterations:20 "$work/caldav.json" real_time)"
+  read_real="$(gbench BM_ReadThousandTasks/iterations:5 "$work/caldav.json" real_time)"
+  sync_requests="$(awk '$1 == "\"requests\":" { v = $2; sub(/,$/, "", v); printf "%g\n", v; exit }' "$work/caldav.json")"
+fi
 elapsed=$((SECONDS - started))
 load_after="$(cut -d' ' -f1-3 /proc/loadavg)"
 
@@ -315,4 +327,9 @@ if ((window)); then
   row "7 open a program, CPU per task, window shown" "$op" "" "" "flat" "$(grows "$op")"
   row "7 the same, progress bar hidden" "$oh" "" "" "flat" "$(grows "$oh")"
   row "7 refill lstText, CPU per item" "$rf" "" "" "flat" "$(grows "$rf")"
+fi
+if ((caldav)); then
+  row "8 sync of 1000 tasks, nothing changed, vs one read of the list (wall)" "${sync_real} ms, ${sync_requests} request(s)" \
+    "${read_real} ms" "$(ratio "$sync_real" "$read_real")" "1 request" \
+    "$(awk -v r="$sync_requests" 'BEGIN { print (r != "" && r <= 1) ? "met" : "MISSED" }')"
 fi

@@ -45,6 +45,7 @@ void ReadProp(const xmlNode* prop, TDavResource& resource) {
         if (Is(p, Dav, "getetag")) resource.ETag = Trimmed(TextOf(p));
         if (Is(p, CalDav, "calendar-data")) resource.CalendarData = TextOf(p);
         if (Is(p, CalendarServer, "getctag")) resource.CTag = Trimmed(TextOf(p));
+        if (Is(p, Dav, "sync-token")) resource.SyncToken = Trimmed(TextOf(p));
         if (Is(p, Dav, "displayname")) resource.DisplayName = Trimmed(TextOf(p));
         if (Is(p, Dav, "current-user-principal") || Is(p, CalDav, "calendar-home-set"))
             for (const xmlNode* h = p->children; h; h = h->next)

@@ -14,7 +14,8 @@ struct TDavResource {
     long Status = 0;  // of the response or of its 200 propstat
     std::string ETag;
     std::string CalendarData;
-    std::string CTag;  // the collection's getctag (calendarserver.org)
+    std::string CTag;       // the collection's getctag (calendarserver.org)
+    std::string SyncToken;  // the collection's sync-token (RFC 6578)
     std::string DisplayName;
     bool IsCalendar = false;   // resourcetype holds a calendar
     bool HoldsTasks = true;    // supported-calendar-component-set names VTODO, or is not sent

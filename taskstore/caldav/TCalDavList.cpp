@@ -8,9 +8,19 @@
 namespace caldav {
 namespace {
 
+constexpr std::string_view CTagKind = "ctag ";
+constexpr std::string_view SyncTokenKind = "sync-token ";
+
 constexpr const char* QueryAll = R"(<?xml version="1.0" encoding="utf-8"?>
 <C:calendar-query xmlns:D="DAV:" xmlns:C="urn:ietf:params:xml:ns:caldav"><D:prop><D:getetag/><C:calendar-data/></D:prop>
 <C:filter><C:comp-filter name="VCALENDAR"><C:comp-filter name="VTODO"/></C:comp-filter></C:filter></C:calendar-query>)";
+
+// The PROPFIND for the list's version, asking for the properties named.
+std::string VersionQuery(bool ctag, bool syncToken) {
+    return std::string(R"(<?xml version="1.0" encoding="utf-8"?>
+<D:propfind xmlns:D="DAV:" xmlns:CS="http://calendarserver.org/ns/"><D:prop>)") +
+           (syncToken ? "<D:sync-token/>" : "") + (ctag ? "<CS:getctag/>" : "") + "</D:prop></D:propfind>";
+}
 
 }  // namespace
 
@@ -73,6 +83,30 @@ TListAnswer TCalDavList::AnswerOf(const THttpResponse& r) {
         a.Fault = lfServer;
         a.Detail = "HTTP " + std::to_string(r.Status);
     }
+    return a;
+}
+
+TListAnswer TCalDavList::Version(std::string& version, const std::string& previous) {
+    version.clear();
+    // Asked for alone where the last one says which the server gives: each may cost the server a walk over
+    // the whole list.
+    const bool ctag = !previous.starts_with(SyncTokenKind);
+    const bool syncToken = !previous.starts_with(CTagKind);
+    const THttpResponse r = FClient.Send({"PROPFIND",
+                                          FUrl,
+                                          {{"Depth", "0"}, {"Content-Type", "application/xml; charset=utf-8"}},
+                                          VersionQuery(ctag, syncToken)});
+    TListAnswer a = AnswerOf(r);
+    if (a.Fault != lfNone || r.Status != 207) return a;
+    const auto list = ParseMultiStatus(r.Body);
+    if (!list || list->empty()) return a;
+    const TDavResource& res = list->front();
+    // Told apart, so a server that stops sending one is never taken as unchanged by the other. The CTag
+    // first: Radicale answers it in half the time of the sync-token.
+    if (!res.CTag.empty())
+        version = std::string(CTagKind) + res.CTag;
+    else if (!res.SyncToken.empty())
+        version = std::string(SyncTokenKind) + res.SyncToken;
     return a;
 }
 

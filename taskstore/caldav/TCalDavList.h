@@ -37,6 +37,10 @@ class TCalDavList {
 public:
     TCalDavList(THttpClient& client, std::string listUrl);
 
+    // The list's version: its CTag, else its sync-token, in one PROPFIND; either changes with every change
+    // of the list, so an equal one means nothing changed there. Empty where the server offers neither.
+    // previous: the version the last sync read, which says which of the two to ask for.
+    TListAnswer Version(std::string& version, const std::string& previous = {});
     // Every VTODO resource of the list.
     TListAnswer Fetch(std::vector<TServerTask>& tasks);
     TListAnswer Get(const std::string& href, TServerTask& task);

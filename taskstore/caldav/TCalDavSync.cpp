@@ -66,6 +66,20 @@ void ApplyTo(TVTodo& todo, TSyncFields fields, const std::string& listName) {
     todo.Apply(fields);
 }
 
+// Whether the live tasks are, in slot order, the ones the state recorded after its sync.
+bool TableAsRecorded(const std::vector<TSyncEntry>& entries, const TTaskSlots& slots) {
+    std::size_t k = 0;
+    for (int i = 0; i < TTaskSlots::Count; ++i) {
+        const TTaskRecord& r = slots[i];
+        if (!IsLiveSlot(r)) continue;
+        if (k == entries.size()) return false;
+        const TTaskRecord& e = entries[k++].Local;
+        if (ProgramNameOf(r) != ProgramNameOf(e) || TextOf(r) != TextOf(e) || r.Status != e.Status || r.Date != e.Date)
+            return false;
+    }
+    return k == entries.size();
+}
+
 std::string Name(const TSyncFields& f) { return "\"" + taskformats::Excerpt(f.Text) + "\" (" + f.Program + ")"; }
 
 enum TOpKind { okUpdate, okCreate, okDelete };
@@ -128,6 +142,20 @@ TSyncReport RunSync(TCalDavList& list, TTaskSlots& slots, const std::function<bo
         return report;
     }
     const std::vector<TSyncEntry> known = old ? old->Entries : std::vector<TSyncEntry>{};
+
+    // Nothing changed on either side since a sync that left nothing to send: one request, no more.
+    std::string version;
+    const TListAnswer head = list.Version(version, old ? old->ListVersion : std::string());
+    // A server that refuses the PROPFIND itself (lfServer) may still answer the REPORT below.
+    if (head.Fault != lfNone && head.Fault != lfServer) {
+        report.Outcome = soListFault;
+        report.ListFault = head.Fault;
+        report.Detail = head.Detail;
+        return report;
+    }
+    if (!version.empty() && old && old->ListUrl == list.Url() && old->ListVersion == version &&
+        TableAsRecorded(known, slots))
+        return report;
 
     std::vector<TServerTask> fetched;
     const TListAnswer answer = list.Fetch(fetched);
@@ -397,6 +425,9 @@ TSyncReport RunSync(TCalDavList& list, TTaskSlots& slots, const std::function<bo
     }
     auto writeState = [&]() {
         TSyncState s = written;
+        // Our own writes change the list's version, and a task left on the server is to be named again:
+        // the version read before is kept only when there is neither.
+        s.ListVersion = ops.empty() && report.NotTransferred.empty() ? version : std::string();
         s.Entries.clear();
         for (const std::size_t i : slotOrder)
             if (!pending[i] && !written.Entries[i].Href.empty()) s.Entries.push_back(written.Entries[i]);

@@ -93,9 +93,12 @@ std::optional<TSyncState> LoadSyncState(const std::string& path) {
     std::string line;
     if (!std::getline(in, line)) throw std::runtime_error("empty sync state " + path);
     const auto head = Split(line);
-    if (head.size() != 2 || head[0] != Header) throw std::runtime_error("not a sync state: " + path);
+    // A state written before the list's version was kept has no third field.
+    if ((head.size() != 2 && head.size() != 3) || head[0] != Header)
+        throw std::runtime_error("not a sync state: " + path);
     TSyncState state;
     state.ListUrl = Unescape(head[1]);
+    if (head.size() == 3) state.ListVersion = Unescape(head[2]);
     bool ended = false;
     while (std::getline(in, line)) {
         if (line == "end") {
@@ -124,7 +127,9 @@ std::optional<TSyncState> LoadSyncState(const std::string& path) {
 
 void SaveSyncState(const std::string& path, const TSyncState& state) {
     std::ostringstream out;
-    out << Header << '\t' << Escape(state.ListUrl) << '\n';
+    out << Header << '\t' << Escape(state.ListUrl);
+    if (!state.ListVersion.empty()) out << '\t' << Escape(state.ListVersion);
+    out << '\n';
     for (const TSyncEntry& e : state.Entries) {
         char date[40];
         std::snprintf(date, sizeof date, "%.17g", e.Local.Date);

@@ -21,6 +21,9 @@ struct TSyncEntry {
 
 struct TSyncState {
     std::string ListUrl;
+    // The list's version (TCalDavList::Version) the entries stand for, kept only when the sync left nothing
+    // to send: the next sync may then skip reading the list. Empty: read it.
+    std::string ListVersion;
     std::vector<TSyncEntry> Entries;
 };
 

@@ -12,7 +12,7 @@ TEST(MultiStatus, ReadsHrefEtagAndDataWhateverThePrefixes) {
 <multistatus xmlns="DAV:" xmlns:C="urn:ietf:params:xml:ns:caldav" xmlns:CS="http://calendarserver.org/ns/">
  <response><href>/phone/tasks/</href>
   <propstat><prop><resourcetype><collection/><C:calendar/></resourcetype><displayname> Задачи </displayname>
-   <CS:getctag>"ctag-1"</CS:getctag></prop><status>HTTP/1.1 200 OK</status></propstat>
+   <CS:getctag>"ctag-1"</CS:getctag><sync-token> http://radicale.org/ns/sync/7f </sync-token></prop><status>HTTP/1.1 200 OK</status></propstat>
   <propstat><prop><getetag/></prop><status>HTTP/1.1 404 Not Found</status></propstat>
  </response>
  <x:response xmlns:x="DAV:"><x:href>/phone/tasks/a.ics</x:href>
@@ -29,6 +29,7 @@ END:VCALENDAR</cal:calendar-data></x:prop><x:status>HTTP/1.1 200 OK</x:status></
     EXPECT_TRUE(c.IsCalendar);
     EXPECT_EQ(c.DisplayName, "Задачи");
     EXPECT_EQ(c.CTag, "\"ctag-1\"");
+    EXPECT_EQ(c.SyncToken, "http://radicale.org/ns/sync/7f");
     EXPECT_EQ(c.ETag, "") << "a property in a 404 propstat is not the server's value";
     const auto& a = (*list)[1];
     EXPECT_EQ(a.Href, "/phone/tasks/a.ics");

@@ -148,4 +148,96 @@ TEST_F(SyncAgainstRadicale, TasksAddedOnBothSidesAreFoundAgainByTheNextSync) {
     EXPECT_EQ(tasks.size(), 5u);
 }
 
+// A sync with nothing changed on either side reads the list's version alone; a change on either side after
+// such a sync is still found and carried over, and the sync after it is one request again.
+TEST_F(SyncAgainstRadicale, NothingChangedCostsOnePropfindAndAChangeIsStillFound) {
+    std::vector<std::string> sent;
+    Client.BeforeSend = [&sent](const caldav::THttpRequest& r) { sent.push_back(r.Method); };
+    auto joined = [&sent] {
+        std::string s;
+        for (const std::string& m : sent) s += m + " ";
+        return s;
+    };
+    // The first sync created the task: its own write changed the list, so one full read settles it.
+    ASSERT_EQ(Sync().Outcome, caldav::soDone);
+    struct TCase {
+        const char* Name;
+        std::function<void()> Change;
+        int LocalChanged, ServerChanged;
+        bool Quiet = false;  // nothing to carry: the version alone is read
+    };
+    const TCase cases[] = {
+        {"nothing changed", [] {}, 0, 0, true},
+        {"the phone completes the task",
+         [this] {
+             PhoneEdits([](std::string ics) {
+                 ics.insert(ics.find("END:VTODO"), "STATUS:COMPLETED\r\n");
+                 ics.erase(ics.find("STATUS:NEEDS-ACTION\r\n"), std::string("STATUS:NEEDS-ACTION\r\n").size());
+                 return ics;
+             });
+         },
+         1, 0},
+        {"Ordelin changes the text", [this] { StoreText((*Slots)[0], "Отчет за апрель"); }, 0, 1},
+        {"Ordelin adds a task",
+         [this] {
+             TTaskRecord& r = (*Slots)[5];
+             StoreProgramName(r, "Дом");
+             StoreText(r, "Хлеб");
+             r.Status = tsActive;
+             r.Date = 45360.0;
+         },
+         0, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Change();
+        sent.clear();
+        const caldav::TSyncReport r = Sync();
+        ASSERT_EQ(r.Outcome, caldav::soDone) << r.Detail;
+        EXPECT_EQ(r.LocalChanged, c.LocalChanged);
+        EXPECT_EQ(r.ServerChanged, c.ServerChanged);
+        if (c.Quiet)
+            EXPECT_EQ(joined(), "PROPFIND ") << "a sync with nothing changed read or wrote more";
+        else
+            EXPECT_NE(joined().find("REPORT"), std::string::npos) << joined();
+        // Whatever it sent settles with one full read; after that it costs one request.
+        Sync();
+        sent.clear();
+        const caldav::TSyncReport quiet = Sync();
+        EXPECT_EQ(quiet.Outcome, caldav::soDone);
+        EXPECT_TRUE(quiet.Lines.empty());
+        EXPECT_EQ(joined(), "PROPFIND ");
+    }
+    EXPECT_EQ((*Slots)[0].Status, tsDone);
+    const caldav::TSyncFields server = caldav::TVTodo::Parse(ServerText())->Fields();
+    EXPECT_EQ(server.Text, "Отчет за апрель");
+    EXPECT_EQ(server.Status, tsDone);
+}
+
+// Either kind of version the server gives changes with a change on the phone and stays while nothing
+// changes; the kind the last version named is the one asked for.
+TEST_F(SyncAgainstRadicale, TheListsVersionOfEitherKindFollowsItsChanges) {
+    for (const char* kind : {"ctag ", "sync-token "}) {
+        SCOPED_TRACE(kind);
+        std::string before, same, after;
+        const std::string previous = std::string(kind) + "x";
+        ASSERT_EQ(List.Version(before, previous).Fault, caldav::lfNone);
+        EXPECT_TRUE(before.starts_with(kind)) << before;
+        ASSERT_EQ(List.Version(same, before).Fault, caldav::lfNone);
+        EXPECT_EQ(same, before);
+        PhoneEdits([kind](std::string ics) {
+            ics.insert(ics.find("END:VTODO"), std::string("X-PHONE-NOTE:") + kind + "\r\n");
+            return ics;
+        });
+        ASSERT_EQ(List.Version(after, before).Fault, caldav::lfNone);
+        EXPECT_TRUE(after.starts_with(kind)) << after;
+        EXPECT_NE(after, before);
+    }
+    caldav::THttpClient stranger("nobody", "wrong");
+    caldav::TCalDavList list(stranger, Server.ListUrl());
+    std::string version;
+    EXPECT_EQ(list.Version(version).Fault, caldav::lfWrongPassword);
+    EXPECT_EQ(version, "");
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "taskstore/TaskFields.h"
 #include "taskstore/caldav/TSyncState.h"
@@ -44,6 +45,28 @@ TEST(SyncState, ReadsBackWhatWasWritten) {
     const auto perms = std::filesystem::status(path).permissions();
     EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
               std::filesystem::perms::none);
+}
+
+// The list's version is kept beside the address, and a state written without one (by an earlier Ordelin,
+// or after a sync that left something to send) reads back with none, so the next sync reads the list.
+TEST(SyncState, KeepsTheListVersionAndReadsAStateWithout) {
+    testsupport::ScratchFolder folder("syncstate");
+    for (const std::string& version : {std::string("sync-token http://radicale.org/ns/sync/ab\tc"), std::string()}) {
+        SCOPED_TRACE(version.empty() ? "no version" : version);
+        TSyncState state;
+        state.ListUrl = "http://127.0.0.1:5232/phone/tasks/";
+        state.ListVersion = version;
+        const std::string path = folder.File("state");
+        SaveSyncState(path, state);
+        std::ifstream in(path);
+        std::string head;
+        std::getline(in, head);
+        EXPECT_EQ(head.find('\t') == head.rfind('\t'), version.empty()) << head;
+        const auto back = LoadSyncState(path);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->ListUrl, state.ListUrl);
+        EXPECT_EQ(back->ListVersion, version);
+    }
 }
 
 TEST(SyncState, NoFileIsAFirstSyncADamagedOneAnError) {

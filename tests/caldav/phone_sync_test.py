@@ -392,6 +392,19 @@ def server_stopped_midway(c, server):
     check(len(todos) == 300 and len(set(uids)) == 300, f"server after the second run: {len(todos)}")
 
 
+def help_names_sync(c):
+    """The general help lists the command; help sync and sync --help give its own."""
+    def out(*args):
+        p = subprocess.run([c.ordelin, *args], capture_output=True, text=True, env=c.env, timeout=60)
+        check(p.returncode == 0, f"{' '.join(args)} -> {p.returncode}\n{p.stderr}")
+        return p.stdout
+    general = out("help")
+    check("ordelin sync [--url" in general and "ordelin list" in general, general)
+    own = out("sync", "--help")
+    check(own.startswith("Использование:") and "--password-file" in own and "--dry-run" in own, own)
+    check(out("help", "sync") == own, "help sync differs from sync --help")
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__)
@@ -407,7 +420,7 @@ def main():
         server.start()
         cases = [first_sync_both_ways_deletes_nothing, phone_completes_and_adds_what_ordelin_does_not_store,
                  deletes_both_ways, changed_on_both_sides, wrong_password_changes_nothing, two_databases_one_list,
-                 discovery_and_setup, dry_run_and_tasks_ordelin_cannot_hold]
+                 discovery_and_setup, dry_run_and_tasks_ordelin_cannot_hold, help_names_sync]
         for case in cases:
             try:
                 case(Case(ordelin, server, root))

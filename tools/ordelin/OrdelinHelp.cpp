@@ -51,11 +51,21 @@ constexpr TCommandHelp Commands[] = {
     {TOrdelinVerb::Restore, "ordelin restore ВЕРСИЯ", "Возвращает базу данных к сохраненной версии.\n"},
 };
 
+// The phone sync is its own command with its own help, built only where its libraries are.
+#ifdef ORDELIN_WITH_SYNC
+constexpr const char* SyncSynopsis =
+    "ordelin sync [--url АДРЕС] [--user ИМЯ] --password-file ФАЙЛ [--list СПИСОК] [--dry-run] [--yes]\n"
+    "  ordelin sync setup|lists ...   (синхронизация с телефоном через CalDAV: ordelin sync --help)";
+#else
+constexpr const char* SyncSynopsis = nullptr;
+#endif
+
 }  // namespace
 
 std::string OrdelinUsage() {
     std::string out = "Использование:\n";
     for (const auto& c : Commands) out += std::string("  ") + c.Synopsis + "\n";
+    if (SyncSynopsis) out += std::string("  ") + SyncSynopsis + "\n";
     out += "Ключи всех команд: --database ПУТЬ (по умолчанию Ordelin.dat в текущей папке), --help.\n";
     return out;
 }

@@ -23,8 +23,12 @@ int main(int argc, char** argv) {
     try {
 #ifdef ORDELIN_WITH_SYNC
         // The phone sync has its own options; it is built only where its libraries are.
-        if (const auto args = CommandLineArguments(argc, argv); !args.empty() && args[0] == "sync") {
-            const int code = RunSyncCommand({args.begin() + 1, args.end()}, out, err);
+        const auto args = CommandLineArguments(argc, argv);
+        const bool helpForSync = args.size() == 2 && args[0] == "help" && args[1] == "sync";
+        if (helpForSync || (!args.empty() && args[0] == "sync")) {
+            const int code = RunSyncCommand(helpForSync ? std::vector<std::string>{"--help"}
+                                                        : std::vector<std::string>{args.begin() + 1, args.end()},
+                                            out, err);
             out.flush();
             err.flush();
             return code;
