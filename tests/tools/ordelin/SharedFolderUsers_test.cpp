@@ -19,21 +19,13 @@
 
 #include "taskstore/TaskMessages.h"
 #include "tests/support/ScratchFolderTest.h"
+#include "tests/support/ToolRunner.h"
 
 namespace {
 
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+// The shell quoting and whole-file read every tool test shares.
+using testsupport::Slurp;
+const auto& Quote = testsupport::ShellQuote;
 
 int Shell(const std::string& command) {
     const int status = std::system(command.c_str());

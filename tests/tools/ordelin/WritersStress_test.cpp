@@ -30,6 +30,7 @@
 #include "taskstore/TaskFields.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ScratchFolderTest.h"
+#include "tests/support/ToolRunner.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -39,18 +40,9 @@ namespace {
 constexpr int Writers = 4;
 constexpr auto RunFor = std::chrono::milliseconds(3000);
 
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+// The shell quoting and whole-file read every tool test shares.
+using testsupport::Slurp;
+const auto& Quote = testsupport::ShellQuote;
 
 std::string ToolPath() {
     const char* other = std::getenv("ORDELIN_STRESS_TOOL");
