@@ -75,7 +75,13 @@ TEST_P(CopiesFound, ByContentUnderTheClientsName) {
     case TMake::Empty: testsupport::WriteFileBytes(copy, ""); break;
     case TMake::Folder: std::filesystem::create_directory(P(row.File)); break;
     case TMake::HardLink: std::filesystem::create_hard_link(database, copy); break;
-    case TMake::SymLink: std::filesystem::create_symlink("Ordelin.dat", copy); break;
+    case TMake::SymLink: {
+        std::error_code failed;
+        std::filesystem::create_symlink("Ordelin.dat", copy, failed);
+        // A system without symbolic links (Wine) has none beside the database either.
+        if (failed) GTEST_SKIP() << "no symbolic links here: " << failed.message();
+        break;
+    }
     case TMake::FakeTrailerHuge: {
         // A sparse file past the bound that ends as the database does: never opened.
         testsupport::WriteFileBytes(copy, "");
