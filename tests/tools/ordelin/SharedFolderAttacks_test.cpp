@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,20 +28,25 @@ using testsupport::ReadFileBytes;
 using testsupport::ShellQuote;
 using testsupport::Slurp;
 
-// Replaces the work file with a link to target as fast as it can, until the stop file appears; prints how
-// many times the link was put in place.
+// Whenever a work file stands there, puts a link to target in its place, then takes the link away again a
+// moment later so the next saves may run; until the stop file appears. Prints how many swaps it made.
 constexpr const char* SwapScript = R"(
-import os, sys
+import os, sys, time
 work, target, spare, stop = sys.argv[1:5]
 swaps = 0
 while not os.path.exists(stop):
+    if not os.path.lexists(work) or os.path.islink(work):
+        continue
     try:
         os.symlink(target, spare)
-    except OSError:
-        pass
-    try:
         os.rename(spare, work)
         swaps += 1
+    except OSError:
+        continue
+    time.sleep(0.02)
+    try:
+        if os.readlink(work) == target:
+            os.unlink(work)
     except OSError:
         pass
 print(swaps)
@@ -53,7 +59,7 @@ import os, sys
 marker, stop = sys.argv[1], sys.argv[2]
 folders = sys.argv[3:]
 forms = [marker.encode('utf-8'), marker.encode('utf-16-le')]
-leaks, seen = set(), set()
+leaks, seen, opened = set(), set(), set()
 while not os.path.exists(stop):
     for top in folders:
         for here, dirs, files in os.walk(top):
@@ -65,10 +71,13 @@ while not os.path.exists(stop):
                         data = f.read()
                 except OSError:
                     continue
+                opened.add(path)
                 if any(form in data for form in forms):
                     leaks.add(path)
 for path in sorted(leaks):
-    print(path)
+    print('leak', path)
+for path in sorted(opened):
+    print('opened', path)
 print('seen', len(seen))
 )";
 
@@ -164,7 +173,16 @@ TEST_F(SharedFolderAttacks, TheOtherMemberReadsNoTaskFromWorkFilesOrScratchFolde
     Put("stop", "");
     EXPECT_EQ(Wait(reader), 0);
     const std::string read = Slurp(P("read"));
-    EXPECT_EQ(read.rfind("seen ", 0), 0u) << "files the other member read a task from:\n" << read;
+    ASSERT_NE(read.find("seen "), std::string::npos) << read;
+    // The lock file is the group's to share; any other file they could open would show them a task
+    // (compressed or not), and a task in plain text in any of them is the leak itself.
+    std::istringstream lines(read);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_NE(line.rfind("leak ", 0), 0u) << "a task read by the other member: " << line;
+        if (line.rfind("opened ", 0) == 0) {
+            EXPECT_EQ(line.substr(7), Lock()) << "opened by the other member";
+        }
+    }
 }
 
 // B makes what stands at Ordelin.versions; A's saves keep nothing there, remove nothing there, and each run
