@@ -5,4 +5,5 @@ target_link_libraries(ordelin_tool_tests PRIVATE ordelin_tool ordelin_testsuppor
 target_compile_definitions(ordelin_tool_tests PRIVATE ORDELIN_TOOL="$<TARGET_FILE:ordelin>"
                                                      ORDELIN_ARCHIVE_TOOL="$<TARGET_FILE:ordelin-archive>")
 add_dependencies(ordelin_tool_tests ordelin ordelin-archive)
-gtest_discover_tests(ordelin_tool_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS tools)
+# The tests with real users run other users' processes beside them: bounded each.
+gtest_discover_tests(ordelin_tool_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS tools TIMEOUT 120)

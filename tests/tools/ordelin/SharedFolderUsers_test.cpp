@@ -18,77 +18,16 @@
 #include <string>
 
 #include "taskstore/TaskMessages.h"
-#include "tests/support/ScratchFolderTest.h"
+#include "tests/support/SharedFolderUsers.h"
 #include "tests/support/ToolRunner.h"
 
 namespace {
 
-// The shell quoting and whole-file read every tool test shares.
 using testsupport::Slurp;
-const auto& Quote = testsupport::ShellQuote;
 
-int Shell(const std::string& command) {
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// A group and two members of it, made for one test and removed whatever happens.
-class TwoUsers {
-public:
-    TwoUsers() {
-        const std::string tag = std::to_string(::getpid());
-        Group = "ordsg" + tag;
-        First = "ordsa" + tag;
-        Second = "ordsb" + tag;
-        Remove();
-        Made = Shell("groupadd " + Group + " && useradd -M -N -g " + Group + " -s /bin/sh " + First +
-                     " && useradd -M -N -g " + Group + " -s /bin/sh " + Second) == 0;
-    }
-    ~TwoUsers() { Remove(); }
-    TwoUsers(const TwoUsers&) = delete;
-    TwoUsers& operator=(const TwoUsers&) = delete;
-
-    std::string Group, First, Second;
-    bool Made = false;
-
-private:
-    void Remove() const {
-        Shell("userdel " + First + " >/dev/null 2>&1; userdel " + Second + " >/dev/null 2>&1; groupdel " + Group +
-              " >/dev/null 2>&1");
-    }
-};
-
-class SharedFolderUsers : public ScratchFolderTest {
+class SharedFolderUsers : public testsupport::SharedFolderUsersTest {
 protected:
-    void SetUp() override {
-        ScratchFolderTest::SetUp();
-        if (::geteuid() != 0) GTEST_SKIP() << "making users needs the administrator";
-        Users = std::make_unique<TwoUsers>();
-        if (!Users->Made) GTEST_SKIP() << "useradd did not make the test users";
-        // The scratch folder is the administrator's; its members may pass through to the shared one.
-        ::chmod(root.c_str(), 0711);
-        Shared = P("shared");
-        ASSERT_EQ(Shell("mkdir " + Quote(Shared) + " && chgrp " + Users->Group + " " + Quote(Shared) +
-                        " && chmod 2775 " + Quote(Shared)),
-                  0);
-    }
-    void TearDown() override {
-        Users.reset();
-        ScratchFolderTest::TearDown();
-    }
-
-    // ordelin run as user in the shared folder with the umask most systems give; its exit code.
-    int As(const std::string& user, const std::string& args) {
-        const std::string command = "cd " + Quote(Shared) + " && runuser -u " + user + " -- sh -c " +
-                                    Quote("umask 022; " + Quote(ORDELIN_TOOL) + " " + args) + " >" + Quote(P("out")) +
-                                    " 2>" + Quote(P("err"));
-        return Shell(command);
-    }
-    std::string Db() const { return Shared + "/Ordelin.dat"; }
-    std::string Lock() const { return Shared + "/Ordelin.lock"; }
-
-    std::unique_ptr<TwoUsers> Users;
-    std::string Shared;
+    int As(const std::string& user, const std::string& args) { return RunAs(user, ORDELIN_TOOL, args); }
 };
 
 TEST_F(SharedFolderUsers, TheSecondMemberUsesTheLockTheFirstOneMade) {
