@@ -3,19 +3,8 @@
 // the file it replaces in Ordelin.versions, so after two computers drifted apart, the first save on each
 // kept the same file, the last one they shared. A lookup finds that file; the merge reads its table.
 // Without one the merge deletes nothing (MergeTwoWay).
-#include <cstdint>
 #include <optional>
 #include <string>
-
-// A database file as a save log names it: its trailer's CRC and its size.
-struct TFileIdentity {
-    std::uint32_t Crc = 0;
-    std::int64_t Size = 0;
-    friend bool operator==(const TFileIdentity&, const TFileIdentity&) = default;
-};
-
-// Nothing when the file cannot be read or is too short to have a trailer.
-std::optional<TFileIdentity> IdentityOf(const std::string& path);
 
 enum class TBaseFoundBy {
     Log,             // a save log says which file each side's save replaced

@@ -8,6 +8,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
+#include "taskstore/TVersionLog.h"
 #include "taskstore/TVersionStore.h"
 #include "taskstore/merge/ConflictCopies.h"
 
@@ -25,7 +26,7 @@ bool NamedAsVersion(const std::string& name) {
 struct TKept {
     std::string Name;
     std::string Path;
-    TFileIdentity Identity;
+    TSavedFileId Identity;
 };
 
 // The versions, newest name first; a sound one is what ReadVersionTable can read.
@@ -35,7 +36,7 @@ std::vector<TKept> KeptVersions(const std::string& folder) {
     for (const DirEntry& entry : ListDirectory(folder)) {
         if (entry.IsDirectory || entry.IsLinkToDirectory || !NamedAsVersion(entry.Name)) continue;
         const std::string path = folder + PathSeparator + entry.Name;
-        if (const auto identity = IdentityOf(path)) kept.push_back({entry.Name, path, *identity});
+        if (const auto identity = TVersionLog::IdOf(path)) kept.push_back({entry.Name, path, *identity});
     }
     std::sort(kept.begin(), kept.end(), [](const TKept& a, const TKept& b) { return a.Name > b.Name; });
     return kept;
@@ -49,12 +50,13 @@ std::optional<TMergeBase> TVersionContentLookup::FindBase(const std::string& dat
     const auto Readable = [&](const std::string& path) { return IsDatabaseCopy(path, databasePath); };
     const std::vector<TKept> kept = KeptVersions(TVersionStore::FolderFor(databasePath));
     if (kept.empty()) return std::nullopt;
-    const auto isKept = [&](const std::optional<TFileIdentity>& identity) {
+    const auto isKept = [&](const std::optional<TSavedFileId>& identity) {
         return identity && std::any_of(kept.begin(), kept.end(),
                                        [&](const TKept& version) { return version.Identity == *identity; });
     };
-    if (isKept(IdentityOf(copyPath)) && Readable(copyPath)) return TMergeBase{copyPath, TBaseFoundBy::CopyIsKept};
-    if (isKept(IdentityOf(databasePath)) && Readable(databasePath))
+    if (isKept(TVersionLog::IdOf(copyPath)) && Readable(copyPath))
+        return TMergeBase{copyPath, TBaseFoundBy::CopyIsKept};
+    if (isKept(TVersionLog::IdOf(databasePath)) && Readable(databasePath))
         return TMergeBase{databasePath, TBaseFoundBy::DatabaseIsKept};
 
     // Newest first: the first identity met a second time is the newest kept twice.
