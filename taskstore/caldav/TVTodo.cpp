@@ -3,6 +3,7 @@
 #include <libical/ical.h>
 
 #include "taskstore/formats/IsoDate.h"
+#include "taskstore/formats/TaskSummary.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -64,23 +65,6 @@ void SetText(icalcomponent* todo, icalproperty_kind kind, const std::string& val
 }
 
 }  // namespace
-
-std::string SummaryOf(std::string_view text) {
-    std::string_view first;
-    bool haveFirst = false;
-    for (std::size_t pos = 0; pos <= text.size();) {
-        const std::size_t end = std::min(text.find_first_of("\r\n", pos), text.size());
-        const std::string_view line = text.substr(pos, end - pos);
-        if (!haveFirst) {
-            first = line;
-            haveFirst = true;
-        }
-        if (line.find_first_not_of(" \t") != std::string_view::npos) return std::string(line);
-        if (end == text.size()) break;
-        pos = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
-    }
-    return std::string(first);
-}
 
 TVTodo::TVTodo(icalcomponent_impl* calendar) : FCalendar(calendar) {}
 TVTodo::TVTodo(TVTodo&& other) noexcept : FCalendar(std::exchange(other.FCalendar, nullptr)) {}
@@ -144,14 +128,8 @@ bool TVTodo::HasCategory() const {
 TSyncFields TVTodo::Fields() const {
     icalcomponent* todo = Todo();
     TSyncFields f;
-    const std::string summary = CrLf(icalcomponent_get_summary(todo));
-    const std::string description = CrLf(icalcomponent_get_description(todo));
-    if (description.empty())
-        f.Text = summary;
-    else if (summary.empty() || SummaryOf(description) == summary)
-        f.Text = description;
-    else
-        f.Text = summary + "\r\n" + description;
+    f.Text =
+        taskformats::TextOfSummary(CrLf(icalcomponent_get_summary(todo)), CrLf(icalcomponent_get_description(todo)));
     if (icalproperty* p = icalcomponent_get_first_property(todo, ICAL_CATEGORIES_PROPERTY))
         f.Program = FirstValue(icalproperty_get_categories(p));
     switch (icalcomponent_get_status(todo)) {
@@ -165,7 +143,7 @@ TSyncFields TVTodo::Fields() const {
 void TVTodo::Apply(const TSyncFields& fields) {
     icalcomponent* todo = Todo();
     if (Fields() == fields) return;
-    SetText(todo, ICAL_SUMMARY_PROPERTY, Lf(SummaryOf(fields.Text)));
+    SetText(todo, ICAL_SUMMARY_PROPERTY, Lf(std::string(taskformats::SummaryOf(fields.Text))));
     SetText(todo, ICAL_DESCRIPTION_PROPERTY, Lf(fields.Text));
 
     icalproperty* category = icalcomponent_get_first_property(todo, ICAL_CATEGORIES_PROPERTY);

@@ -46,7 +46,4 @@ private:
     icalcomponent_impl* FCalendar = nullptr;
 };
 
-// The first line of a text that holds more than blanks (or its first line): the SUMMARY.
-std::string SummaryOf(std::string_view text);
-
 }  // namespace caldav

@@ -8,6 +8,7 @@
 #include "taskstore/formats/IsoDate.h"
 #include "taskstore/formats/StatusWords.h"
 #include "taskstore/formats/TaskId.h"
+#include "taskstore/formats/TaskSummary.h"
 #include "taskstore/formats/Utf8Text.h"
 
 namespace taskformats {
@@ -74,24 +75,6 @@ bool EscapeText(std::string_view text, std::string& out) {
 
 std::string DateTime(int days) { return UtcStampOfLocalDay(days); }
 
-// The first line of the text that holds more than blanks, or the first line when none does.
-std::string_view SummaryOf(std::string_view text) {
-    std::string_view first;
-    bool haveFirst = false;
-    for (std::size_t pos = 0; pos <= text.size();) {
-        const std::size_t end = std::min(text.find_first_of("\r\n", pos), text.size());
-        const std::string_view line = text.substr(pos, end - pos);
-        if (!haveFirst) {
-            first = line;
-            haveFirst = true;
-        }
-        if (line.find_first_not_of(" \t") != std::string_view::npos) return line;
-        if (end == text.size()) break;
-        pos = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
-    }
-    return first;
-}
-
 std::string Unescape(std::string_view v) {
     std::string out;
     for (std::size_t i = 0; i < v.size(); ++i) {
@@ -134,11 +117,7 @@ struct TTodo {
 // SUMMARY is the title every tool shows; DESCRIPTION adds the note. Ordelin's own DESCRIPTION is the
 // whole text with the SUMMARY as its first line that holds more than blanks, so it stands alone.
 std::string TextOf(const TTodo& todo) {
-    const std::string summary = todo.Summary.value_or("");
-    const std::string description = todo.Description.value_or("");
-    if (description.empty()) return summary;
-    if (summary.empty() || SummaryOf(description) == summary) return description;
-    return summary + "\r\n" + description;
+    return TextOfSummary(todo.Summary.value_or(""), todo.Description.value_or(""));
 }
 
 TTaskItem ItemOf(const TTodo& todo, std::map<TImportNote, int>& notes) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <map>
+#include <utility>
 
 #include "taskstore/formats/IsoDate.h"
 #include "taskstore/formats/JsonReader.h"
@@ -138,26 +139,33 @@ TTaskItem ItemOf(const TJsonValue& v, std::map<TImportNote, int>& notes) {
 
 }  // namespace
 
-TTaskFile ReadJson(std::string_view data) {
-    TTaskFile file;
+bool ReadJsonArray(std::string_view data, TTaskFile& file, TJsonValue& array) {
     const TFileText decoded = DecodeFileText(data, obRefuse);
     if (decoded.Error != feNone) {
         file.Error = decoded.Error;
-        return file;
+        return false;
     }
-    const TJsonResult json = ParseJson(decoded.Text);
+    TJsonResult json = ParseJson(decoded.Text);
     if (!json.Ok) {
         file.Error = feJsonSyntax;
         file.ErrorLine = json.ErrorLine;
         file.ErrorDetail = json.Error;
-        return file;
+        return false;
     }
     if (json.Value.Kind != TJsonValue::jkArray) {
         file.Error = feJsonNotArray;
         file.ErrorLine = json.Value.Line;
-        return file;
+        return false;
     }
-    for (const TJsonValue& v : json.Value.Items) file.Items.push_back(ItemOf(v, file.Notes));
+    array = std::move(json.Value);
+    return true;
+}
+
+TTaskFile ReadJson(std::string_view data) {
+    TTaskFile file;
+    TJsonValue array;
+    if (!ReadJsonArray(data, file, array)) return file;
+    for (const TJsonValue& v : array.Items) file.Items.push_back(ItemOf(v, file.Notes));
     return file;
 }
 

@@ -139,24 +139,9 @@ std::string WriteTaskwarrior(const std::vector<TTaskItem>& items) {
 
 TTaskFile ReadTaskwarrior(std::string_view data) {
     TTaskFile file;
-    const TFileText decoded = DecodeFileText(data, obRefuse);
-    if (decoded.Error != feNone) {
-        file.Error = decoded.Error;
-        return file;
-    }
-    const TJsonResult json = ParseJson(decoded.Text);
-    if (!json.Ok) {
-        file.Error = feJsonSyntax;
-        file.ErrorLine = json.ErrorLine;
-        file.ErrorDetail = json.Error;
-        return file;
-    }
-    if (json.Value.Kind != TJsonValue::jkArray) {
-        file.Error = feJsonNotArray;
-        file.ErrorLine = json.Value.Line;
-        return file;
-    }
-    for (const TJsonValue& v : json.Value.Items) {
+    TJsonValue array;
+    if (!ReadJsonArray(data, file, array)) return file;
+    for (const TJsonValue& v : array.Items) {
         // The template of a recurring task is no task of its own: its instances are.
         if (const TJsonValue* s = v.Member("status"); s && s->Kind == TJsonValue::jkString && s->Text == "recurring") {
             ++file.Notes[inRepeat];

@@ -3,6 +3,7 @@
 
 #include "taskstore/formats/ICalendarFormat.h"
 #include "taskstore/formats/IsoDate.h"
+#include "taskstore/formats/TaskSummary.h"
 
 using namespace taskformats;
 
@@ -163,3 +164,31 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
+
+// The SUMMARY written for a text and the text read back from SUMMARY and DESCRIPTION, shared by the
+// exported files and the CalDAV sync: what one writes the other must read as the same text.
+TEST(TaskSummary, SummaryIsTheFirstLineWithMoreThanBlanksAndReadsBack) {
+    struct Row {
+        const char* Name;
+        std::string Text, Summary;
+    } rows[] = {
+        {"one line", "Купить хлеб", "Купить хлеб"},
+        {"CRLF lines", "Отчёт\r\nдо пятницы", "Отчёт"},
+        {"blank first line", " \t\r\nВторая", "Вторая"},
+        {"lone LF", "a\nb", "a"},
+        {"all blank", "  \r\n ", "  "},
+        {"empty", "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        EXPECT_EQ(SummaryOf(row.Text), row.Summary);
+        // Ordelin's own writing: DESCRIPTION is the whole text, so it comes back alone.
+        if (!row.Text.empty()) {
+            EXPECT_EQ(TextOfSummary(row.Summary, row.Text), row.Text);
+        }
+    }
+    // Another tool's note after its title: both, title first.
+    EXPECT_EQ(TextOfSummary("Title", "note"), "Title\r\nnote");
+    EXPECT_EQ(TextOfSummary("", "note"), "note");
+    EXPECT_EQ(TextOfSummary("Title", ""), "Title");
+}
