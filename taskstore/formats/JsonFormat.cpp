@@ -75,15 +75,6 @@ std::string WriteJson(const std::vector<TTaskItem>& items) {
 
 namespace {
 
-// A string member, or "" when it is missing or null; false when it is of another kind.
-bool StringMember(const TJsonValue& object, const char* name, std::string& out) {
-    const TJsonValue* v = object.Member(name);
-    if (!v || v->Kind == TJsonValue::jkNull) return true;
-    if (v->Kind != TJsonValue::jkString) return false;
-    out = v->Text;
-    return true;
-}
-
 TTaskItem ItemOf(const TJsonValue& v, std::map<TImportNote, int>& notes) {
     TTaskItem item;
     item.Line = v.Line;

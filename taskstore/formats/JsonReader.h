@@ -40,4 +40,15 @@ inline constexpr int JsonMaxDepth = 64;
 
 TJsonResult ParseJson(std::string_view text);
 
+// A string member of an object into out (a std::string or a std::optional<std::string>), out left as it is
+// when the member is missing or null; false when it is of another kind.
+template <class TOut>
+bool StringMember(const TJsonValue& object, std::string_view name, TOut& out) {
+    const TJsonValue* v = object.Member(name);
+    if (!v || v->Kind == TJsonValue::jkNull) return true;
+    if (v->Kind != TJsonValue::jkString) return false;
+    out = v->Text;
+    return true;
+}
+
 }  // namespace taskformats

@@ -18,15 +18,6 @@ namespace {
 // 1970-01-03: its local midnight is after Taskwarrior's first second in every time zone.
 constexpr int FirstTaskwarriorDay = 25571;
 
-// A string member, or nothing when it is missing; false when it is of another kind.
-bool StringMember(const TJsonValue& object, const char* name, std::optional<std::string>& out) {
-    const TJsonValue* v = object.Member(name);
-    if (!v || v->Kind == TJsonValue::jkNull) return true;
-    if (v->Kind != TJsonValue::jkString) return false;
-    out = v->Text;
-    return true;
-}
-
 TTaskItem ItemOf(const TJsonValue& v, std::map<TImportNote, int>& notes) {
     TTaskItem item;
     item.Line = v.Line;

@@ -15,15 +15,7 @@ using namespace mergefixtures;
 
 namespace {
 
-// The states two computers pass through: S0 long ago, Base when they parted, A1 on the way to A.
-const std::map<std::string, std::vector<TTaskRecord>> States = {
-    {"S0", {T("a")}},
-    {"Base", {T("a"), T("b")}},
-    {"A1", {T("a"), T("b"), T("x")}},
-    {"A", {T("a"), T("b", tsDone), T("x")}},
-    {"B", {T("a", tsImportant), T("b"), T("y")}},
-    {"Other", {T("z")}},
-};
+const std::map<std::string, std::vector<TTaskRecord>>& States = BaseStates();
 
 struct LookupRow {
     const char* Name;

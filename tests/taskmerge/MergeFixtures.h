@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,20 @@ inline void WriteCopy(const std::string& path, const std::vector<TTaskRecord>& t
     WriteDatabase((staging / "Ordelin.dat").string(), tasks);
     std::filesystem::rename(staging / "Ordelin.dat", path);
     std::filesystem::remove_all(staging);
+}
+
+// The states two computers pass through, for the base lookups: S0 long ago, Base when they parted, A1 on
+// the way to A; B the other computer's file; Other a database of no common past.
+inline const std::map<std::string, std::vector<TTaskRecord>>& BaseStates() {
+    static const std::map<std::string, std::vector<TTaskRecord>> states = {
+        {"S0", {T("a")}},
+        {"Base", {T("a"), T("b")}},
+        {"A1", {T("a"), T("b"), T("x")}},
+        {"A", {T("a"), T("b", tsDone), T("x")}},
+        {"B", {T("a", tsImportant), T("b"), T("y")}},
+        {"Other", {T("z")}},
+    };
+    return states;
 }
 
 }  // namespace mergefixtures

@@ -11,22 +11,13 @@
 #include "taskstore/TVersionStore.h"
 #include "taskstore/VersionReader.h"
 #include "taskstore/VersionStamp.h"
+#include "tests/support/LocalMoment.h"
 
 namespace fs = std::filesystem;
 
-namespace {
+using testsupport::LocalMoment;
 
-std::time_t LocalMoment(int year, int month, int day, int hour, int minute = 0, int second = 0) {
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    tm.tm_isdst = -1;
-    return std::mktime(&tm);
-}
+namespace {
 
 TEST(VersionComputerNames, NamesCarryTheComputerAndReadBack) {
     struct Row {

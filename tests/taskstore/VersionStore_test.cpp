@@ -16,25 +16,15 @@
 #include "taskstore/VersionStamp.h"
 #include "tests/support/FaultKind.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/LocalMoment.h"
 
 using ordelin::platform::FaultOp;
 using ordelin::platform::FaultScope;
 namespace fs = std::filesystem;
 
-namespace {
+using testsupport::LocalMoment;
 
-// A moment of local time, as the clock of the versions sees it.
-std::time_t LocalMoment(int year, int month, int day, int hour, int minute, int second) {
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    tm.tm_isdst = -1;
-    return std::mktime(&tm);
-}
+namespace {
 
 TVersionStamp Stamp(int year, int month, int day, int hour, int minute = 0, int second = 0, int sequence = 1) {
     TVersionStamp s;
