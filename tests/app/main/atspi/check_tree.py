@@ -3,7 +3,9 @@
 Started by atspi_session.sh beside the running program. Finds the application, reads the first message
 box by its text, walks the main window's tree and checks the name, role and states of every control and
 of the task lines, then moves the keyboard focus with Tab and checks that it visits the controls of the
-first page in their order. Prints every fault and exits 1 when there was one.
+first page in their order; last it chooses each window style, through the X server and through the
+item's action, and reads the marks, the events and the screen. Prints every fault and exits 1 when there
+was one.
 """
 
 import ctypes
@@ -36,6 +38,13 @@ def pump(seconds):
         while context.pending():
             context.iteration(False)
         time.sleep(0.02)
+
+
+def pump_until(probe, seconds):
+    """Delivers the bus's events until the probe holds or the time is up."""
+    end = time.monotonic() + seconds
+    while not probe() and time.monotonic() < end:
+        pump(0.1)
 
 
 def fault(text):
@@ -514,7 +523,7 @@ def check_style_choice(window, found):
         if not showing(menu):
             fault("Alt+С does not open the menu 'Стиль'")
             return
-        pump(0.5)
+        pump_until(lambda: focus_events and focus_events[-1][0] in RADIO_ROLES, 5.0)
         print("the open menu tells:", focus_events, flush=True)
         last = focus_events[-1] if focus_events else (None, "")
         if last[0] not in RADIO_ROLES or last[1] != "Обычный":
@@ -525,7 +534,8 @@ def check_style_choice(window, found):
             fault("after X in the menu the style items read %r, not Office XP checked" % style_marks(found))
         if not wait_for_quietly(lambda: not showing(menu), 5.0):
             fault("the menu 'Стиль' stays open after its item was chosen")
-        pump(0.5)
+        pump_until(lambda: len(checked_events) >= 2, 5.0)
+        pump(0.5)  # and whatever else comes after the two
         print("choosing 'Office XP' tells:", checked_events, flush=True)
         if sorted(checked_events) != [("Office XP", True), ("Обычный", False)]:
             fault("choosing 'Office XP' tells the reader %r, not each new mark once" % checked_events)
@@ -535,6 +545,7 @@ def check_style_choice(window, found):
     press(normal)
     if not wait_for_quietly(lambda: style_marks(found) == [True, False], 5.0):
         fault("after 'Обычный' through its action the style items read %r" % style_marks(found))
+    pump_until(lambda: len(checked_events) >= 2, 5.0)
     pump(0.5)
     print("choosing 'Обычный' tells:", checked_events, flush=True)
     if sorted(checked_events) != [("Office XP", False), ("Обычный", True)]:
