@@ -10,6 +10,7 @@
 #include "app/main/TMenuBarKeys.h"
 #include "app/main/TMessageBoxes.h"
 #include "app/main/TProgramBox.h"
+#include "app/main/TRadioMenuItemAccessible.h"
 #include "app/main/TRestoreDialog.h"
 #include "app/main/TTaskListClicks.h"
 #include "app/main/TTaskListFocus.h"
@@ -333,6 +334,7 @@ void TfrmMain::CreateAddPage() {
 }
 
 void TfrmMain::CreateMainMenu() {
+    TRadioMenuItemAccessible::Install();
     MainMenu1 = menuBar();
 
     N1 = MainMenu1->addMenu(QStringLiteral("&Подключение"));

@@ -3,9 +3,14 @@
 Started by atspi_session.sh beside the running program. Finds the application, reads the first message
 box by its text, walks the main window's tree and checks the name, role and states of every control and
 of the task lines, then moves the keyboard focus with Tab and checks that it visits the controls of the
-first page in their order. Prints every fault and exits 1 when there was one.
+first page in their order; last it chooses each window style, through the X server and through the
+item's action, and reads the marks, the events and the screen. Prints every fault and exits 1 when there
+was one.
 """
 
+import ctypes
+import shutil
+import subprocess
 import sys
 import time
 
@@ -35,9 +40,26 @@ def pump(seconds):
         time.sleep(0.02)
 
 
+def pump_until(probe, seconds):
+    """Delivers the bus's events until the probe holds or the time is up."""
+    end = time.monotonic() + seconds
+    while not probe() and time.monotonic() < end:
+        pump(0.1)
+
+
 def fault(text):
     faults.append(text)
     print("FAIL: " + text, flush=True)
+
+
+def wait_for_quietly(probe, seconds):
+    """Whether the probe comes true in time; the caller says what a timeout means."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if probe():
+            return True
+        time.sleep(0.2)
+    return False
 
 
 def wait_for(what, probe, seconds=30.0):
@@ -377,19 +399,159 @@ def check_find(app, window):
         fault("after 'Показать' the focused lines are %r, not the task found" % lines)
 
 
+# The style items: name, and the Alt letter that chooses it in the open menu.
+STYLE_ITEMS = (("Обычный", "О"), ("Office XP", "X"))
+RADIO_ROLES = (pyatspi.ROLE_RADIO_MENU_ITEM, pyatspi.ROLE_RADIO_BUTTON)
+MENU_ITEM_ROLES = (pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_RADIO_MENU_ITEM, pyatspi.ROLE_CHECK_MENU_ITEM,
+                   pyatspi.ROLE_RADIO_BUTTON)
+# What the bus told of check marks: (name, checked), in order.
+checked_events = []
+
+
+def on_checked(event):
+    try:
+        checked_events.append((event.source.name, bool(event.detail1)))
+    except Exception:  # the source may be gone already
+        pass
+
+
+def style_items(window):
+    items = {shown_name(n.name): n for n, _ in walk(window) if n.getRole() in MENU_ITEM_ROLES}
+    return [items.get(name) for name, _ in STYLE_ITEMS], items
+
+
+def style_marks(items):
+    return [states(n).contains(pyatspi.STATE_CHECKED) for n in items]
+
+
 def check_style_items(window):
-    """"Обычный" and "Office XP" are one choice of two, exactly one read as checked. (Qt 6.4's bridge has no
-    radio menu item role and does not tell "checkable"; the checked state is what a reader gets.)"""
-    items = {shown_name(n.name): n for n, _ in walk(window)
-             if n.getRole() in (pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_RADIO_MENU_ITEM, pyatspi.ROLE_CHECK_MENU_ITEM)}
-    found = [items.get(name) for name in ("Обычный", "Office XP")]
+    """"Обычный" and "Office XP" are one choice of two, read as radio items, exactly one checked, and still
+    menu items for the reader: named without the '&', in the "Стиль" menu, chosen with "Press", the Alt
+    letter offered as their key. (Qt 6.4's bridge maps no role to a radio menu item: a radio button is the
+    radio role it can give.)"""
+    found, items = style_items(window)
     if None in found:
         fault("style items not found among %r" % sorted(items))
-        return
+        return None
     print("style items:", [(n.getRoleName(), n.name, states(n).contains(pyatspi.STATE_CHECKED)) for n in found],
           flush=True)
-    if [states(n).contains(pyatspi.STATE_CHECKED) for n in found] != [True, False]:
+    for (name, letter), node in zip(STYLE_ITEMS, found):
+        if node.getRole() not in RADIO_ROLES:
+            fault("%r is read as a %s, not as a radio item" % (name, node.getRoleName()))
+        if node.name != name:
+            fault("%r is read as %r" % (name, node.name))
+        menu = node.parent
+        if menu is None or menu.getRole() != pyatspi.ROLE_POPUP_MENU or menu.name != "Стиль":
+            fault("%r is not an item of the menu 'Стиль' (its parent: %r)" % (name, menu and menu.name))
+        try:
+            action = node.queryAction()
+            names = [action.getName(i) for i in range(action.nActions)]
+            binding = action.getKeyBinding(names.index("Press")) if "Press" in names else ""
+        except NotImplementedError:
+            names, binding = [], ""
+        print("%r: actions %r, key %r" % (name, names, binding), flush=True)
+        if "Press" not in names:
+            fault("%r cannot be chosen through its actions: %r" % (name, names))
+        elif not binding.startswith("Alt") or not binding.endswith("+" + letter):
+            fault("%r offers the key %r, not its Alt letter %r" % (name, binding, letter))
+    marks = style_marks(found)
+    if marks.count(True) != 1:
+        fault("%d of the style items are read as checked, not one" % marks.count(True))
+    if marks != [True, False]:
         fault("'Обычный' is not the one checked style at start")
+    return found
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *[str(a) for a in args]], check=True, timeout=10)
+
+
+def screen_pixels(extents):
+    """The pixels of a rectangle of the screen, read from the X server."""
+    x, y, width, height = extents
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XGetImage.restype = ctypes.c_void_p
+    x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                              ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    x11.XGetPixel.restype = ctypes.c_ulong
+    x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+    x11.XDestroyImage.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    if not display:
+        raise RuntimeError("cannot open the X display")
+    try:
+        image = x11.XGetImage(display, x11.XDefaultRootWindow(display), x, y, width, height, 0xFFFFFFFF, 2)
+        if not image:
+            raise RuntimeError("cannot read the screen")
+        pixels = [x11.XGetPixel(image, i, j) for j in range(height) for i in range(width)]
+        x11.XDestroyImage(image)
+        return pixels
+    finally:
+        x11.XCloseDisplay(display)
+
+
+def check_style_choice(window, found):
+    """The other style chosen through the X server (the menu's Alt letter, then the item's), and back
+    through the item's action: the check marks swap, the reader is told, and the window's look changes
+    (the progress bar is drawn flat in "Office XP") and comes back."""
+    normal, office = found
+    bar = find(window, pyatspi.ROLE_PROGRESS_BAR)
+    extents = tuple(bar.queryComponent().getExtents(pyatspi.DESKTOP_COORDS))
+    pyatspi.Registry.registerEventListener(on_checked, "object:state-changed:checked")
+    if shutil.which("xdotool") is None:
+        print("SKIP: choosing a style through the X server: xdotool is not installed", flush=True)
+        press(office)
+    else:
+        # With no window manager a click gives the window the keys: on the progress bar, where it does nothing.
+        xdotool("mousemove", extents[0] + extents[2] // 2, extents[1] + extents[3] // 2, "click", "1")
+        time.sleep(0.5)
+        before = screen_pixels(extents)
+        menu = normal.parent
+        # xdotool types a Cyrillic letter through a spare key it maps for the moment; on a busy machine
+        # the letter may come as another, so the menu is asked for again.
+        for _ in range(3):
+            del focus_events[:]
+            xdotool("key", "--delay", "60", "alt+Cyrillic_es")
+            if wait_for_quietly(lambda: showing(menu), 5.0):
+                break
+            xdotool("key", "Escape", "Escape")
+        if not showing(menu):
+            fault("Alt+С does not open the menu 'Стиль'")
+            return
+        pump_until(lambda: focus_events and focus_events[-1][0] in RADIO_ROLES, 5.0)
+        print("the open menu tells:", focus_events, flush=True)
+        last = focus_events[-1] if focus_events else (None, "")
+        if last[0] not in RADIO_ROLES or last[1] != "Обычный":
+            fault("the open menu 'Стиль' is heard on %r, not on the radio item 'Обычный'" % (last,))
+        del checked_events[:]
+        xdotool("key", "--delay", "60", "x")
+        if not wait_for_quietly(lambda: style_marks(found) == [False, True], 5.0):
+            fault("after X in the menu the style items read %r, not Office XP checked" % style_marks(found))
+        if not wait_for_quietly(lambda: not showing(menu), 5.0):
+            fault("the menu 'Стиль' stays open after its item was chosen")
+        pump_until(lambda: len(checked_events) >= 2, 5.0)
+        pump(0.5)  # and whatever else comes after the two
+        print("choosing 'Office XP' tells:", checked_events, flush=True)
+        if sorted(checked_events) != [("Office XP", True), ("Обычный", False)]:
+            fault("choosing 'Office XP' tells the reader %r, not each new mark once" % checked_events)
+        if not wait_for_quietly(lambda: screen_pixels(extents) != before, 5.0):
+            fault("the window looks the same after 'Office XP' was chosen")
+    del checked_events[:]
+    press(normal)
+    if not wait_for_quietly(lambda: style_marks(found) == [True, False], 5.0):
+        fault("after 'Обычный' through its action the style items read %r" % style_marks(found))
+    pump_until(lambda: len(checked_events) >= 2, 5.0)
+    pump(0.5)
+    print("choosing 'Обычный' tells:", checked_events, flush=True)
+    if sorted(checked_events) != [("Office XP", False), ("Обычный", True)]:
+        fault("choosing 'Обычный' tells the reader %r, not each new mark once" % checked_events)
+    if shutil.which("xdotool") is not None and not wait_for_quietly(lambda: screen_pixels(extents) == before, 5.0):
+        fault("the window does not look as at start after 'Обычный' was chosen again")
 
 
 def main():
@@ -400,13 +562,15 @@ def main():
     pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
     window = check_main_window(app)
     if window is not None:
-        check_style_items(window)
+        style = check_style_items(window)
         by_name, tabs, tab_list = check_pages(window)
         if tab_list is not None and "ToDo" in by_name:
             check_task_lines(window, tabs, tab_list, by_name)
             check_message_box(app, window)
             check_tab_order(window, tabs, tab_list, by_name)
             check_find(app, window)
+        if style is not None:
+            check_style_choice(window, style)
     print("%d fault(s)" % len(faults), flush=True)
     return 1 if faults else 0
 

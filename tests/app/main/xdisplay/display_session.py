@@ -14,6 +14,8 @@ import pyatspi
 
 LINE_ROLES = (pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_TREE_ITEM)
 WINDOW_ROLES = (pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT, pyatspi.ROLE_FILE_CHOOSER)
+# A menu's items: the style items are read as radio items (a radio button, the radio role Qt 6.4 gives).
+MENU_ITEM_ROLES = (pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_RADIO_MENU_ITEM, pyatspi.ROLE_RADIO_BUTTON)
 
 
 class Timeout(Exception):
@@ -157,7 +159,7 @@ class Window:
         for window in self.windows():
             for node in walk(window):
                 if node.getRole() in (pyatspi.ROLE_POPUP_MENU, pyatspi.ROLE_MENU) and showing(node):
-                    items = [shown(n.name) for n in walk(node) if n.getRole() == pyatspi.ROLE_MENU_ITEM]
+                    items = [shown(n.name) for n in walk(node) if n.getRole() in MENU_ITEM_ROLES]
                     if items:
                         return items
         return []
