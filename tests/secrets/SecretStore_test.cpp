@@ -256,3 +256,36 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TNoServiceRow>& info) { return std::string(info.param.Name); });
 
 }  // namespace
+
+namespace {
+
+// A keyring the desktop locked, and no prompt to unlock it with (as under a session without a display):
+// every call says it failed, never that there is no password while one is stored.
+TEST(SecretStoreLockedKeyring, EveryCallSaysItFailedAndNoneSaysNotFound) {
+    TSecretServiceSession session(TSecretServiceSession::BusAndKeyring);
+    if (!session.Running()) GTEST_SKIP() << "gnome-keyring cannot start here: " << session.Why();
+    testsupport::ScratchFolder folder("lockedsecrets");
+    auto probe = [&](const char* call, const std::string& input = "") {
+        return testsupport::RunTool({ORDELIN_SECRET_PROBE,
+                                     {call, "https://dav.example.org/", "anna"},
+                                     "",
+                                     session.Environment(),
+                                     input,
+                                     folder.File("in"),
+                                     folder.File("out"),
+                                     folder.File("err")});
+    };
+    ASSERT_EQ(probe("store", "stored before the lock").Out, "Found\n");
+    const auto lock = probe("lock");
+    ASSERT_EQ(lock.Out, "Locked\n") << lock.Err;
+    for (const char* call : {"lookup", "store", "forget"}) {
+        SCOPED_TRACE(call);
+        const auto start = std::chrono::steady_clock::now();
+        const auto result = probe(call, "after the lock");
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(result.Out, "Failed\n") << result.Err;
+        EXPECT_LT(took, std::chrono::seconds(10));
+    }
+}
+
+}  // namespace
