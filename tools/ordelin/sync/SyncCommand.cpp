@@ -1,7 +1,5 @@
 #include "SyncCommand.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,12 +11,14 @@
 #include "taskstore/caldav/Discovery.h"
 #include "taskstore/caldav/TCalDavSync.h"
 #include "taskstore/caldav/TSyncState.h"
+#include "sync/SyncPassword.h"
 
 namespace {
 
 struct TSyncArgs {
     bool Setup = false;
     bool Lists = false;
+    bool Forget = false;
     std::string Url, User, PasswordFile, List, Database;
     bool DryRun = false, Yes = false;
 };
@@ -38,6 +38,9 @@ std::optional<TSyncArgs> Parse(const std::vector<std::string>& args, std::ostrea
         i = 1;
     } else if (!args.empty() && args[0] == "lists") {
         a.Lists = true;
+        i = 1;
+    } else if (!args.empty() && args[0] == "forget") {
+        a.Forget = true;
         i = 1;
     }
     for (; i < args.size(); ++i) {
@@ -87,27 +90,6 @@ void ReadConfig(TSyncArgs& a) {
     }
 }
 
-// The password, from a file only its owner may read: a file others can read has given it away already.
-std::optional<std::string> ReadPassword(const std::string& path, std::ostream& err) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        err << TaskMessages::SyncPasswordFileUnreadable(path) << '\n';
-        return std::nullopt;
-    }
-    if (st.st_mode & (S_IRGRP | S_IROTH)) {
-        err << TaskMessages::SyncPasswordFileOpen(path) << '\n';
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::string password;
-    if (!in || !std::getline(in, password)) {
-        err << TaskMessages::SyncPasswordFileUnreadable(path) << '\n';
-        return std::nullopt;
-    }
-    if (!password.empty() && password.back() == '\r') password.pop_back();
-    return password;
-}
-
 // The list's last path step: the program of a phone's task that has no category.
 std::string ListNameOf(std::string url) {
     while (!url.empty() && url.back() == '/') url.pop_back();
@@ -150,6 +132,12 @@ int RunSyncCommand(const std::vector<std::string>& args, std::ostream& out, std:
             err << TaskMessages::SyncNeedsUrl << '\n';
             return 2;
         }
+        // A password file refused stops setup before anything is kept.
+        std::optional<std::string> password;
+        if (!a->PasswordFile.empty()) {
+            password = synctool::ReadPasswordFile(a->PasswordFile, err);
+            if (!password) return 1;
+        }
         const std::string path = ConfigPath();
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         std::ofstream f(path, std::ios::trunc);
@@ -158,24 +146,26 @@ int RunSyncCommand(const std::vector<std::string>& args, std::ostream& out, std:
         f.flush();
         if (!f) {
             err << TaskMessages::CannotOpenFile << ": " << path << '\n';
+            if (password) synctool::WipeSecret(*password);
             return 1;
         }
         out << TaskMessages::SyncSetupSaved(path) << '\n';
-        return 0;
+        if (!password) return 0;
+        const int stored = synctool::StoreSetupPassword(a->Url, a->User, *password, out, err);
+        synctool::WipeSecret(*password);
+        return stored;
     }
     ReadConfig(*a);
     if (a->Url.empty() || a->User.empty()) {
         err << TaskMessages::SyncNeedsUrl << '\n';
         return 2;
     }
-    if (a->PasswordFile.empty()) {
-        err << TaskMessages::SyncNeedsPasswordFile << '\n';
-        return 2;
-    }
-    const std::optional<std::string> password = ReadPassword(a->PasswordFile, err);
-    if (!password) return 1;
+    if (a->Forget) return synctool::ForgetSyncPassword(a->Url, a->User, out, err);
+    synctool::TRunPassword password = synctool::PasswordForRun(a->PasswordFile, a->Url, a->User, err);
+    if (!password.Password) return password.ExitCode;
 
-    caldav::THttpClient client(a->User, *password);
+    caldav::THttpClient client(a->User, *password.Password);
+    synctool::WipeSecret(*password.Password);
     std::string listUrl = a->Url, listName = a->List;
     if (a->Lists || !a->List.empty()) {
         // The server's address alone: its task lists are found the way a phone's client finds them.
