@@ -1,6 +1,7 @@
 #include "app/main/TImageList.h"
 
 #include <QPixmap>
+#include <QResource>
 
 namespace {
 // Drawn for the usual scale factors, so that the pictures stay sharp on high-DPI screens.
@@ -17,7 +18,17 @@ TImageList::TImageList() {
 
 QString TImageList::Resource(const char* name, int size) {
     // Made by the build from images/<name>.svg (pictures/render_pictures.cpp).
-    return QStringLiteral(":/ordelin/images/%1-%2.png").arg(QLatin1String(name)).arg(size);
+    return QStringLiteral(":/ordelin/images/%1-%2.rgba").arg(QLatin1String(name)).arg(size);
+}
+
+QImage TImageList::Picture(const QString& resource, int size) {
+    const QResource stored(resource);
+    const QByteArray pixels = stored.isValid() ? stored.uncompressedData() : QByteArray();
+    if (size <= 0 || pixels.size() != qsizetype(size) * size * 4) return {};
+    // A copy: the image then owns its pixels whatever the resource's storage.
+    return QImage(reinterpret_cast<const uchar*>(pixels.constData()), size, size, size * 4,
+                  QImage::Format_RGBA8888_Premultiplied)
+        .copy();
 }
 
 QString TImageList::ImageResource(int index, int size) {
@@ -88,7 +99,7 @@ QImage TImageList::Greyed(const QImage& image) {
 QIcon TImageList::MakeIcon(const char* name, bool withGreyedTwin) {
     QIcon icon;
     for (const int scale : kScales) {
-        const QImage image(Resource(name, Width * scale));
+        const QImage image = Picture(Resource(name, Width * scale), Width * scale);
         if (image.isNull()) continue;
         // QIcon picks the size that fits the screen's scale factor itself.
         icon.addPixmap(QPixmap::fromImage(image), QIcon::Normal);

@@ -1,9 +1,12 @@
-// Draws ImageList1 and the button pictures from their SVG sources into PNGs at build time, one for each
+// Draws ImageList1 and the button pictures from their SVG sources at build time, one picture for each
 // scale factor the image list offers, so that the program itself never loads an SVG renderer: the
-// sources stay the SVGs, and the program only decodes the pixels they make.
+// sources stay the SVGs. The pictures are kept as bare pixels (premultiplied RGBA, one byte a channel
+// in that order whatever the machine), not as PNG: decoding a PNG makes Qt load every image format
+// plugin it has, the SVG one among them, which would bring back what this saves.
 // Usage: ordelin_render_pictures <output folder> <size>... -- <svg file>...
-// Writes <output folder>/<name>-<size>.png for every file and size.
+// Writes <output folder>/<name>-<size>.rgba (size x size x 4 bytes) for every file and size.
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -52,9 +55,15 @@ int main(int argc, char** argv) {
             painter.setRenderHint(QPainter::Antialiasing);
             renderer.render(&painter, QRectF(0, 0, size, size));
             painter.end();
+            const QImage pixels = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
             const QString target =
-                QStringLiteral("%1/%2-%3.png").arg(out, QFileInfo(args[i]).completeBaseName()).arg(size);
-            if (!image.save(target, "PNG")) {
+                QStringLiteral("%1/%2-%3.rgba").arg(out, QFileInfo(args[i]).completeBaseName()).arg(size);
+            QFile file(target);
+            bool written = file.open(QIODevice::WriteOnly);
+            for (int y = 0; written && y < size; ++y)
+                written = file.write(reinterpret_cast<const char*>(pixels.constScanLine(y)), qint64(size) * 4) ==
+                          qint64(size) * 4;
+            if (!written || !file.flush()) {
                 err << "cannot write " << target << '\n';
                 return 1;
             }

@@ -215,10 +215,10 @@ void TestImageList::builtPicturesAreTheirSourcesDrawn_data() {
 void TestImageList::builtPicturesAreTheirSourcesDrawn() {
     QFETCH(QString, resource);
     QFETCH(int, size);
-    const QImage built(resource);
+    const QImage built = TImageList::Picture(resource, size);
     QVERIFY2(!built.isNull(), qPrintable(resource));
     QCOMPARE(built.size(), QSize(size, size));
-    // The source: images/<name>.svg for images/<name>-<size>.png, drawn as the program once drew it.
+    // The source: images/<name>.svg for images/<name>-<size>.rgba, drawn as the program once drew it.
     const QString name = QFileInfo(resource).completeBaseName().section(QLatin1Char('-'), 0, 0);
     QSvgRenderer renderer(QStringLiteral(ORDELIN_IMAGES_DIR "/%1.svg").arg(name));
     QVERIFY(renderer.isValid());
@@ -239,10 +239,14 @@ void TestImageList::iconsHoldBothScales() {
         const QList<QSize> sizes = list.Icon(i).availableSizes();
         QVERIFY2(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(32, 32)), qPrintable(QString::number(i)));
         QCOMPARE(list.Icon(i).pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
-                 QImage(TImageList::ImageResource(i, 32)).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+                 TImageList::Picture(TImageList::ImageResource(i, 32), 32)
+                     .convertToFormat(QImage::Format_ARGB32_Premultiplied));
     }
     const QIcon button = TImageList::ButtonIcon(TImageList::bpRedTick);
     QVERIFY(button.availableSizes(QIcon::Disabled).contains(QSize(32, 32)));
+    // A resource that holds no picture of that size gives none.
+    QVERIFY(TImageList::Picture(TImageList::ImageResource(0, 16), 32).isNull());
+    QVERIFY(TImageList::Picture(QStringLiteral(":/ordelin/images/none-16.rgba"), 16).isNull());
 }
 
 QTEST_MAIN(TestImageList)
