@@ -4,6 +4,7 @@
 #include "app/about/AboutResources.h"
 #include "app/about/ApplicationIcon.h"
 #include "app/about/MakerContacts.h"
+#include "app/about/PngResource.h"
 #include "app/about/TAboutFlatLook.h"
 
 #include <QCloseEvent>
@@ -30,8 +31,9 @@ QLabel* MakeStaticText(QWidget* parent, const char* name, const QRect& bounds, c
 
 QIcon OkTickIcon() {
     QIcon icon;
-    icon.addFile(QStringLiteral(":/about/buttons/ok-tick.png"), QSize(16, 16), QIcon::Normal);
-    icon.addFile(QStringLiteral(":/about/buttons/ok-tick-disabled.png"), QSize(16, 16), QIcon::Disabled);
+    icon.addPixmap(QPixmap::fromImage(PngResource(QStringLiteral(":/about/buttons/ok-tick.png"))), QIcon::Normal);
+    icon.addPixmap(QPixmap::fromImage(PngResource(QStringLiteral(":/about/buttons/ok-tick-disabled.png"))),
+                   QIcon::Disabled);
     return icon;
 }
 

@@ -1,8 +1,7 @@
 #include "app/main/TImageList.h"
 
-#include <QPainter>
 #include <QPixmap>
-#include <QSvgRenderer>
+#include <QResource>
 
 namespace {
 // Drawn for the usual scale factors, so that the pictures stay sharp on high-DPI screens.
@@ -14,21 +13,43 @@ constexpr const char* kImageFiles[TImageList::Count] = {
 }  // namespace
 
 TImageList::TImageList() {
-    for (int i = 0; i < Count; ++i) FIcons[static_cast<std::size_t>(i)] = MakeIcon(ImageResource(i), false);
+    for (int i = 0; i < Count; ++i) FIcons[static_cast<std::size_t>(i)] = MakeIcon(kImageFiles[i], false);
 }
 
-QString TImageList::ImageResource(int index) {
+QString TImageList::Resource(const char* name, int size) {
+    // Made by the build from images/<name>.svg (pictures/render_pictures.cpp).
+    return QStringLiteral(":/ordelin/images/%1-%2.rgba").arg(QLatin1String(name)).arg(size);
+}
+
+QImage TImageList::Picture(const QString& resource, int size) {
+    const QResource stored(resource);
+    const QByteArray pixels = stored.isValid() ? stored.uncompressedData() : QByteArray();
+    if (size <= 0 || pixels.size() != qsizetype(size) * size * 4) return {};
+    // A copy: the image then owns its pixels whatever the resource's storage.
+    return QImage(reinterpret_cast<const uchar*>(pixels.constData()), size, size, size * 4,
+                  QImage::Format_RGBA8888_Premultiplied)
+        .copy();
+}
+
+QString TImageList::ImageResource(int index, int size) {
     if (index < 0 || index >= Count) return {};
-    return QStringLiteral(":/ordelin/images/%1.svg").arg(QLatin1String(kImageFiles[index]));
+    return Resource(kImageFiles[index], size);
 }
 
-QString TImageList::ButtonResource(TButtonPicture picture) {
+namespace {
+const char* ButtonFile(TImageList::TButtonPicture picture) {
     switch (picture) {
-    case bpNotebook: return ImageResource(iiNotebook);
-    case bpRedTick: return QStringLiteral(":/ordelin/images/redtick.svg");
-    case bpEnvelope: return QStringLiteral(":/ordelin/images/envelope.svg");
+    case TImageList::bpNotebook: return kImageFiles[TImageList::iiNotebook];
+    case TImageList::bpRedTick: return "redtick";
+    case TImageList::bpEnvelope: return "envelope";
     }
-    return {};
+    return nullptr;
+}
+}  // namespace
+
+QString TImageList::ButtonResource(TButtonPicture picture, int size) {
+    const char* name = ButtonFile(picture);
+    return name ? Resource(name, size) : QString();
 }
 
 QIcon TImageList::Icon(int index) const {
@@ -56,18 +77,9 @@ QIcon TImageList::StatusIcon(int status) const {
     return image ? Icon(*image) : QIcon();
 }
 
-QIcon TImageList::ButtonIcon(TButtonPicture picture) { return MakeIcon(ButtonResource(picture), true); }
-
-QImage TImageList::Render(const QString& resource, int size) {
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QSvgRenderer renderer(resource);
-    if (!renderer.isValid()) return {};
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter, QRectF(0, 0, size, size));
-    painter.end();
-    return image;
+QIcon TImageList::ButtonIcon(TButtonPicture picture) {
+    const char* name = ButtonFile(picture);
+    return name ? MakeIcon(name, true) : QIcon();
 }
 
 QImage TImageList::Greyed(const QImage& image) {
@@ -84,10 +96,10 @@ QImage TImageList::Greyed(const QImage& image) {
     return grey;
 }
 
-QIcon TImageList::MakeIcon(const QString& resource, bool withGreyedTwin) {
+QIcon TImageList::MakeIcon(const char* name, bool withGreyedTwin) {
     QIcon icon;
     for (const int scale : kScales) {
-        const QImage image = Render(resource, Width * scale);
+        const QImage image = Picture(Resource(name, Width * scale), Width * scale);
         if (image.isNull()) continue;
         // QIcon picks the size that fits the screen's scale factor itself.
         icon.addPixmap(QPixmap::fromImage(image), QIcon::Normal);

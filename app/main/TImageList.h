@@ -2,6 +2,8 @@
 // ImageList1: seven 16 x 16 pictures on a transparent background, shared by the task list (status
 // icons), the action box and the main menu. An index is also a task status code, so 0, 1, 2 and 5
 // keep their places. The button pictures live here too, each with a greyed twin for the disabled state.
+// The pictures are drawn from their SVG sources (app/main/images) when the program is built, at 16 and
+// 32 pixels, and kept as bare pixels, so that the program loads no SVG renderer or image decoder.
 #include <QIcon>
 #include <QImage>
 #include <QString>
@@ -48,14 +50,15 @@ public:
     static QIcon ButtonIcon(TButtonPicture picture);
     // The greyed twin of a picture: grey levels, lighter, same transparency.
     static QImage Greyed(const QImage& image);
-    // The picture drawn at size x size pixels from its source.
-    static QImage Render(const QString& resource, int size);
-
-    static QString ImageResource(int index);
-    static QString ButtonResource(TButtonPicture picture);
+    // The picture a resource holds, drawn at size x size pixels; a null image when it holds no such.
+    static QImage Picture(const QString& resource, int size);
+    // The resource of a picture drawn at size pixels; empty outside the list.
+    static QString ImageResource(int index, int size = Width);
+    static QString ButtonResource(TButtonPicture picture, int size = Width);
 
 private:
-    static QIcon MakeIcon(const QString& resource, bool withGreyedTwin);
+    static QString Resource(const char* name, int size);
+    static QIcon MakeIcon(const char* name, bool withGreyedTwin);
 
     std::array<QIcon, Count> FIcons;
 };

@@ -5,14 +5,18 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QThread>
 
+#include <algorithm>
+
+#include "platform/LocalConnection.h"
 #include "platform/UserSocket.h"
 
 using ordelin::platform::DatabaseLock;
+using ordelin::platform::LocalConnection;
 using ordelin::platform::LockOutcome;
 using ordelin::platform::LockRange;
 
@@ -20,6 +24,8 @@ namespace {
 
 // What a second start sends: one line, read and answered by nothing else.
 constexpr char RaiseRequest[] = "raise\n";
+// Anything longer is no request of ours.
+constexpr std::size_t RequestRoom = 64;
 
 QString UserName() {
     for (const char* name : {"USER", "USERNAME", "LOGNAME"}) {
@@ -29,14 +35,31 @@ QString UserName() {
     return QStringLiteral("user");
 }
 
+// Where a name lives: a bare name (no private folder) goes into the temporary folder, as it always has.
+std::string SocketPath(const QString& name) {
+    const QString path = QDir::isAbsolutePath(name) ? name : QDir::tempPath() + QLatin1Char('/') + name;
+    return QFile::encodeName(path).toStdString();
+}
+
 }  // namespace
+
+struct TSingleInstance::TPending {
+    LocalConnection Connection;
+    std::string Received;
+    std::unique_ptr<QSocketNotifier> Notifier;
+};
 
 TSingleInstance::TSingleInstance(const std::string& databasePath, QObject* parent)
     : QObject(parent),
       FDatabasePath(databasePath),
       FLock(DatabaseLock::LockPathFor(ordelin::platform::FinalFilePath(databasePath))) {}
 
-TSingleInstance::~TSingleInstance() = default;
+TSingleInstance::~TSingleInstance() {
+    // The notifiers go before the descriptors they watch.
+    FPending.clear();
+    delete FNotifier;
+    FNotifier = nullptr;
+}
 
 QString TSingleInstance::ServerName(const std::string& databasePath) {
     const QFileInfo database(QString::fromStdString(databasePath));
@@ -66,46 +89,60 @@ TSingleInstance::TStart TSingleInstance::Start() {
 }
 
 void TSingleInstance::Listen() {
-    const QString name = ServerName(FDatabasePath);
-    FServer = new QLocalServer(this);
-    // Only the lock's holder listens, so a name still there was left by a copy that died.
-    QLocalServer::removeServer(name);
-    FServer->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!FServer->listen(name)) return;  // a second start then says it cannot reach this one
-    connect(FServer, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* client = FServer->nextPendingConnection()) {
-            connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-            connect(client, &QLocalSocket::readyRead, this, [this, client] {
-                if (!client->canReadLine()) return;
-                const QByteArray line = client->readLine(64);
-                // Only this user's own starts may bring the window forward.
-                if (line == RaiseRequest && OnRaise && ordelin::platform::PeerIsThisUser(client->socketDescriptor()))
-                    OnRaise();
-                client->disconnectFromServer();
-            });
-        }
-    });
+    // Only the lock's holder listens, so a name of this user's still there was left by a copy that died.
+    if (!FListener.Listen(SocketPath(ServerName(FDatabasePath))))
+        return;  // a second start then says it cannot reach this one
+    FNotifier = new QSocketNotifier(static_cast<qintptr>(FListener.Handle()), QSocketNotifier::Read, this);
+    connect(FNotifier, &QSocketNotifier::activated, this, [this] { AcceptWaiting(); });
+}
+
+void TSingleInstance::AcceptWaiting() {
+    // The listener hands on only this user's own connections.
+    while (LocalConnection connection = FListener.Accept()) {
+        auto pending = std::make_unique<TPending>();
+        pending->Connection = std::move(connection);
+        pending->Notifier = std::make_unique<QSocketNotifier>(static_cast<qintptr>(pending->Connection.Handle()),
+                                                              QSocketNotifier::Read);
+        TPending* raw = pending.get();
+        connect(raw->Notifier.get(), &QSocketNotifier::activated, this, [this, raw] { ReadFrom(raw); });
+        FPending.push_back(std::move(pending));
+        ReadFrom(raw);  // the request may be there already
+    }
+}
+
+void TSingleInstance::ReadFrom(TPending* pending) {
+    using TRead = LocalConnection::TRead;
+    TRead read = TRead::Bytes;
+    while (read == TRead::Bytes && pending->Received.find('\n') == std::string::npos &&
+           pending->Received.size() < RequestRoom)
+        read = pending->Connection.ReadAvailable(pending->Received, RequestRoom - pending->Received.size());
+    const std::size_t end = pending->Received.find('\n');
+    if (end == std::string::npos && read == TRead::Nothing && pending->Received.size() < RequestRoom) return;
+    // One line, then the connection is done with, whatever it said.
+    const bool raise = end != std::string::npos && pending->Received.substr(0, end + 1) == RaiseRequest;
+    const auto it = std::find_if(FPending.begin(), FPending.end(),
+                                 [pending](const std::unique_ptr<TPending>& p) { return p.get() == pending; });
+    // Taken out first: the raise may run an event loop that reports this descriptor again.
+    std::unique_ptr<TPending> done;
+    if (it != FPending.end()) {
+        done = std::move(*it);
+        FPending.erase(it);
+    }
+    if (done) done->Notifier->setEnabled(false);
+    if (raise && OnRaise) OnRaise();
 }
 
 bool TSingleInstance::AskToRaise() const {
-    const QString name = ServerName(FDatabasePath);
+    const std::string path = SocketPath(ServerName(FDatabasePath));
     const QDeadlineTimer deadline(ConnectTimeoutMs);
     // The other start may hold the lock and not listen yet: try again for a moment.
     do {
-        QLocalSocket socket;
-        socket.connectToServer(name);
-        if (socket.waitForConnected(
-                static_cast<int>(std::max<qint64>(1, std::min<qint64>(500, deadline.remainingTime()))))) {
+        LocalConnection connection = LocalConnection::Connect(path);
+        if (connection) {
             // A socket another user made under this name hears nothing: the start then goes on as if no
             // window answered.
-            if (!ordelin::platform::PeerIsThisUser(socket.socketDescriptor())) {
-                socket.abort();
-                return false;
-            }
-            socket.write(RaiseRequest);
-            const bool sent = socket.waitForBytesWritten(1000);
-            socket.disconnectFromServer();
-            return sent;
+            if (!connection.PeerIsThisUser()) return false;
+            return connection.Send(RaiseRequest, 1000);
         }
         QThread::msleep(50);
     } while (!deadline.hasExpired());

@@ -4,15 +4,20 @@
 // folder; a second start on the same folder finds the lock held, asks the running window through that
 // socket to come to the front and ends without touching the file. Both ends check that the other runs as
 // the same user, so a socket another user made under the predictable name never hears the request.
+// The socket is the platform's own (LocalListener), watched by the event loop: no network library is
+// loaded for it, which keeps the start quick.
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/DatabaseLock.h"
+#include "platform/LocalListener.h"
 
-class QLocalServer;
+class QSocketNotifier;
 
 class TSingleInstance : public QObject {
     Q_OBJECT
@@ -40,10 +45,17 @@ public:
     int ConnectTimeoutMs = 3000;
 
 private:
+    // A request being read: the connection, what came so far, and the notifier that says more came.
+    struct TPending;
+
     void Listen();
+    void AcceptWaiting();
+    void ReadFrom(TPending* pending);
     bool AskToRaise() const;
 
     std::string FDatabasePath;
     ordelin::platform::DatabaseLock FLock;
-    QLocalServer* FServer = nullptr;
+    ordelin::platform::LocalListener FListener;
+    QSocketNotifier* FNotifier = nullptr;
+    std::vector<std::unique_ptr<TPending>> FPending;
 };

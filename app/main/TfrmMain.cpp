@@ -714,11 +714,13 @@ void TfrmMain::XP1Click() { ApplyStyle(false); }
 
 void TfrmMain::OfficeXP1Click() { ApplyStyle(true); }
 
-void TfrmMain::ApplyStyle(bool officeXP) {
-    if (!FRegistry) FRegistry = std::make_unique<TSettingsRegistry>();
-    FRegistry->OpenKey(kOrdelinSettingsKey, true);
-    FRegistry->WriteInteger(kOfficeXPStyleValue, officeXP ? 1 : 0);
-    FRegistry->CloseKey();
+void TfrmMain::ApplyStyle(bool officeXP, bool store) {
+    if (store) {
+        if (!FRegistry) FRegistry = std::make_unique<TSettingsRegistry>();
+        FRegistry->OpenKey(kOrdelinSettingsKey, true);
+        FRegistry->WriteInteger(kOfficeXPStyleValue, officeXP ? 1 : 0);
+        FRegistry->CloseKey();
+    }
     XP1->setChecked(!officeXP);
     OfficeXP1->setChecked(officeXP);
     FOfficeXPMarked = officeXP;
@@ -746,14 +748,16 @@ void TfrmMain::FormCreate() {
     FRegistry = std::make_unique<TSettingsRegistry>();
 
     // 2. The saved style; a missing or malformed value, or a failing style command, means "Обычный".
+    // A value that already says what the style command would write is not written again: the start
+    // then leaves the settings file alone (no rewrite, no waits for the disk).
     try {
         FRegistry->OpenKey(kOrdelinSettingsKey, false);
         const std::int32_t officeXP = FRegistry->ReadInteger(kOfficeXPStyleValue);
         FRegistry->CloseKey();
-        if (officeXP != 0)
-            OfficeXP1Click();
+        if (officeXP == 0 || officeXP == 1)
+            ApplyStyle(officeXP == 1, false);
         else
-            XP1Click();
+            OfficeXP1Click();
     } catch (...) {
         XP1Click();
     }

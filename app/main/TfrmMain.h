@@ -165,7 +165,8 @@ private:
     void RestoreListPlace();
     void ConnectEvents();
     // The style commands: store the choice, then set the marks and the drawing.
-    void ApplyStyle(bool officeXP);
+    // store: write the choice to the settings (false where they already hold it).
+    void ApplyStyle(bool officeXP, bool store = true);
     // The style menu items check themselves when chosen; put the marks back as they stood, so that
     // only a command that succeeded moves them.
     void RestoreStyleMarks();

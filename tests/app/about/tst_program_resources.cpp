@@ -3,6 +3,7 @@
 #include "IcoReader.h"
 #include "app/about/ApplicationIcon.h"
 #include "app/about/MakerContacts.h"
+#include "app/about/PngResource.h"
 
 #include <QFile>
 #include <QSvgRenderer>
@@ -52,6 +53,8 @@ class TestProgramResources : public QObject {
 
 private slots:
     void iconHasBothSizes();
+    void pngResourcesDecodeAsQtReadsThem_data();
+    void pngResourcesDecodeAsQtReadsThem();
     void pngIconsUseAtMostSixteenColours_data();
     void pngIconsUseAtMostSixteenColours();
     void windowsIconIsTheSamePictureInSixteenColours();
@@ -71,6 +74,26 @@ void TestProgramResources::iconHasBothSizes() {
         QVERIFY(image.hasAlphaChannel());
         QCOMPARE(qAlpha(image.pixel(0, size - 1)), 0);
     }
+}
+
+void TestProgramResources::pngResourcesDecodeAsQtReadsThem_data() {
+    QTest::addColumn<QString>("path");
+    for (const char* name :
+         {"icons/ordelin-16.png", "icons/ordelin-32.png", "buttons/ok-tick.png", "buttons/ok-tick-disabled.png"})
+        QTest::newRow(name) << QStringLiteral(":/about/%1").arg(QLatin1String(name));
+    QTest::newRow("no such resource") << QStringLiteral(":/about/icons/none.png");
+    QTest::newRow("a JPEG") << QStringLiteral(":/about/about.jpg");
+}
+
+void TestProgramResources::pngResourcesDecodeAsQtReadsThem() {
+    QFETCH(QString, path);
+    ApplicationIcon();  // registers the resources
+    // Our libpng decode, pixel for pixel what Qt's reader makes of the same file; nothing for what is no PNG.
+    const QImage ours = PngResource(path);
+    const QImage qts = path.endsWith(QLatin1String(".png")) ? QImage(path) : QImage();
+    QCOMPARE(ours.isNull(), qts.isNull());
+    if (qts.isNull()) return;
+    QCOMPARE(ours.convertToFormat(QImage::Format_ARGB32), qts.convertToFormat(QImage::Format_ARGB32));
 }
 
 void TestProgramResources::pngIconsUseAtMostSixteenColours_data() {

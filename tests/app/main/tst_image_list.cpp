@@ -1,8 +1,12 @@
 // ImageList1 and the button pictures: sizes, transparency, the subject of each index (so that the
-// status codes keep their pictures) and the greyed twins.
+// status codes keep their pictures), the greyed twins, and the pictures the build drew being their SVG
+// sources pixel for pixel.
 #include "app/main/TImageList.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <QTest>
 
 #include <functional>
@@ -70,6 +74,9 @@ private slots:
     void buttonPicturesHaveGreyedTwins_data();
     void buttonPicturesHaveGreyedTwins();
     void greyedTwinKeepsTransparencyAndLightens();
+    void builtPicturesAreTheirSourcesDrawn_data();
+    void builtPicturesAreTheirSourcesDrawn();
+    void iconsHoldBothScales();
 };
 
 void TestImageList::picturesShowTheirSubjects_data() {
@@ -192,6 +199,54 @@ void TestImageList::greyedTwinKeepsTransparencyAndLightens() {
     // Black turns a mid grey: the twin reads as faded.
     QVERIFY(qRed(grey.pixel(0, 0)) >= 80);
     QVERIFY(qRed(grey.pixel(0, 0)) <= 160);
+}
+
+void TestImageList::builtPicturesAreTheirSourcesDrawn_data() {
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<int>("size");
+    for (const int size : {16, 32}) {
+        for (int i = 0; i < TImageList::Count; ++i)
+            QTest::addRow("image %d at %d", i, size) << TImageList::ImageResource(i, size) << size;
+        for (const auto picture : {TImageList::bpNotebook, TImageList::bpRedTick, TImageList::bpEnvelope})
+            QTest::addRow("button %d at %d", int(picture), size) << TImageList::ButtonResource(picture, size) << size;
+    }
+}
+
+void TestImageList::builtPicturesAreTheirSourcesDrawn() {
+    QFETCH(QString, resource);
+    QFETCH(int, size);
+    const QImage built = TImageList::Picture(resource, size);
+    QVERIFY2(!built.isNull(), qPrintable(resource));
+    QCOMPARE(built.size(), QSize(size, size));
+    // The source: images/<name>.svg for images/<name>-<size>.rgba, drawn as the program once drew it.
+    const QString name = QFileInfo(resource).completeBaseName().section(QLatin1Char('-'), 0, 0);
+    QSvgRenderer renderer(QStringLiteral(ORDELIN_IMAGES_DIR "/%1.svg").arg(name));
+    QVERIFY(renderer.isValid());
+    QImage drawn(size, size, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    QPainter painter(&drawn);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(0, 0, size, size));
+    painter.end();
+    // Compared as the screen gets them: premultiplied, as a pixmap holds them.
+    QCOMPARE(built.convertToFormat(QImage::Format_ARGB32_Premultiplied), drawn);
+}
+
+void TestImageList::iconsHoldBothScales() {
+    // A high-DPI screen gets the 32-pixel drawing, not the 16-pixel one scaled up.
+    const TImageList list;
+    for (int i = 0; i < TImageList::Count; ++i) {
+        const QList<QSize> sizes = list.Icon(i).availableSizes();
+        QVERIFY2(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(32, 32)), qPrintable(QString::number(i)));
+        QCOMPARE(list.Icon(i).pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 TImageList::Picture(TImageList::ImageResource(i, 32), 32)
+                     .convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+    const QIcon button = TImageList::ButtonIcon(TImageList::bpRedTick);
+    QVERIFY(button.availableSizes(QIcon::Disabled).contains(QSize(32, 32)));
+    // A resource that holds no picture of that size gives none.
+    QVERIFY(TImageList::Picture(TImageList::ImageResource(0, 16), 32).isNull());
+    QVERIFY(TImageList::Picture(QStringLiteral(":/ordelin/images/none-16.rgba"), 16).isNull());
 }
 
 QTEST_MAIN(TestImageList)

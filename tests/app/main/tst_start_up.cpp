@@ -27,6 +27,8 @@
 #include <QTranslator>
 #include <QTreeWidget>
 
+#include <sys/stat.h>
+
 #include <memory>
 
 using ordelin::platform::TRegValue;
@@ -63,6 +65,8 @@ private slots:
     void failedCreationHandlerStillMakesTheAboutWindow();
     void runShowsTheMainWindowUntilTheLoopEnds();
     void qtTextsAreRussian();
+    void aStoredStyleIsNotWrittenAgain_data();
+    void aStoredStyleIsNotWrittenAgain();
 
 private:
     std::unique_ptr<TfrmMain> StartWindow();
@@ -244,4 +248,43 @@ void TestStartUp::qtTextsAreRussian() {
 }
 
 QTEST_MAIN(TestStartUp)
+void TestStartUp::aStoredStyleIsNotWrittenAgain_data() {
+    QTest::addColumn<int>("stored");  // -1: no value
+    QTest::addColumn<bool>("officeXP");
+    QTest::addColumn<bool>("rewritten");
+    QTest::addColumn<int>("after");
+    QTest::newRow("Обычный stored") << 0 << false << false << 0;
+    QTest::newRow("Office XP stored") << 1 << true << false << 1;
+    QTest::newRow("another number: Office XP, stored as 1") << 7 << true << true << 1;
+    QTest::newRow("no value: Обычный, stored") << -1 << false << true << 0;
+}
+
+void TestStartUp::aStoredStyleIsNotWrittenAgain() {
+    QFETCH(int, stored);
+    QFETCH(bool, officeXP);
+    QFETCH(bool, rewritten);
+    QFETCH(int, after);
+    {
+        TSettingsRegistry registry;
+        QVERIFY(registry.OpenKey(ordelin::platform::kOrdelinSettingsKey, true));
+        // A value beside the style's, so that the file exists in every row.
+        registry.WriteInteger("Other", 5);
+        if (stored >= 0) registry.WriteInteger(ordelin::platform::kOfficeXPStyleValue, stored);
+    }
+    const QByteArray file = QFile::encodeName(FSandbox->RegistryFile());
+    struct stat before {};
+    QCOMPARE(::stat(file.constData(), &before), 0);
+    const auto w = StartWindow();
+    QCOMPARE(w->OfficeXP1->isChecked(), officeXP);
+    QCOMPARE(w->XP1->isChecked(), !officeXP);
+    // Every save of the settings puts a new file in place; a start that writes nothing leaves the old one.
+    struct stat now {};
+    QCOMPARE(::stat(file.constData(), &now), 0);
+    QCOMPARE(now.st_ino != before.st_ino, rewritten);
+    TSettingsRegistry registry;
+    QVERIFY(registry.OpenKey(ordelin::platform::kOrdelinSettingsKey, false));
+    QCOMPARE(registry.ReadInteger(ordelin::platform::kOfficeXPStyleValue), after);
+    QCOMPARE(registry.ReadInteger("Other"), 5);
+}
+
 #include "tst_start_up.moc"
