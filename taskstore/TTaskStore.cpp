@@ -246,6 +246,17 @@ bool TTaskStore::SaveTable(const std::function<void()>& rollBack) {
     return SaveChange(DatabasePath(), TaskMessages::ChangeImport, rollBack, &change);
 }
 
+bool TTaskStore::SaveSyncedTable(const TTableImage& from, const TTaskSlots& synced) {
+    if (!Loaded() || FSession.ReadOnly() || FSession.ChangedOutside()) return false;
+    const std::shared_ptr<const TTableImage> disk = FSession.DiskImage();
+    if (!disk || !SameImage(*disk, from) || !SameImage(ImageOfTable(TaskSlots), from)) return false;
+    PutImage(ImageOfTable(synced), TaskSlots);
+    // A change the user is told failed must not ride along with a later save.
+    const bool saved = SaveChange(DatabasePath(), TaskMessages::ChangeSync, [&from] { PutImage(from, TaskSlots); });
+    if (saved) LoadDatabase(DatabasePath());
+    return saved;
+}
+
 bool TTaskStore::CheckLoaded() {
     if (!Loaded()) {
         FView.ShowMessage(TaskMessages::NotLoaded);

@@ -47,6 +47,13 @@ public:
     // changed in the table as loaded is applied to the new contents (TaskRebase).
     bool SaveTable(const std::function<void()>& rollBack = {});
 
+    // A sync's table, worked out from a copy of the table as it stood (from), saved as one change the user
+    // can undo (a version kept as for every save). Refused, with nothing said or changed, when the table
+    // or the file is no longer from or may not be saved: the sync then leaves the server as it was and the
+    // next one tries again. A save that fails is told and leaves the table as the disk has it; the lists
+    // show the result in either case.
+    bool SaveSyncedTable(const TTableImage& from, const TTaskSlots& synced);
+
     // Undo and redo of the changes above (add, apply, edit in place, import, restore) for the whole run.
     // Each saves a table through the normal save, then reloads the lists; a save that fails reloads the
     // table as the disk has it. An undo or redo is refused, like a save, when the database is no longer

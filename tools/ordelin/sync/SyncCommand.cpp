@@ -2,8 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <optional>
 
@@ -12,6 +10,7 @@
 #include "taskstore/TaskMessages.h"
 #include "taskstore/caldav/Discovery.h"
 #include "taskstore/caldav/TCalDavSync.h"
+#include "taskstore/caldav/TSyncSettings.h"
 #include "taskstore/caldav/TSyncState.h"
 
 namespace {
@@ -22,13 +21,6 @@ struct TSyncArgs {
     std::string Url, User, PasswordFile, List, Database;
     bool DryRun = false, Yes = false;
 };
-
-std::string ConfigPath() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && *config == '/') return std::string(config) + "/ordelin/sync.conf";
-    const char* home = std::getenv("HOME");
-    return std::string(home ? home : ".") + "/.config/ordelin/sync.conf";
-}
 
 std::optional<TSyncArgs> Parse(const std::vector<std::string>& args, std::ostream& err) {
     TSyncArgs a;
@@ -74,17 +66,12 @@ std::optional<TSyncArgs> Parse(const std::vector<std::string>& args, std::ostrea
     return a;
 }
 
+// The stored settings fill what the command line leaves out.
 void ReadConfig(TSyncArgs& a) {
-    std::ifstream in(ConfigPath());
-    std::string line;
-    while (std::getline(in, line)) {
-        const auto eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
-        if (key == "url" && a.Url.empty()) a.Url = value;
-        if (key == "user" && a.User.empty()) a.User = value;
-        if (key == "list" && a.List.empty()) a.List = value;
-    }
+    const caldav::TSyncSettings stored = caldav::LoadSyncSettings();
+    if (a.Url.empty()) a.Url = stored.Url;
+    if (a.User.empty()) a.User = stored.User;
+    if (a.List.empty()) a.List = stored.List;
 }
 
 // The password, from a file only its owner may read: a file others can read has given it away already.
@@ -108,26 +95,7 @@ std::optional<std::string> ReadPassword(const std::string& path, std::ostream& e
     return password;
 }
 
-// The list's last path step: the program of a phone's task that has no category.
-std::string ListNameOf(std::string url) {
-    while (!url.empty() && url.back() == '/') url.pop_back();
-    const auto slash = url.rfind('/');
-    return slash == std::string::npos ? url : url.substr(slash + 1);
-}
-
-const char* ListFaultWords(caldav::TListFault f) {
-    switch (f) {
-    case caldav::lfWrongPassword: return TaskMessages::SyncWrongPassword;
-    case caldav::lfNoSuchList: return TaskMessages::SyncNoSuchList;
-    case caldav::lfUnreachable: return TaskMessages::SyncUnreachable;
-    case caldav::lfCertificate: return TaskMessages::SyncCertificate;
-    case caldav::lfInsecureUrl: return TaskMessages::SyncInsecureUrl;
-    case caldav::lfNone:
-    case caldav::lfChanged:
-    case caldav::lfServer: return TaskMessages::SyncServerError;
-    }
-    return TaskMessages::SyncServerError;
-}
+const char* ListFaultWords(caldav::TListFault f) { return caldav::ListFaultWords(f); }
 
 std::string DefaultDatabase() {
     std::string folder = ordelin::platform::CurrentDirectory();
@@ -150,13 +118,8 @@ int RunSyncCommand(const std::vector<std::string>& args, std::ostream& out, std:
             err << TaskMessages::SyncNeedsUrl << '\n';
             return 2;
         }
-        const std::string path = ConfigPath();
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream f(path, std::ios::trunc);
-        f << "url=" << a->Url << "\nuser=" << a->User << '\n';
-        if (!a->List.empty()) f << "list=" << a->List << '\n';
-        f.flush();
-        if (!f) {
+        const std::string path = caldav::SyncSettingsPath();
+        if (!caldav::SaveSyncSettings({a->Url, a->User, a->List})) {
             err << TaskMessages::CannotOpenFile << ": " << path << '\n';
             return 1;
         }
@@ -204,7 +167,7 @@ int RunSyncCommand(const std::vector<std::string>& args, std::ostream& out, std:
     caldav::TCalDavList list(client, listUrl);
     caldav::TSyncOptions options;
     options.StatePath = caldav::StatePath(db.Path(), list.Url());
-    options.ListName = listName.empty() ? ListNameOf(list.Url()) : listName;
+    options.ListName = listName.empty() ? caldav::ListNameOfUrl(list.Url()) : listName;
     options.DryRun = a->DryRun;
     options.Yes = a->Yes;
     const caldav::TSyncReport r = caldav::RunSync(
