@@ -246,15 +246,17 @@ bool TTaskStore::SaveTable(const std::function<void()>& rollBack) {
     return SaveChange(DatabasePath(), TaskMessages::ChangeImport, rollBack, &change);
 }
 
-bool TTaskStore::SaveSyncedTable(const TTableImage& from, const TTaskSlots& synced) {
-    if (!Loaded() || FSession.ReadOnly() || FSession.ChangedOutside()) return false;
+TTaskStore::TSyncSave TTaskStore::SaveSyncedTable(const TTableImage& from, const TTaskSlots& synced) {
+    if (!Loaded() || FSession.ReadOnly() || !Writable()) return TSyncSave::NotWritable;
     const std::shared_ptr<const TTableImage> disk = FSession.DiskImage();
-    if (!disk || !SameImage(*disk, from) || !SameImage(ImageOfTable(TaskSlots), from)) return false;
+    if (FSession.ChangedOutside() || !disk || !SameImage(*disk, from) || !SameImage(ImageOfTable(TaskSlots), from))
+        return TSyncSave::Moved;
     PutImage(ImageOfTable(synced), TaskSlots);
     // A change the user is told failed must not ride along with a later save.
-    const bool saved = SaveChange(DatabasePath(), TaskMessages::ChangeSync, [&from] { PutImage(from, TaskSlots); });
-    if (saved) LoadDatabase(DatabasePath());
-    return saved;
+    if (!SaveChange(DatabasePath(), TaskMessages::ChangeSync, [&from] { PutImage(from, TaskSlots); }))
+        return TSyncSave::Failed;
+    LoadDatabase(DatabasePath());
+    return TSyncSave::Saved;
 }
 
 bool TTaskStore::CheckLoaded() {

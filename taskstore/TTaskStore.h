@@ -48,11 +48,12 @@ public:
     bool SaveTable(const std::function<void()>& rollBack = {});
 
     // A sync's table, worked out from a copy of the table as it stood (from), saved as one change the user
-    // can undo (a version kept as for every save). Refused, with nothing said or changed, when the table
-    // or the file is no longer from or may not be saved: the sync then leaves the server as it was and the
-    // next one tries again. A save that fails is told and leaves the table as the disk has it; the lists
-    // show the result in either case.
-    bool SaveSyncedTable(const TTableImage& from, const TTaskSlots& synced);
+    // can undo (a version kept as for every save), and listed. Refused with nothing said or changed when
+    // the table or the file is no longer from (Moved: the sync may try again once the window has caught
+    // up) or the database may not be saved now (NotWritable). A save that fails is told and leaves the
+    // table as the disk has it (Failed). The sync leaves the server as it was unless Saved.
+    enum class TSyncSave { Saved, Moved, NotWritable, Failed };
+    TSyncSave SaveSyncedTable(const TTableImage& from, const TTaskSlots& synced);
 
     // Undo and redo of the changes above (add, apply, edit in place, import, restore) for the whole run.
     // Each saves a table through the normal save, then reloads the lists; a save that fails reloads the

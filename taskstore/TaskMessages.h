@@ -506,6 +506,7 @@ inline constexpr const char* SyncNoSuchListWindow =
     "На сервере нет такого списка задач. Проверьте адрес и список в окне \"Синхронизация\" (кнопка \"Найти "
     "списки\" покажет имеющиеся) и запустите синхронизацию снова; ничего не изменено";
 inline constexpr const char* SyncNeedsFields = "Укажите адрес сервера, имя пользователя и пароль";
+inline constexpr const char* SyncFindingLists = "Поиск списков…";
 inline constexpr const char* SyncNoLists = "На сервере не найдено ни одного списка задач";
 inline constexpr const char* SyncPostponed =
     "Синхронизация отложена: задания изменились, пока она шла. Она будет повторена, ничего не потеряно";
@@ -518,7 +519,8 @@ inline std::string SyncAskDeletes(int inOrdelin, int onServer) {
 }
 inline std::string SyncDeletesWait(int inOrdelin, int onServer) {
     return "Синхронизация удалила бы задания (в Ordelin " + std::to_string(inOrdelin) + ", на сервере " +
-           std::to_string(onServer) + ") и ждет подтверждения: нажмите \"Синхронизировать\" в окне "
+           std::to_string(onServer) +
+           ") и ждет подтверждения: нажмите \"Синхронизировать\" в окне "
            "\"Синхронизация\"; ничего не изменено";
 }
 inline std::string SyncPasswordStoreFailed(const std::string& detail) {

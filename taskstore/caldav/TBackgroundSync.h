@@ -18,7 +18,7 @@
 namespace caldav {
 
 struct TSyncJob {
-    std::string Url;   // the list, or the server when List is given
+    std::string Url;  // the list, or the server when List is given
     std::string User, Password;
     std::string List;  // found through discovery on Url when not empty
     std::string DatabasePath;

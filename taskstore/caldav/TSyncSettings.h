@@ -10,7 +10,7 @@
 namespace caldav {
 
 struct TSyncSettings {
-    std::string Url;   // the task list's own address, or the server's (then List names the list)
+    std::string Url;  // the task list's own address, or the server's (then List names the list)
     std::string User;
     std::string List;  // empty: Url is the list
 };

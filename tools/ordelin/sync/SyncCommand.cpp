@@ -95,8 +95,6 @@ std::optional<std::string> ReadPassword(const std::string& path, std::ostream& e
     return password;
 }
 
-const char* ListFaultWords(caldav::TListFault f) { return caldav::ListFaultWords(f); }
-
 std::string DefaultDatabase() {
     std::string folder = ordelin::platform::CurrentDirectory();
     if (folder.empty() || folder.back() != '/') folder += '/';
@@ -145,7 +143,8 @@ int RunSyncCommand(const std::vector<std::string>& args, std::ostream& out, std:
         std::vector<caldav::TTaskListInfo> lists;
         const caldav::TListAnswer found = caldav::DiscoverTaskLists(client, a->Url, lists);
         if (found.Fault != caldav::lfNone) {
-            err << ListFaultWords(found.Fault) << (found.Detail.empty() ? "" : " (" + found.Detail + ")") << '\n';
+            err << caldav::ListFaultWords(found.Fault) << (found.Detail.empty() ? "" : " (" + found.Detail + ")")
+                << '\n';
             return 1;
         }
         if (a->Lists) {
@@ -186,13 +185,13 @@ int RunSyncCommand(const std::vector<std::string>& args, std::ostream& out, std:
             << '\n';
         return 0;
     case caldav::soListFault:
-        err << ListFaultWords(r.ListFault) << (r.Detail.empty() ? "" : " (" + r.Detail + ")") << '\n';
+        err << caldav::ListFaultWords(r.ListFault) << (r.Detail.empty() ? "" : " (" + r.Detail + ")") << '\n';
         return 1;
     case caldav::soNeedsYes: err << TaskMessages::SyncNeedsYes(r.LocalDeleted, r.ServerDeleted) << '\n'; return 1;
     case caldav::soNotSaved: err << TaskMessages::SyncNotSaved << '\n'; return 1;
     case caldav::soStateFault: err << TaskMessages::SyncStateUnreadable << " (" << r.Detail << ")\n"; return 1;
     case caldav::soUnfinished:
-        err << TaskMessages::SyncUnfinished << " (" << ListFaultWords(r.ListFault)
+        err << TaskMessages::SyncUnfinished << " (" << caldav::ListFaultWords(r.ListFault)
             << (r.Detail.empty() ? "" : ", " + r.Detail) << ")\n";
         return 1;
     }
