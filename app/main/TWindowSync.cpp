@@ -190,21 +190,22 @@ void TWindowSync::Finished(const caldav::TSyncReport& r, bool manual) {
     for (const std::string& name : r.KeptOverDelete)
         text += "; " + std::string(TaskMessages::SyncKeptOverDelete) + name;
 
+    const bool refused = r.Outcome == caldav::soNotSaved && FRefused;
+    FRefused = false;
+    // A manual sync's failure and what could not be transferred are worth a box; an automatic one, the
+    // delete guard's question and a save held back write the status line only, where a screen reader
+    // hears them too.
+    const bool box = manual && r.Outcome != caldav::soNeedsYes && !refused &&
+                     (r.Outcome != caldav::soDone || !r.NotTransferred.empty());
+    Tell(text, box);
+    if (r.Outcome == caldav::soDone) StorePassword();
+    if (OnFinished) OnFinished(r);
+
     if (r.Outcome == caldav::soNeedsYes && manual) {
-        FView.SetStatusText(text);
         if (TMessageBoxes::Ask(FWindow,
                                QString::fromStdString(TaskMessages::SyncAskDeletes(r.LocalDeleted, r.ServerDeleted))))
             SyncNow(true, true);
-    } else if (r.Outcome == caldav::soNotSaved && FRefused) {
-        FView.SetStatusText(text);
+    } else if (refused) {
         FRetry->start(RetryDelayMs);
-    } else {
-        // A manual sync's failure and what could not be transferred are worth a box; an automatic one
-        // writes the status line only, where a screen reader hears it too.
-        const bool box = manual && (r.Outcome != caldav::soDone || !r.NotTransferred.empty());
-        Tell(text, box);
-        if (r.Outcome == caldav::soDone) StorePassword();
     }
-    FRefused = false;
-    if (OnFinished) OnFinished(r);
 }
