@@ -462,19 +462,45 @@ inline constexpr const char* SyncKeptOverDelete = "удалено с одной 
 inline constexpr const char* SyncDryRun = "Пробный запуск: ничего не изменено";
 inline constexpr const char* SyncNeedsUrl =
     "Укажите адрес списка задач (--url) и имя пользователя (--user) или сохраните их командой \"ordelin sync setup\"";
-inline constexpr const char* SyncNeedsPasswordFile = "Укажите файл с паролем: --password-file ФАЙЛ";
+inline constexpr const char* SyncNeedsPasswordFile =
+    "Укажите файл с паролем: --password-file ФАЙЛ (или сохраните пароль в хранилище паролей командой \"ordelin sync "
+    "setup --password-file ФАЙЛ\")";
+// The password in the desktop's secret service (ordelin sync setup --password-file, ordelin sync forget).
+inline constexpr const char* SyncPasswordStored =
+    "Пароль сохранен в хранилище паролей рабочего стола; следующие запуски без --password-file возьмут его оттуда";
+inline constexpr const char* SyncNoSecretService =
+    "На этом компьютере нет хранилища паролей рабочего стола (Secret Service, например gnome-keyring): пароль не "
+    "сохранен, ни в какой файл он не записан. Указывайте его при каждом запуске: --password-file ФАЙЛ";
+inline constexpr const char* SyncSecretNotStored =
+    "Хранилище паролей рабочего стола не сохранило пароль. Разблокируйте его и повторите \"ordelin sync setup\" или "
+    "указывайте пароль при каждом запуске: --password-file ФАЙЛ";
+inline constexpr const char* SyncSecretNotRead =
+    "Не удалось взять пароль из хранилища паролей рабочего стола. Разблокируйте его и запустите снова или укажите "
+    "--password-file ФАЙЛ; ничего не изменено";
+inline constexpr const char* SyncPasswordForgotten = "Пароль удален из хранилища паролей рабочего стола";
+inline constexpr const char* SyncNoStoredPassword =
+    "В хранилище паролей рабочего стола нет пароля для этого адреса и пользователя";
+inline constexpr const char* SyncNoSecretServiceToForget =
+    "На этом компьютере нет хранилища паролей рабочего стола (Secret Service): удалять нечего, Ordelin пароль не "
+    "хранит";
+inline constexpr const char* SyncSecretNotForgotten =
+    "Хранилище паролей рабочего стола не удалило пароль. Разблокируйте его и повторите \"ordelin sync forget\"";
 inline constexpr const char* SyncUsage =
     "Использование:\n"
-    "  ordelin sync [--url АДРЕС] [--user ИМЯ] --password-file ФАЙЛ [--list СПИСОК] [--dry-run] [--yes]\n"
-    "  ordelin sync setup --url АДРЕС --user ИМЯ [--list СПИСОК]\n"
-    "  ordelin sync lists --url АДРЕС --user ИМЯ --password-file ФАЙЛ\n\n"
+    "  ordelin sync [--url АДРЕС] [--user ИМЯ] [--password-file ФАЙЛ] [--list СПИСОК] [--dry-run] [--yes]\n"
+    "  ordelin sync setup --url АДРЕС --user ИМЯ [--list СПИСОК] [--password-file ФАЙЛ]\n"
+    "  ordelin sync forget [--url АДРЕС] [--user ИМЯ]\n"
+    "  ordelin sync lists --url АДРЕС --user ИМЯ [--password-file ФАЙЛ]\n\n"
     "Синхронизирует базу данных со списком задач на сервере CalDAV (Nextcloud, Radicale) в обе стороны.\n"
     "  --url            адрес списка задач (или сервера, вместе с --list)\n"
-    "  --password-file  файл с паролем, который не могут прочитать другие (chmod 600)\n"
+    "  --password-file  файл с паролем, который не могут прочитать другие (chmod 600); без него пароль берется\n"
+    "                   из хранилища паролей рабочего стола, куда его кладет setup\n"
     "  --list           имя списка задач на сервере (ordelin sync lists покажет их)\n"
     "  --dry-run        только показать, что получит каждая сторона, ничего не меняя\n"
     "  --yes            разрешить удаление более трех заданий или более десятой части\n"
-    "setup сохраняет адрес, имя пользователя и список (но не пароль) для следующих запусков.\n";
+    "setup сохраняет адрес, имя пользователя и список для следующих запусков, а с --password-file кладет пароль\n"
+    "в хранилище паролей рабочего стола (Secret Service: gnome-keyring, KWallet); в файл пароль не записывается.\n"
+    "forget удаляет этот пароль из хранилища.\n";
 inline std::string SyncNeedsYes(int inOrdelin, int onServer) {
     return "Синхронизация удалила бы задания: в Ordelin " + std::to_string(inOrdelin) + ", на сервере " +
            std::to_string(onServer) + ". Проверьте это (--dry-run) и запустите с ключом --yes; ничего не изменено";
@@ -496,7 +522,7 @@ inline std::string SyncNoListNamed(const std::string& name) {
            "\". Посмотрите имеющиеся командой \"ordelin sync lists\"; ничего не изменено";
 }
 inline std::string SyncSetupSaved(const std::string& path) {
-    return "Адрес и имя пользователя сохранены в \"" + path + "\" (пароль не сохраняется)";
+    return "Адрес и имя пользователя сохранены в \"" + path + "\" (пароль в него не записывается)";
 }
 
 // The window's sync ("Подключение" → "Синхронизация…").

@@ -41,6 +41,20 @@ TSecretOutcome Fail(DWORD code, std::string* detail) {
     return NoManager(code) ? TSecretOutcome::NoService : TSecretOutcome::Failed;
 }
 
+// Whether an item for (server, user) is there all the same, after a lookup or a clear that found none: a
+// locked keyring that could not be unlocked (no prompt on this desktop, or the user dismissed it) hides its
+// items from both, and a "not there" would send the user off with the password still stored.
+bool StoredButLocked(const std::string& server, const std::string& user, const TSecretCallLimit& limit) {
+    TErrorHolder error;
+    GList* items = secret_password_search_sync(CalDavSchema(), SECRET_SEARCH_ALL, limit.Cancellable(), &error.Error,
+                                               "server", server.c_str(), "user", user.c_str(), nullptr);
+    const bool any = items != nullptr;
+    g_list_free_full(items, g_object_unref);
+    return any;
+}
+
+constexpr const char* LockedWords = "the keyring that holds it is locked";
+
 }  // namespace
 
 TSecretLookup LookupPassword(const std::string& server, const std::string& user) {
@@ -185,6 +199,20 @@ TSecretOutcome Failure(const TSecretCallLimit& limit, const TErrorHolder& error,
     return ServiceMissing(error.Error) ? TSecretOutcome::NoService : TSecretOutcome::Failed;
 }
 
+// Whether an item for (server, user) is there all the same, after a lookup or a clear that found none: a
+// locked keyring that could not be unlocked (no prompt on this desktop, or the user dismissed it) hides its
+// items from both, and a "not there" would send the user off with the password still stored.
+bool StoredButLocked(const std::string& server, const std::string& user, const TSecretCallLimit& limit) {
+    TErrorHolder error;
+    GList* items = secret_password_search_sync(CalDavSchema(), SECRET_SEARCH_ALL, limit.Cancellable(), &error.Error,
+                                               "server", server.c_str(), "user", user.c_str(), nullptr);
+    const bool any = items != nullptr;
+    g_list_free_full(items, g_object_unref);
+    return any;
+}
+
+constexpr const char* LockedWords = "the keyring that holds it is locked";
+
 }  // namespace
 
 TSecretLookup LookupPassword(const std::string& server, const std::string& user) {
@@ -204,7 +232,13 @@ TSecretLookup LookupPassword(const std::string& server, const std::string& user)
         result.Outcome = Failure(limit, error, &result.Detail);
         return result;
     }
-    if (found == nullptr) return result;
+    if (found == nullptr) {
+        if (StoredButLocked(server, user, limit)) {
+            result.Outcome = TSecretOutcome::Failed;
+            result.Detail = LockedWords;
+        }
+        return result;
+    }
     result.Secret = found;
     // Wipes the service's copy as it frees it.
     secret_password_free(found);
@@ -234,7 +268,12 @@ TSecretOutcome ForgetPassword(const std::string& server, const std::string& user
     const gboolean removed = secret_password_clear_sync(CalDavSchema(), limit.Cancellable(), &error.Error, "server",
                                                         server.c_str(), "user", user.c_str(), nullptr);
     if (error.Error != nullptr) return Failure(limit, error, detail);
-    return removed ? TSecretOutcome::Found : TSecretOutcome::NotFound;
+    if (removed) return TSecretOutcome::Found;
+    if (StoredButLocked(server, user, limit)) {
+        if (detail != nullptr) *detail = LockedWords;
+        return TSecretOutcome::Failed;
+    }
+    return TSecretOutcome::NotFound;
 }
 
 }  // namespace ordelin::platform

@@ -54,8 +54,8 @@ constexpr TCommandHelp Commands[] = {
 // The phone sync is its own command with its own help, built only where its libraries are.
 #ifdef ORDELIN_WITH_SYNC
 constexpr const char* SyncSynopsis =
-    "ordelin sync [--url АДРЕС] [--user ИМЯ] --password-file ФАЙЛ [--list СПИСОК] [--dry-run] [--yes]\n"
-    "  ordelin sync setup|lists ...   (синхронизация с телефоном через CalDAV: ordelin sync --help)";
+    "ordelin sync [--url АДРЕС] [--user ИМЯ] [--password-file ФАЙЛ] [--list СПИСОК] [--dry-run] [--yes]\n"
+    "  ordelin sync setup|forget|lists ...   (синхронизация с телефоном через CalDAV: ordelin sync --help)";
 #else
 constexpr const char* SyncSynopsis = nullptr;
 #endif

@@ -1,8 +1,5 @@
 #include "SyncCommand.h"
 
-#include <sys/stat.h>
-
-#include <fstream>
 #include <optional>
 
 #include "TToolDatabase.h"
@@ -12,12 +9,14 @@
 #include "taskstore/caldav/TCalDavSync.h"
 #include "taskstore/caldav/TSyncSettings.h"
 #include "taskstore/caldav/TSyncState.h"
+#include "sync/SyncPassword.h"
 
 namespace {
 
 struct TSyncArgs {
     bool Setup = false;
     bool Lists = false;
+    bool Forget = false;
     std::string Url, User, PasswordFile, List, Database;
     bool DryRun = false, Yes = false;
 };
@@ -30,6 +29,9 @@ std::optional<TSyncArgs> Parse(const std::vector<std::string>& args, std::ostrea
         i = 1;
     } else if (!args.empty() && args[0] == "lists") {
         a.Lists = true;
+        i = 1;
+    } else if (!args.empty() && args[0] == "forget") {
+        a.Forget = true;
         i = 1;
     }
     for (; i < args.size(); ++i) {
@@ -74,27 +76,6 @@ void ReadConfig(TSyncArgs& a) {
     if (a.List.empty()) a.List = stored.List;
 }
 
-// The password, from a file only its owner may read: a file others can read has given it away already.
-std::optional<std::string> ReadPassword(const std::string& path, std::ostream& err) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        err << TaskMessages::SyncPasswordFileUnreadable(path) << '\n';
-        return std::nullopt;
-    }
-    if (st.st_mode & (S_IRGRP | S_IROTH)) {
-        err << TaskMessages::SyncPasswordFileOpen(path) << '\n';
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::string password;
-    if (!in || !std::getline(in, password)) {
-        err << TaskMessages::SyncPasswordFileUnreadable(path) << '\n';
-        return std::nullopt;
-    }
-    if (!password.empty() && password.back() == '\r') password.pop_back();
-    return password;
-}
-
 std::string DefaultDatabase() {
     std::string folder = ordelin::platform::CurrentDirectory();
     if (folder.empty() || folder.back() != '/') folder += '/';
@@ -116,27 +97,35 @@ int RunSyncCommand(const std::vector<std::string>& args, std::ostream& out, std:
             err << TaskMessages::SyncNeedsUrl << '\n';
             return 2;
         }
+        // A password file refused stops setup before anything is kept.
+        std::optional<std::string> password;
+        if (!a->PasswordFile.empty()) {
+            password = synctool::ReadPasswordFile(a->PasswordFile, err);
+            if (!password) return 1;
+        }
         const std::string path = caldav::SyncSettingsPath();
         if (!caldav::SaveSyncSettings({a->Url, a->User, a->List})) {
             err << TaskMessages::CannotOpenFile << ": " << path << '\n';
+            if (password) synctool::WipeSecret(*password);
             return 1;
         }
         out << TaskMessages::SyncSetupSaved(path) << '\n';
-        return 0;
+        if (!password) return 0;
+        const int stored = synctool::StoreSetupPassword(a->Url, a->User, *password, out, err);
+        synctool::WipeSecret(*password);
+        return stored;
     }
     ReadConfig(*a);
     if (a->Url.empty() || a->User.empty()) {
         err << TaskMessages::SyncNeedsUrl << '\n';
         return 2;
     }
-    if (a->PasswordFile.empty()) {
-        err << TaskMessages::SyncNeedsPasswordFile << '\n';
-        return 2;
-    }
-    const std::optional<std::string> password = ReadPassword(a->PasswordFile, err);
-    if (!password) return 1;
+    if (a->Forget) return synctool::ForgetSyncPassword(a->Url, a->User, out, err);
+    synctool::TRunPassword password = synctool::PasswordForRun(a->PasswordFile, a->Url, a->User, err);
+    if (!password.Password) return password.ExitCode;
 
-    caldav::THttpClient client(a->User, *password);
+    caldav::THttpClient client(a->User, *password.Password);
+    synctool::WipeSecret(*password.Password);
     std::string listUrl = a->Url, listName = a->List;
     if (a->Lists || !a->List.empty()) {
         // The server's address alone: its task lists are found the way a phone's client finds them.
