@@ -7,7 +7,7 @@
 #include "app/main/TWindowSync.h"
 #include "app/main/TfrmMain.h"
 #include "ShownText.h"
-#include "TWindowTest.h"
+#include "TSyncWindowTest.h"
 #include "archive/TZLBArchive.h"
 #include "taskstore/TTaskDatabase.h"
 #include "taskstore/TaskFields.h"
@@ -50,7 +50,7 @@ protected:
 };
 }  // namespace
 
-class TestSync : public TWindowTest {
+class TestSync : public TSyncWindowTest {
     Q_OBJECT
 
 private slots:
@@ -63,113 +63,16 @@ private slots:
     void theDeleteGuardAsksOnAManualSyncOnly_data();
     void theDeleteGuardAsksOnAManualSyncOnly();
     void closingTheWindowDuringASyncLosesNothing();
-
-private:
-    // The window's sync set up through the dialog with these and started; waits for its result.
-    void SyncThroughDialog(const std::string& url, const std::string& password, const std::string& list = {});
-    bool WaitForReports(int count, int ms = 30000);
-    // "program|text|status" of each live task in Ordelin.dat.
-    QStringList Database() const;
-    // The SUMMARY of each task on the server, sorted.
-    QStringList Server() const;
-    void PhoneAdd(const std::string& uid, const std::string& summary, const std::string& category) const;
-    void WatchReports();
-
-    std::unique_ptr<caldavtest::RadicaleServer> FServer;
-    QList<caldav::TSyncReport> FReports;
-    QStringList FStatusAtEnd;  // the status line as each sync left it
 };
 
 void TestSync::init() {
-    FServer = std::make_unique<caldavtest::RadicaleServer>();
-    if (!FServer->Running()) QSKIP(qPrintable(Q("Radicale cannot run here: " + FServer->Why())));
-    QVERIFY(OpenSandbox());
-    // The sync's state per computer goes to the sandbox, as the settings do.
-    qputenv("XDG_STATE_HOME", (FSandbox->Folder() + QStringLiteral("/state")).toUtf8());
-    QVERIFY(StartWindow(TShown::Active));
-    QVERIFY(FWindow->WindowSync);
-    FWindow->WindowSync->AfterSaveDelayMs = 200;
-    FWindow->WindowSync->RetryDelayMs = 200;
-    WatchReports();
-    FBoxes->Clear();
+    QString why;
+    if (StartAll(why)) return;
+    if (!FServer->Running()) QSKIP(qPrintable(why));
+    QFAIL(qPrintable(why));
 }
 
-void TestSync::cleanup() {
-    TSyncDialog::SetHook({});
-    TMessageBoxes::SetAnswerHook({});
-    CloseAll();
-    FServer.reset();
-    FReports.clear();
-    FStatusAtEnd.clear();
-}
-
-void TestSync::WatchReports() {
-    FWindow->WindowSync->OnFinished = [this](const caldav::TSyncReport& r) {
-        FReports.append(r);
-        FStatusAtEnd.append(FWindow->lblStatus->text());
-    };
-}
-
-void TestSync::SyncThroughDialog(const std::string& url, const std::string& password, const std::string& list) {
-    TSyncDialog::SetHook([&](TSyncDialog& dialog) -> std::optional<TSyncChoice> {
-        dialog.txtUrl->setText(Q(url));
-        dialog.txtUser->setText(Q(caldavtest::RadicaleServer::User));
-        dialog.txtPassword->setText(Q(password));
-        dialog.txtList->setEditText(Q(list));
-        return dialog.Choice();
-    });
-    FWindow->mnuSync->trigger();
-    TSyncDialog::SetHook({});
-}
-
-bool TestSync::WaitForReports(int count, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (FReports.size() < count && t.elapsed() < ms) QTest::qWait(20);
-    return FReports.size() >= count;
-}
-
-QStringList TestSync::Database() const {
-    TZLBArchive archive;
-    TTaskDatabase database(FSandbox->DatabaseFile().toStdString(), archive);
-    auto table = std::make_unique<TTaskSlots>();
-    if (!database.Load(*table).Ok()) return {QStringLiteral("(not loaded)")};
-    QStringList tasks;
-    for (const TTaskRecord& slot : *table)
-        if (IsLiveSlot(slot))
-            tasks.append(Q(ProgramNameOf(slot)) + QLatin1Char('|') + Q(TextOf(slot)) + QLatin1Char('|') +
-                         QString::number(slot.Status));
-    tasks.sort();
-    return tasks;
-}
-
-QStringList TestSync::Server() const {
-    caldav::THttpClient client(caldavtest::RadicaleServer::User, caldavtest::RadicaleServer::Password);
-    caldav::TCalDavList list(client, FServer->ListUrl());
-    std::vector<caldav::TServerTask> tasks;
-    if (list.Fetch(tasks).Fault != caldav::lfNone) return {QStringLiteral("(not read)")};
-    QStringList summaries;
-    for (const caldav::TServerTask& t : tasks) {
-        const QString ics = Q(t.Ics);
-        const qsizetype at = ics.indexOf(QStringLiteral("SUMMARY:"));
-        summaries.append(at < 0 ? QStringLiteral("(no summary)")
-                                : ics.mid(at + 8).section(QRegularExpression(QStringLiteral("[\r\n]")), 0, 0));
-    }
-    summaries.sort();
-    return summaries;
-}
-
-void TestSync::PhoneAdd(const std::string& uid, const std::string& summary, const std::string& category) const {
-    caldav::THttpClient client(caldavtest::RadicaleServer::User, caldavtest::RadicaleServer::Password);
-    caldav::TCalDavList list(client, FServer->ListUrl());
-    const std::string ics =
-        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Ordelin tests//phone//RU\r\nBEGIN:VTODO\r\n"
-        "UID:" +
-        uid + "\r\nDTSTAMP:20270102T070000Z\r\nSUMMARY:" + summary + "\r\nCATEGORIES:" + category +
-        "\r\nSTATUS:NEEDS-ACTION\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
-    const caldav::TListAnswer put = list.Put(list.HrefFor(uid), ics, {});
-    QVERIFY2(put.Fault == caldav::lfNone, put.Detail.c_str());
-}
+void TestSync::cleanup() { StopAll(); }
 
 void TestSync::theDialogsSyncBringsBothSidesTogetherAndIsOneUndoStep() {
     TfrmMain& w = *FWindow;
