@@ -101,7 +101,7 @@ void TWindowSync::mnuSyncClick() {
     FPassword = chosen->Password;
     if (!caldav::SaveSyncSettings(FSettings))
         FView.ShowMessage(std::string(TaskMessages::CannotOpenFile) + ": " + caldav::SyncSettingsPath());
-    SyncNow(true);
+    if (!SyncNow(true) && Running()) FManualNext = true;
 }
 
 void TWindowSync::WindowSaved() {
@@ -118,8 +118,18 @@ bool TWindowSync::UserBusy() const {
 }
 
 bool TWindowSync::SyncNow(bool manual, bool yes) {
+    if (!manual && !Running()) {
+        // A setup made with `ordelin sync setup` while the window is open serves the window too.
+        const caldav::TSyncSettings stored = caldav::LoadSyncSettings();
+        if (!stored.Url.empty() &&
+            (stored.Url != FSettings.Url || stored.User != FSettings.User || stored.List != FSettings.List)) {
+            FSettings = stored;
+            FPassword.clear();
+            FPasswordLookedUp = FPasswordStored = false;
+        }
+        LookUpPassword();
+    }
     if (!SetUp()) return false;
-    if (!manual) LookUpPassword();
     if (FPassword.empty() || Running() || !FStore.Loaded()) return false;
     if (!manual && UserBusy()) {
         FRetry->start(RetryDelayMs);
@@ -205,6 +215,9 @@ void TWindowSync::Finished(const caldav::TSyncReport& r, bool manual) {
         if (TMessageBoxes::Ask(FWindow,
                                QString::fromStdString(TaskMessages::SyncAskDeletes(r.LocalDeleted, r.ServerDeleted))))
             SyncNow(true, true);
+    } else if (FManualNext) {
+        FManualNext = false;
+        SyncNow(true);
     } else if (refused) {
         FRetry->start(RetryDelayMs);
     }

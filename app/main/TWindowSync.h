@@ -74,8 +74,9 @@ private:
     bool FPasswordLookedUp = false;
     bool FPasswordStored = false;  // the secret service holds FPassword
     bool FPasswordToldNotKept = false;
-    bool FRefused = false;  // the running sync's save was held back: try again soon
-    bool FSaving = false;   // the sync's own save, which is no save of the window's to follow
+    bool FRefused = false;     // the running sync's save was held back: try again soon
+    bool FSaving = false;      // the sync's own save, which is no save of the window's to follow
+    bool FManualNext = false;  // the user asked while a sync ran: the dialog's settings go next
     QTimer* FAfterSave;
     QTimer* FEvery;
     QTimer* FRetry;

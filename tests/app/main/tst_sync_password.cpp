@@ -8,8 +8,10 @@
 #include "platform/secrets/TSecretStore.h"
 #include "taskstore/TaskMessages.h"
 #include "tests/secrets/SecretServiceSession.h"
+#include "tests/support/ToolRunner.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -29,6 +31,7 @@ private slots:
     void init();
     void cleanup() { StopAll(); }
     void aSyncThatWorkedStoresThePasswordForTheNextWindow();
+    void aSetupMadeWithTheToolServesTheOpenWindow();
 };
 
 void TestSyncPassword::init() {
@@ -75,6 +78,37 @@ void TestSyncPassword::aSyncThatWorkedStoresThePasswordForTheNextWindow() {
     QCOMPARE(shown, Q(caldavtest::RadicaleServer::Password));
     QVERIFY(hidden);
     QCOMPARE(FReports.size(), 2);
+}
+
+void TestSyncPassword::aSetupMadeWithTheToolServesTheOpenWindow() {
+    // The window is open and knows no sync; ordelin sync setup in a terminal stores the address, the user
+    // and (in the keyring) the password. The window's next automatic sync takes all three.
+    QVERIFY(!FWindow->WindowSync->SyncNow(false));
+    Add(QStringLiteral("Окно"), QStringLiteral("Позвонить"));
+    const QString passwordFile = FSandbox->Folder() + QStringLiteral("/password");
+    QFile file(passwordFile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(caldavtest::RadicaleServer::Password);
+    file.close();
+    QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const std::string folder = FSandbox->Folder().toStdString();
+    const testsupport::TToolRun setup =
+        testsupport::RunTool({ORDELIN_TOOL,
+                              {"sync", "setup", "--url", FServer->ListUrl(), "--user", caldavtest::RadicaleServer::User,
+                               "--password-file", passwordFile.toStdString()},
+                              folder,
+                              {},
+                              std::nullopt,
+                              "",
+                              folder + "/setup.out",
+                              folder + "/setup.err"});
+    QVERIFY2(setup.Code == 0, (std::to_string(setup.Code) + " " + setup.Out + setup.Err).c_str());
+    PhoneAdd("phone-1", "Купить молоко", "Телефон");
+    QVERIFY(FWindow->WindowSync->SyncNow(false));
+    QVERIFY(WaitForReports(1));
+    QCOMPARE(FReports[0].Outcome, caldav::soDone);
+    QCOMPARE(Database(), (QStringList{QStringLiteral("Окно|Позвонить|0"), QStringLiteral("Телефон|Купить молоко|0")}));
+    QCOMPARE(Server(), (QStringList{QStringLiteral("Купить молоко"), QStringLiteral("Позвонить")}));
 }
 
 int main(int argc, char** argv) {
