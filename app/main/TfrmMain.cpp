@@ -355,9 +355,9 @@ void TfrmMain::CreateMainMenu() {
     mnuRestoreVersion = new QAction(QStringLiteral("Вос&становить версию…"), N1);
     N1->insertAction(N3, mnuRestoreVersion);
 #ifdef ORDELIN_WITH_SYNC
-    // After every item of old, so none moves.
-    N1->addSeparator();
-    mnuSync = N1->addAction(QStringLiteral("Си&нхронизация…"));
+    // The last of the added items, which all stand before the separator and "Выход".
+    mnuSync = new QAction(QStringLiteral("Си&нхронизация…"), N1);
+    N1->insertAction(N3, mnuSync);
 #endif
 
     // Beside the layout's menus: undo and redo of the database's changes, and finding a task.

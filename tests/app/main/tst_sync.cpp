@@ -77,7 +77,8 @@ void TestSync::cleanup() { StopAll(); }
 void TestSync::theDialogsSyncBringsBothSidesTogetherAndIsOneUndoStep() {
     TfrmMain& w = *FWindow;
     QCOMPARE(ShownText(w.mnuSync->text()), QStringLiteral("Синхронизация…"));
-    QCOMPARE(w.N1->actions().last(), w.mnuSync);
+    const QList<QAction*> connection = w.N1->actions();
+    QCOMPARE(connection.indexOf(w.mnuSync), connection.indexOf(w.mnuRestoreVersion) + 1);
     Add(QStringLiteral("Окно"), QStringLiteral("Позвонить"));
     PhoneAdd("phone-1", "Купить молоко", "Телефон");
     FBoxes->Clear();  // the add's confirmation
