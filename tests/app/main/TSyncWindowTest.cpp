@@ -6,13 +6,11 @@
 #include "archive/TZLBArchive.h"
 #include "taskstore/TTaskDatabase.h"
 #include "taskstore/TaskFields.h"
-#include "taskstore/caldav/TCalDavList.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QTest>
 
 #include <optional>
@@ -29,6 +27,12 @@ bool TSyncWindowTest::StartAll(QString& why) {
     }
     if (!OpenSandbox()) {
         why = QStringLiteral("no sandbox");
+        return false;
+    }
+    // The phone: python3-caldav, where Debian's package is installed.
+    if (const testsupport::TToolRun phone = Phone({"summaries"}); phone.Code != 0) {
+        FPhoneMissing = phone.Code == 77;
+        why = Q("the phone cannot reach the server: " + phone.Err);
         return false;
     }
     // The sync's state per computer goes to the sandbox, as the settings do.
@@ -93,30 +97,26 @@ QStringList TSyncWindowTest::Database() const {
     return tasks;
 }
 
+testsupport::TToolRun TSyncWindowTest::Phone(std::vector<std::string> args) const {
+    const std::string folder = FSandbox->Folder().toStdString();
+    args.insert(args.begin(), {ORDELIN_PHONE_SCRIPT, FServer->ListUrl(), caldavtest::RadicaleServer::User,
+                               caldavtest::RadicaleServer::Password});
+    return testsupport::RunTool(
+        {"/usr/bin/python3", args, folder, {}, std::nullopt, "", folder + "/phone.out", folder + "/phone.err"});
+}
+
 QStringList TSyncWindowTest::Server() const {
-    caldav::THttpClient client(caldavtest::RadicaleServer::User, caldavtest::RadicaleServer::Password);
-    caldav::TCalDavList list(client, FServer->ListUrl());
-    std::vector<caldav::TServerTask> tasks;
-    if (list.Fetch(tasks).Fault != caldav::lfNone) return {QStringLiteral("(not read)")};
-    QStringList summaries;
-    for (const caldav::TServerTask& t : tasks) {
-        const QString ics = Q(t.Ics);
-        const qsizetype at = ics.indexOf(QStringLiteral("SUMMARY:"));
-        summaries.append(at < 0 ? QStringLiteral("(no summary)")
-                                : ics.mid(at + 8).section(QRegularExpression(QStringLiteral("[\r\n]")), 0, 0));
-    }
-    summaries.sort();
-    return summaries;
+    const testsupport::TToolRun run = Phone({"summaries"});
+    if (run.Code != 0) return {Q("(not read: " + run.Err + ")")};
+    return Q(run.Out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 void TSyncWindowTest::PhoneAdd(const std::string& uid, const std::string& summary, const std::string& category) const {
-    caldav::THttpClient client(caldavtest::RadicaleServer::User, caldavtest::RadicaleServer::Password);
-    caldav::TCalDavList list(client, FServer->ListUrl());
-    const std::string ics =
-        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Ordelin tests//phone//RU\r\nBEGIN:VTODO\r\n"
-        "UID:" +
-        uid + "\r\nDTSTAMP:20270102T070000Z\r\nSUMMARY:" + summary + "\r\nCATEGORIES:" + category +
-        "\r\nSTATUS:NEEDS-ACTION\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
-    const caldav::TListAnswer put = list.Put(list.HrefFor(uid), ics, {});
-    QVERIFY2(put.Fault == caldav::lfNone, put.Detail.c_str());
+    const testsupport::TToolRun run = Phone({"add", uid, summary, category});
+    QVERIFY2(run.Code == 0, run.Err.c_str());
+}
+
+void TSyncWindowTest::PhoneDelete(const std::string& prefix) const {
+    const testsupport::TToolRun run = Phone({"delete", prefix});
+    QVERIFY2(run.Code == 0, run.Err.c_str());
 }

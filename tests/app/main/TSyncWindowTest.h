@@ -5,12 +5,14 @@
 #include "TWindowTest.h"
 #include "taskstore/caldav/TCalDavSync.h"
 #include "tests/support/RadicaleServer.h"
+#include "tests/support/ToolRunner.h"
 
 #include <QList>
 #include <QStringList>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class TSyncWindowTest : public TWindowTest {
 protected:
@@ -24,13 +26,21 @@ protected:
     bool WaitForReports(int count, int ms = 30000);
     // "program|text|status" of each live task in Ordelin.dat, sorted.
     QStringList Database() const;
-    // The SUMMARY of each task on the server, sorted.
+    // The SUMMARY of each task on the server as the phone (python3-caldav) reads them, sorted.
     QStringList Server() const;
     void PhoneAdd(const std::string& uid, const std::string& summary, const std::string& category) const;
+    // The phone deletes every task whose SUMMARY starts with prefix.
+    void PhoneDelete(const std::string& prefix) const;
+    // Whether a failed StartAll was for want of Radicale or python3-caldav (a skip, not a failure).
+    bool Unavailable() const { return !FServer || !FServer->Running() || FPhoneMissing; }
     // Each sync's report, and the status line as it left it, from now on.
     void WatchReports();
 
+    // tests/app/main/phone.py on the server's list.
+    testsupport::TToolRun Phone(std::vector<std::string> args) const;
+
     std::unique_ptr<caldavtest::RadicaleServer> FServer;
+    bool FPhoneMissing = false;
     QList<caldav::TSyncReport> FReports;
     QStringList FStatusAtEnd;
 };

@@ -68,7 +68,7 @@ private slots:
 void TestSync::init() {
     QString why;
     if (StartAll(why)) return;
-    if (!FServer->Running()) QSKIP(qPrintable(why));
+    if (Unavailable()) QSKIP(qPrintable(why));
     QFAIL(qPrintable(why));
 }
 
@@ -240,15 +240,8 @@ void TestSync::theDeleteGuardAsksOnAManualSyncOnly() {
     QCOMPARE(Database().size(), 6);
 
     // The phone deletes its five.
-    {
-        caldav::THttpClient client(caldavtest::RadicaleServer::User, caldavtest::RadicaleServer::Password);
-        caldav::TCalDavList list(client, FServer->ListUrl());
-        std::vector<caldav::TServerTask> tasks;
-        QCOMPARE(list.Fetch(tasks).Fault, caldav::lfNone);
-        for (const caldav::TServerTask& t : tasks)
-            if (t.Ics.find("SUMMARY:Задание") != std::string::npos)
-                QCOMPARE(list.Delete(t.Href, t.ETag).Fault, caldav::lfNone);
-    }
+    PhoneDelete("Задание");
+    QCOMPARE(Server(), QStringList{QStringLiteral("Остается")});
     FBoxes->Clear();
     QStringList asked;
     TMessageBoxes::SetAnswerHook([&](const TMessageRecord& r) {

@@ -38,7 +38,7 @@ void TestSyncPassword::init() {
     if (!Keyring->Running()) QSKIP(qPrintable(Q("gnome-keyring cannot start here: " + Keyring->Why())));
     QString why;
     if (StartAll(why)) return;
-    if (!FServer->Running()) QSKIP(qPrintable(why));
+    if (Unavailable()) QSKIP(qPrintable(why));
     QFAIL(qPrintable(why));
 }
 
