@@ -6,10 +6,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "app/main/THandlerGuard.h"
 #include "app/main/TMessageBoxes.h"
 #include "app/main/TXPMenu.h"
 #include "taskstore/TaskMessages.h"
@@ -81,8 +83,8 @@ TSyncDialog::TSyncDialog(QWidget* owner, const TSyncChoice& shown, bool officeXP
     txtPassword->setText(Q(shown.Password));
     txtList->setEditText(Q(shown.Settings.List));
 
-    connect(cmdFindLists, &QPushButton::clicked, this, &TSyncDialog::FindLists);
-    connect(cmdSync, &QPushButton::clicked, this, &TSyncDialog::Synchronize);
+    connect(cmdFindLists, &QPushButton::clicked, this, [this] { THandlerGuard::Run(this, [this] { FindLists(); }); });
+    connect(cmdSync, &QPushButton::clicked, this, [this] { THandlerGuard::Run(this, [this] { Synchronize(); }); });
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
 
     XPMenu1 = new TXPMenu(this);
@@ -123,11 +125,17 @@ void TSyncDialog::FindLists() {
     }
     cmdFindLists->setEnabled(false);
     lblFound->setText(QString::fromUtf8(TaskMessages::SyncFindingLists));
-    std::thread([finder = FFinder, c] {
-        caldav::THttpClient client(c.Settings.User, c.Password);
-        client.TimeoutSeconds = 30;
+    const auto find = [finder = FFinder, c] {
         std::vector<caldav::TTaskListInfo> lists;
-        const caldav::TListAnswer found = caldav::DiscoverTaskLists(client, c.Settings.Url, lists);
+        caldav::TListAnswer found;
+        try {
+            caldav::THttpClient client(c.Settings.User, c.Password);
+            client.TimeoutSeconds = 30;
+            found = caldav::DiscoverTaskLists(client, c.Settings.Url, lists);
+        } catch (const std::exception& e) {
+            found.Fault = caldav::lfServer;
+            found.Detail = e.what();
+        }
         std::lock_guard<std::mutex> lock(finder->Mutex);
         finder->Running = false;
         if (!finder->Dialog) return;
@@ -136,22 +144,34 @@ void TSyncDialog::FindLists() {
         QMetaObject::invokeMethod(
             finder->Dialog,
             [dialog = finder->Dialog, found, lists] {
-                dialog->cmdFindLists->setEnabled(true);
-                if (found.Fault != caldav::lfNone) {
-                    dialog->lblFound->clear();
-                    const char* words = found.Fault == caldav::lfNoSuchList ? TaskMessages::SyncNoLists
-                                                                            : caldav::ListFaultWords(found.Fault);
-                    TMessageBoxes::ShowMessage(dialog, QString::fromUtf8(words));
-                    return;
-                }
-                const QString typed = dialog->txtList->currentText();
-                dialog->txtList->clear();
-                for (const caldav::TTaskListInfo& l : lists) dialog->txtList->addItem(Q(l.Name), Q(l.Url));
-                dialog->txtList->setEditText(typed.isEmpty() && !lists.empty() ? Q(lists.front().Name) : typed);
-                dialog->lblFound->setText(Q(TaskMessages::SyncListsFound(static_cast<int>(lists.size()))));
+                THandlerGuard::Run(dialog, [&] { dialog->ShowLists(found, lists); });
             },
             Qt::QueuedConnection);
-    }).detach();
+    };
+    try {
+        std::thread(find).detach();
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(FFinder->Mutex);
+        FFinder->Running = false;
+        cmdFindLists->setEnabled(true);
+        throw;
+    }
+}
+
+void TSyncDialog::ShowLists(const caldav::TListAnswer& found, const std::vector<caldav::TTaskListInfo>& lists) {
+    cmdFindLists->setEnabled(true);
+    if (found.Fault != caldav::lfNone) {
+        lblFound->clear();
+        const char* words =
+            found.Fault == caldav::lfNoSuchList ? TaskMessages::SyncNoLists : caldav::ListFaultWords(found.Fault);
+        TMessageBoxes::ShowMessage(this, QString::fromUtf8(words));
+        return;
+    }
+    const QString typed = txtList->currentText();
+    txtList->clear();
+    for (const caldav::TTaskListInfo& l : lists) txtList->addItem(Q(l.Name), Q(l.Url));
+    txtList->setEditText(typed.isEmpty() && !lists.empty() ? Q(lists.front().Name) : typed);
+    lblFound->setText(Q(TaskMessages::SyncListsFound(static_cast<int>(lists.size()))));
 }
 
 void TSyncDialog::Synchronize() {

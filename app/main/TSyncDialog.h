@@ -9,7 +9,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "taskstore/caldav/Discovery.h"
 #include "taskstore/caldav/TSyncSettings.h"
 
 class QComboBox;
@@ -57,6 +59,8 @@ public:
 
 private:
     void FindLists();
+    // The discovery's answer, back on the dialog's thread.
+    void ShowLists(const caldav::TListAnswer& found, const std::vector<caldav::TTaskListInfo>& lists);
     void Synchronize();
 
     struct TFinder;

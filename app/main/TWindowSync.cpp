@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <exception>
 #include <mutex>
 
 #include "app/main/THandlerGuard.h"
@@ -45,9 +46,7 @@ TWindowSync::TWindowSync(QWidget* window, ITaskView& view, TTaskStore& store, QT
     });
     FAfterSave->setSingleShot(true);
     FRetry->setSingleShot(true);
-    connect(FAfterSave, &QTimer::timeout, this, [this] { SyncNow(false); });
-    connect(FRetry, &QTimer::timeout, this, [this] { SyncNow(false); });
-    connect(FEvery, &QTimer::timeout, this, [this] { SyncNow(false); });
+    for (QTimer* timer : {FAfterSave, FRetry, FEvery}) connect(timer, &QTimer::timeout, this, [this] { Automatic(); });
     FEvery->start(EveryMs);
 }
 
@@ -58,6 +57,17 @@ TWindowSync::~TWindowSync() {
     }
     // Any save asked from now on is refused; a bounded wait for the current request.
     FWorker.reset();
+}
+
+void TWindowSync::Automatic() {
+    // Not through the handler guard, which would make the sync see a handler running and wait forever;
+    // what fails here (memory, a thread not started) goes where an automatic sync says everything.
+    try {
+        SyncNow(false);
+    } catch (const std::exception& e) {
+        FView.SetStatusText(e.what());
+    } catch (...) {
+    }
 }
 
 bool TWindowSync::SetUp() const { return !FSettings.Url.empty() && !FSettings.User.empty(); }

@@ -54,6 +54,8 @@ public:
     std::function<void(const caldav::TSyncReport&)> OnFinished;
 
 private:
+    // A timer's sync.
+    void Automatic();
     bool SetUp() const;
     // The password from the secret service, asked once per run while none is known.
     void LookUpPassword();

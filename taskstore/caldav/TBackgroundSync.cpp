@@ -93,6 +93,16 @@ bool TBackgroundSync::Start(std::unique_ptr<TSyncJob> job, std::function<bool(co
     }
     std::shared_ptr<TShared> shared = FShared;
     TPost post = FPost;
+    // A thread that cannot start leaves no sync marked as running.
+    struct TStartGuard {
+        TShared& Shared;
+        bool Started = false;
+        ~TStartGuard() {
+            if (Started) return;
+            std::lock_guard<std::mutex> lock(Shared.Mutex);
+            Shared.Running = false;
+        }
+    } guard{*shared};
     std::thread([shared, post, job = std::move(job), save = std::move(save), done = std::move(done)]() mutable {
         // Runs on the worker: asks the owner's thread to save, and waits for its answer or its going.
         const auto askOwner = [&]() -> bool {
@@ -143,6 +153,7 @@ bool TBackgroundSync::Start(std::unique_ptr<TSyncJob> job, std::function<bool(co
         }
         post([report, done = std::move(done)] { done(report); });
     }).detach();
+    guard.Started = true;
     return true;
 }
 
