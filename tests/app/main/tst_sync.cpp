@@ -58,6 +58,7 @@ private slots:
     void cleanup();
     void theDialogsSyncBringsBothSidesTogetherAndIsOneUndoStep();
     void aWrongPasswordChangesNothingAndSaysWhatToDo();
+    void theWindowsOwnSavesAreSyncedOnceTheySettle();
     void anEditInPlaceHoldsTheAutomaticSyncUntilItEnds();
     void aChangeWhileTheServerIsSlowIsKeptAndSyncedNext();
     void theDeleteGuardAsksOnAManualSyncOnly_data();
@@ -146,6 +147,27 @@ void TestSync::aWrongPasswordChangesNothingAndSaysWhatToDo() {
     QCOMPARE(file.readAll(), bytes);
     QCOMPARE(ShownText(FWindow->mnuUndo->text()), undo);
     QCOMPARE(Server(), QStringList{QStringLiteral("Купить молоко")});
+}
+
+void TestSync::theWindowsOwnSavesAreSyncedOnceTheySettle() {
+    SyncThroughDialog(FServer->ListUrl(), caldavtest::RadicaleServer::Password);
+    QVERIFY(WaitForReports(1));
+    QCOMPARE(FReports[0].Outcome, caldav::soDone);
+    // A burst of three adds, each saved at once: one sync after the last, none for the sync's own save of
+    // what the phone added meanwhile.
+    PhoneAdd("phone-1", "Купить молоко", "Телефон");
+    FWindow->WindowSync->AfterSaveDelayMs = 1500;
+    for (const char* text : {"Первое", "Второе", "Третье"}) Add(QStringLiteral("Окно"), QString::fromUtf8(text));
+    QVERIFY(FWindow->WindowSync->Pending());
+    QVERIFY(WaitForReports(2));
+    QCOMPARE(FReports[1].Outcome, caldav::soDone);
+    QCOMPARE(FReports[1].ServerAdded, 3);
+    QCOMPARE(FReports[1].LocalAdded, 1);
+    QCOMPARE(Server(), (QStringList{QStringLiteral("Второе"), QStringLiteral("Купить молоко"), QStringLiteral("Первое"),
+                                    QStringLiteral("Третье")}));
+    QTest::qWait(2500);
+    QCOMPARE(FReports.size(), 2);
+    QVERIFY(!FWindow->WindowSync->Pending());
 }
 
 void TestSync::anEditInPlaceHoldsTheAutomaticSyncUntilItEnds() {
