@@ -111,7 +111,11 @@ void TWindowSync::mnuSyncClick() {
     FPassword = chosen->Password;
     if (!caldav::SaveSyncSettings(FSettings))
         FView.ShowMessage(std::string(TaskMessages::CannotOpenFile) + ": " + caldav::SyncSettingsPath());
-    if (!SyncNow(true) && Running()) FManualNext = true;
+    if (SyncNow(true)) return;
+    if (Running())
+        FManualNext = true;
+    else if (!FStore.Loaded())
+        FView.ShowMessage(TaskMessages::NotLoaded);
 }
 
 void TWindowSync::WindowSaved() {
@@ -141,6 +145,8 @@ bool TWindowSync::SyncNow(bool manual, bool yes) {
     }
     if (!SetUp()) return false;
     if (FPassword.empty() || Running() || !FStore.Loaded()) return false;
+    // A database that cannot be saved now would only be read against the server again and again.
+    if (!manual && !FStore.Writable()) return false;
     if (!manual && UserBusy()) {
         FRetry->start(RetryDelayMs);
         return false;
