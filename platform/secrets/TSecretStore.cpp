@@ -41,20 +41,6 @@ TSecretOutcome Fail(DWORD code, std::string* detail) {
     return NoManager(code) ? TSecretOutcome::NoService : TSecretOutcome::Failed;
 }
 
-// Whether an item for (server, user) is there all the same, after a lookup or a clear that found none: a
-// locked keyring that could not be unlocked (no prompt on this desktop, or the user dismissed it) hides its
-// items from both, and a "not there" would send the user off with the password still stored.
-bool StoredButLocked(const std::string& server, const std::string& user, const TSecretCallLimit& limit) {
-    TErrorHolder error;
-    GList* items = secret_password_search_sync(CalDavSchema(), SECRET_SEARCH_ALL, limit.Cancellable(), &error.Error,
-                                               "server", server.c_str(), "user", user.c_str(), nullptr);
-    const bool any = items != nullptr;
-    g_list_free_full(items, g_object_unref);
-    return any;
-}
-
-constexpr const char* LockedWords = "the keyring that holds it is locked";
-
 }  // namespace
 
 TSecretLookup LookupPassword(const std::string& server, const std::string& user) {
@@ -201,13 +187,27 @@ TSecretOutcome Failure(const TSecretCallLimit& limit, const TErrorHolder& error,
 
 // Whether an item for (server, user) is there all the same, after a lookup or a clear that found none: a
 // locked keyring that could not be unlocked (no prompt on this desktop, or the user dismissed it) hides its
-// items from both, and a "not there" would send the user off with the password still stored.
-bool StoredButLocked(const std::string& server, const std::string& user, const TSecretCallLimit& limit) {
+// items from both, and a "not there" would send the user off with the password still stored. Asked of the
+// service itself (SearchItems names locked items too), without making libsecret's item objects.
+bool StoredButLocked(GDBusConnection* bus, const std::string& server, const std::string& user,
+                     const TSecretCallLimit& limit) {
+    GVariantBuilder attributes;
+    g_variant_builder_init(&attributes, G_VARIANT_TYPE("a{ss}"));
+    g_variant_builder_add(&attributes, "{ss}", "xdg:schema", CalDavSchema()->name);
+    g_variant_builder_add(&attributes, "{ss}", "server", server.c_str());
+    g_variant_builder_add(&attributes, "{ss}", "user", user.c_str());
     TErrorHolder error;
-    GList* items = secret_password_search_sync(CalDavSchema(), SECRET_SEARCH_ALL, limit.Cancellable(), &error.Error,
-                                               "server", server.c_str(), "user", user.c_str(), nullptr);
-    const bool any = items != nullptr;
-    g_list_free_full(items, g_object_unref);
+    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.secrets", "/org/freedesktop/secrets",
+                                                  "org.freedesktop.Secret.Service", "SearchItems",
+                                                  g_variant_new("(a{ss})", &attributes), G_VARIANT_TYPE("(aoao)"),
+                                                  G_DBUS_CALL_FLAGS_NONE, -1, limit.Cancellable(), &error.Error);
+    if (reply == nullptr) return false;
+    GVariant* unlocked = g_variant_get_child_value(reply, 0);
+    GVariant* locked = g_variant_get_child_value(reply, 1);
+    const bool any = g_variant_n_children(unlocked) + g_variant_n_children(locked) > 0;
+    g_variant_unref(unlocked);
+    g_variant_unref(locked);
+    g_variant_unref(reply);
     return any;
 }
 
@@ -233,7 +233,7 @@ TSecretLookup LookupPassword(const std::string& server, const std::string& user)
         return result;
     }
     if (found == nullptr) {
-        if (StoredButLocked(server, user, limit)) {
+        if (StoredButLocked(bus.Bus, server, user, limit)) {
             result.Outcome = TSecretOutcome::Failed;
             result.Detail = LockedWords;
         }
@@ -269,7 +269,7 @@ TSecretOutcome ForgetPassword(const std::string& server, const std::string& user
                                                         server.c_str(), "user", user.c_str(), nullptr);
     if (error.Error != nullptr) return Failure(limit, error, detail);
     if (removed) return TSecretOutcome::Found;
-    if (StoredButLocked(server, user, limit)) {
+    if (StoredButLocked(bus.Bus, server, user, limit)) {
         if (detail != nullptr) *detail = LockedWords;
         return TSecretOutcome::Failed;
     }

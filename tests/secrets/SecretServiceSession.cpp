@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace secretstest {
@@ -61,6 +62,20 @@ bool NameOwned(GDBusConnection* bus, const char* name) {
     g_variant_get(reply, "(b)", &owned);
     g_variant_unref(reply);
     return owned != FALSE;
+}
+
+// Whether the keyring has made its login collection the default one: the name is taken before that, and a
+// store made in between would find no collection to go into.
+bool DefaultCollectionReady(GDBusConnection* bus) {
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "ReadAlias",
+        g_variant_new("(s)", "default"), G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+    if (reply == nullptr) return false;
+    const gchar* path = nullptr;
+    g_variant_get(reply, "(&o)", &path);
+    const bool ready = path != nullptr && std::string(path) != "/";
+    g_variant_unref(reply);
+    return ready;
 }
 
 template <class Ready>
@@ -153,8 +168,9 @@ bool TSecretServiceSession::StartKeyring() {
     const bool written = write(pipeEnds[1], password.data(), password.size()) == ssize_t(password.size());
     close(pipeEnds[1]);
     GDBusConnection* bus = Connect(BusAddress());
-    const bool up = written && FKeyring > 0 && bus != nullptr &&
-                    WaitFor(FKeyring, [bus] { return NameOwned(bus, "org.freedesktop.secrets"); });
+    const bool up = written && FKeyring > 0 && bus != nullptr && WaitFor(FKeyring, [bus] {
+                        return NameOwned(bus, "org.freedesktop.secrets") && DefaultCollectionReady(bus);
+                    });
     if (bus != nullptr) g_object_unref(bus);
     if (!up) {
         FWhy = "gnome-keyring-daemon did not start: " + FFolder.Read("keyring.log");

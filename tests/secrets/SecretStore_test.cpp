@@ -1,7 +1,7 @@
 // The secret store against a real gnome-keyring on a session bus of the test's own, and without any
 // secret service at all: what the caller is told, and that the password never lands in a file in clear.
 #include <gtest/gtest.h>
-#include <libsecret/secret.h>
+#include <gio/gio.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -36,26 +36,36 @@ void PrintTo(TSecretOutcome outcome, std::ostream* os) {
 
 namespace {
 
-// The items under our schema with these attributes, as any other program of the desktop would find them.
+// The items under our schema with these attributes, locked or not, as any other program of the desktop
+// would find them: asked of the service over D-Bus.
 int ItemsFor(const std::string& server, const std::string& user) {
-    static const SecretSchema schema = [] {
-        SecretSchema made{};
-        made.name = "org.ordelin.CalDav";
-        made.flags = SECRET_SCHEMA_NONE;
-        made.attributes[0] = {"server", SECRET_SCHEMA_ATTRIBUTE_STRING};
-        made.attributes[1] = {"user", SECRET_SCHEMA_ATTRIBUTE_STRING};
-        return made;
-    }();
     GError* error = nullptr;
-    GList* items = secret_password_search_sync(&schema, SECRET_SEARCH_ALL, nullptr, &error, "server", server.c_str(),
-                                               "user", user.c_str(), nullptr);
-    if (error != nullptr) {
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    if (bus == nullptr) {
+        ADD_FAILURE() << "no bus: " << error->message;
+        g_error_free(error);
+        return -1;
+    }
+    GVariantBuilder attributes;
+    g_variant_builder_init(&attributes, G_VARIANT_TYPE("a{ss}"));
+    g_variant_builder_add(&attributes, "{ss}", "xdg:schema", "org.ordelin.CalDav");
+    g_variant_builder_add(&attributes, "{ss}", "server", server.c_str());
+    g_variant_builder_add(&attributes, "{ss}", "user", user.c_str());
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "SearchItems",
+        g_variant_new("(a{ss})", &attributes), G_VARIANT_TYPE("(aoao)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+    g_object_unref(bus);
+    if (reply == nullptr) {
         ADD_FAILURE() << "search failed: " << error->message;
         g_error_free(error);
         return -1;
     }
-    const int count = static_cast<int>(g_list_length(items));
-    g_list_free_full(items, g_object_unref);
+    GVariant* unlocked = g_variant_get_child_value(reply, 0);
+    GVariant* locked = g_variant_get_child_value(reply, 1);
+    const int count = static_cast<int>(g_variant_n_children(unlocked) + g_variant_n_children(locked));
+    g_variant_unref(unlocked);
+    g_variant_unref(locked);
+    g_variant_unref(reply);
     return count;
 }
 
@@ -283,6 +293,7 @@ TEST(SecretStoreLockedKeyring, EveryCallSaysItFailedAndNoneSaysNotFound) {
         const auto start = std::chrono::steady_clock::now();
         const auto result = probe(call, "after the lock");
         const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(result.Code, 0) << result.Err;
         EXPECT_EQ(result.Out, "Failed\n") << result.Err;
         EXPECT_LT(took, std::chrono::seconds(10));
     }

@@ -128,6 +128,46 @@ TEST_F(SyncPasswordRunTest, SetupRefusesAPasswordFileOthersMayReadAndKeepsNothin
     EXPECT_NE(run.Err.find(TaskMessages::SyncNeedsPasswordFile), std::string::npos) << run.Err;
 }
 
+TEST_F(SyncPasswordRunTest, ALockedKeyringIsNamedAndNothingIsTakenForMissing) {
+    TSecretServiceSession session(TSecretServiceSession::BusAndKeyring);
+    if (!session.Running()) GTEST_SKIP() << "gnome-keyring cannot start here: " << session.Why();
+    const std::string url = FServer.ListUrl(), user = caldavtest::RadicaleServer::User;
+    const std::string file = PasswordFile("pw", caldavtest::RadicaleServer::Password);
+    const auto setup = Ordelin(session, {"sync", "setup", "--url", url, "--user", user, "--password-file", file});
+    ASSERT_EQ(setup.Code, 0) << setup.Err;
+    // The desktop locks the keyring; there is no prompt here to unlock it with.
+    const auto lock = testsupport::RunTool({ORDELIN_SECRET_PROBE,
+                                            {"lock", "-", "-"},
+                                            "",
+                                            session.Environment(),
+                                            std::nullopt,
+                                            "",
+                                            FWork.File("out"),
+                                            FWork.File("err")});
+    ASSERT_EQ(lock.Out, "Locked\n") << lock.Err;
+
+    struct TStep {
+        const char* Name;
+        std::vector<std::string> Args;
+        std::string Says;
+    };
+    const std::vector<TStep> steps = {
+        {"a run", {"sync"}, TaskMessages::SyncSecretNotRead},
+        {"setup storing another password",
+         {"sync", "setup", "--url", url, "--user", user, "--password-file", file},
+         TaskMessages::SyncSecretNotStored},
+        {"forget", {"sync", "forget"}, TaskMessages::SyncSecretNotForgotten},
+    };
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.Name);
+        const auto run = Ordelin(session, step.Args);
+        EXPECT_EQ(run.Code, 1) << run.Out << run.Err;
+        EXPECT_NE(run.Err.find(step.Says), std::string::npos) << run.Err;
+    }
+    // The run stopped before the server: the database was never made.
+    EXPECT_EQ(FWork.Read("Ordelin.dat"), "");
+}
+
 TEST_F(SyncPasswordRunTest, WithoutASecretServiceSetupSaysSoAndThePasswordComesWithEachRun) {
     // A bus of its own with nobody offering the secret service on it.
     TSecretServiceSession session(TSecretServiceSession::BusOnly);
