@@ -246,6 +246,19 @@ bool TTaskStore::SaveTable(const std::function<void()>& rollBack) {
     return SaveChange(DatabasePath(), TaskMessages::ChangeImport, rollBack, &change);
 }
 
+TTaskStore::TSyncSave TTaskStore::SaveSyncedTable(const TTableImage& from, const TTaskSlots& synced) {
+    if (!Loaded() || FSession.ReadOnly() || !Writable()) return TSyncSave::NotWritable;
+    const std::shared_ptr<const TTableImage> disk = FSession.DiskImage();
+    if (FSession.ChangedOutside() || !disk || !SameImage(*disk, from) || !SameImage(ImageOfTable(TaskSlots), from))
+        return TSyncSave::Moved;
+    PutImage(ImageOfTable(synced), TaskSlots);
+    // A change the user is told failed must not ride along with a later save.
+    if (!SaveChange(DatabasePath(), TaskMessages::ChangeSync, [&from] { PutImage(from, TaskSlots); }))
+        return TSyncSave::Failed;
+    LoadDatabase(DatabasePath());
+    return TSyncSave::Saved;
+}
+
 bool TTaskStore::CheckLoaded() {
     if (!Loaded()) {
         FView.ShowMessage(TaskMessages::NotLoaded);

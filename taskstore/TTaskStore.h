@@ -47,6 +47,14 @@ public:
     // changed in the table as loaded is applied to the new contents (TaskRebase).
     bool SaveTable(const std::function<void()>& rollBack = {});
 
+    // A sync's table, worked out from a copy of the table as it stood (from), saved as one change the user
+    // can undo (a version kept as for every save), and listed. Refused with nothing said or changed when
+    // the table or the file is no longer from (Moved: the sync may try again once the window has caught
+    // up) or the database may not be saved now (NotWritable). A save that fails is told and leaves the
+    // table as the disk has it (Failed). The sync leaves the server as it was unless Saved.
+    enum class TSyncSave { Saved, Moved, NotWritable, Failed };
+    TSyncSave SaveSyncedTable(const TTableImage& from, const TTaskSlots& synced);
+
     // Undo and redo of the changes above (add, apply, edit in place, import, restore) for the whole run.
     // Each saves a table through the normal save, then reloads the lists; a save that fails reloads the
     // table as the disk has it. An undo or redo is refused, like a save, when the database is no longer

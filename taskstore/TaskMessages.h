@@ -525,4 +525,33 @@ inline std::string SyncSetupSaved(const std::string& path) {
     return "Адрес и имя пользователя сохранены в \"" + path + "\" (пароль в него не записывается)";
 }
 
+// The window's sync ("Подключение" → "Синхронизация…").
+inline constexpr const char* ChangeSync = "синхронизация с сервером";
+inline constexpr const char* SyncRunning = "Синхронизация…";
+inline constexpr const char* SyncNoSuchListWindow =
+    "На сервере нет такого списка задач. Проверьте адрес и список в окне \"Синхронизация\" (кнопка \"Найти "
+    "списки\" покажет имеющиеся) и запустите синхронизацию снова; ничего не изменено";
+inline constexpr const char* SyncNeedsFields = "Укажите адрес сервера, имя пользователя и пароль";
+inline constexpr const char* SyncFindingLists = "Поиск списков…";
+inline constexpr const char* SyncNoLists = "На сервере не найдено ни одного списка задач";
+inline constexpr const char* SyncPostponed =
+    "Синхронизация отложена: задания изменились, пока она шла. Она будет повторена, ничего не потеряно";
+inline constexpr const char* SyncPasswordNotKept =
+    "Пароль не сохранен: на этом компьютере нет хранилища паролей. Он будет запрошен при следующем запуске";
+inline std::string SyncListsFound(int count) { return "Найдено списков задач: " + std::to_string(count); }
+inline std::string SyncAskDeletes(int inOrdelin, int onServer) {
+    return "Синхронизация удалит задания: в Ordelin " + std::to_string(inOrdelin) + ", на сервере " +
+           std::to_string(onServer) + ". Удалить их?";
+}
+inline std::string SyncDeletesWait(int inOrdelin, int onServer) {
+    return "Синхронизация удалила бы задания (в Ordelin " + std::to_string(inOrdelin) + ", на сервере " +
+           std::to_string(onServer) +
+           ") и ждет подтверждения: нажмите \"Синхронизировать\" в окне "
+           "\"Синхронизация\"; ничего не изменено";
+}
+inline std::string SyncPasswordStoreFailed(const std::string& detail) {
+    return "Пароль не сохранен в хранилище паролей" + (detail.empty() ? std::string() : " (" + detail + ")") +
+           ". Он будет запрошен при следующем запуске";
+}
+
 }  // namespace TaskMessages

@@ -5,6 +5,8 @@
 #include <exception>
 
 namespace {
+int Depth = 0;  // handlers running, one inside another through a box's or a wait's event loop
+
 void Report(QWidget* owner, const QString& message) noexcept {
     // Showing the box can fail in turn (out of memory); then there is nothing left to tell.
     try {
@@ -14,7 +16,13 @@ void Report(QWidget* owner, const QString& message) noexcept {
 }
 }  // namespace
 
+bool THandlerGuard::Busy() noexcept { return Depth > 0; }
+
 bool THandlerGuard::Run(QWidget* owner, const std::function<void()>& handler) noexcept {
+    struct TDepth {
+        TDepth() { ++Depth; }
+        ~TDepth() { --Depth; }
+    } depth;
     try {
         handler();
         return true;

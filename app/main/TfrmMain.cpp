@@ -17,6 +17,9 @@
 #include "app/main/TTaskLine.h"
 #include "app/main/TTaskListDelegate.h"
 #include "app/main/TTransferDialogs.h"
+#ifdef ORDELIN_WITH_SYNC
+#include "app/main/TWindowSync.h"
+#endif
 #include "app/main/TWindowFont.h"
 #include "app/main/TXPMenu.h"
 #include "taskstore/TaskActions.h"
@@ -155,13 +158,21 @@ TfrmMain::TfrmMain(QWidget* parent)
     setTabOrder(txtTo, txtText);
     setTabOrder(txtText, cmdAdd);
 
+#ifdef ORDELIN_WITH_SYNC
+    WindowSync = new TWindowSync(this, *this, FStore, lstText, [this] { return FOfficeXPMarked; });
+#endif
     XPMenu1 = new TXPMenu(this);
     XPMenu1->Activate();
     ConnectEvents();
     ConnectKeys();
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain() {
+    // Before the store it syncs: a running sync is told to save nothing more and waited for a while.
+#ifdef ORDELIN_WITH_SYNC
+    delete WindowSync;
+#endif
+}
 
 void TfrmMain::NameControls() {
     // Object names are the component names, so that a caption check or a test names what it found.
@@ -345,6 +356,11 @@ void TfrmMain::CreateMainMenu() {
     mnuExit = N1->addAction(ImageList1.Icon(TImageList::iiCross), QStringLiteral("&Выход"));
     mnuRestoreVersion = new QAction(QStringLiteral("Вос&становить версию…"), N1);
     N1->insertAction(N3, mnuRestoreVersion);
+#ifdef ORDELIN_WITH_SYNC
+    // The last of the added items, which all stand before the separator and "Выход".
+    mnuSync = new QAction(QStringLiteral("Си&нхронизация…"), N1);
+    N1->insertAction(N3, mnuSync);
+#endif
 
     // Beside the layout's menus: undo and redo of the database's changes, and finding a task.
     mnuEdit = MainMenu1->addMenu(QStringLiteral("П&равка"));
@@ -401,7 +417,13 @@ void TfrmMain::ConnectEvents() {
     connect(mnuUndo, &QAction::triggered, this, guarded(&TfrmMain::mnuUndoClick));
     connect(mnuRedo, &QAction::triggered, this, guarded(&TfrmMain::mnuRedoClick));
     connect(mnuRestoreVersion, &QAction::triggered, this, guarded(&TfrmMain::mnuRestoreVersionClick));
-    FStore.OnHistoryChanged = [this] { UpdateHistoryItems(); };
+    if (mnuSync) connect(mnuSync, &QAction::triggered, this, guarded(&TfrmMain::mnuSyncClick));
+    FStore.OnHistoryChanged = [this] {
+        UpdateHistoryItems();
+#ifdef ORDELIN_WITH_SYNC
+        if (WindowSync) WindowSync->WindowSaved();
+#endif
+    };
     FStore.OnWaiting = [this] { WhileWaiting(); };
     // A tick or untick is told to a screen reader as the line's checked state, and its spoken name.
     connect(lstText, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) { TellTick(item); });
@@ -708,6 +730,12 @@ void TfrmMain::ShowFoundTask(const TFoundTask& task) {
     line->setSelected(true);
     lstText->scrollToItem(line);
     lstText->setFocus();
+}
+
+void TfrmMain::mnuSyncClick() {
+#ifdef ORDELIN_WITH_SYNC
+    if (WindowSync) WindowSync->mnuSyncClick();
+#endif
 }
 
 void TfrmMain::XP1Click() { ApplyStyle(false); }

@@ -33,6 +33,7 @@ class TProgramBox;
 class TTransferDialogs;
 class TTaskListClicks;
 class TXPMenu;
+class TWindowSync;
 
 namespace ordelin::platform {
 class TSettingsRegistry;
@@ -96,6 +97,9 @@ public:
     QAction* mnuRedo = nullptr;
     QAction* mnuRestoreVersion = nullptr;
     QAction* mnuFind = nullptr;
+    // At the end of "Подключение", where the CalDAV sync is built: "Синхронизация…" and the automatic sync.
+    QAction* mnuSync = nullptr;
+    TWindowSync* WindowSync = nullptr;
 
     // Event handlers, in declared order. Called directly they let failures through, as the
     // start-up relies on; the events reach them through the guard.
@@ -121,6 +125,7 @@ public:
     // Added: "Найти…" and what choosing a found task does (its program opened, its line selected).
     void mnuFindClick();
     void ShowFoundTask(const TFoundTask& task);
+    void mnuSyncClick();
 
     // ITaskView: what the task store reads and changes of the window.
     IProgramBox& NameBox() override;

@@ -9,7 +9,7 @@
 
 #include "taskstore/TaskFields.h"
 #include "taskstore/caldav/TCalDavSync.h"
-#include "tests/caldav/RadicaleServer.h"
+#include "tests/support/RadicaleServer.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace {

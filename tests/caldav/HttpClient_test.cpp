@@ -4,7 +4,7 @@
 #include "taskstore/caldav/MultiStatus.h"
 #include "taskstore/caldav/THttpClient.h"
 #include "taskstore/caldav/TVTodo.h"
-#include "tests/caldav/RadicaleServer.h"
+#include "tests/support/RadicaleServer.h"
 
 namespace {
 

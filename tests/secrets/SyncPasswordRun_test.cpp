@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "taskstore/TaskMessages.h"
-#include "tests/caldav/RadicaleServer.h"
+#include "tests/support/RadicaleServer.h"
 #include "tests/secrets/SecretServiceSession.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ToolRunner.h"

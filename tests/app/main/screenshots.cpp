@@ -5,6 +5,10 @@
 #include "app/main/TQtTranslation.h"
 #include "app/main/TMessageBox.h"
 #include "app/main/TRestoreDialog.h"
+#include "taskstore/TaskMessages.h"
+#ifdef ORDELIN_WITH_SYNC
+#include "app/main/TSyncDialog.h"
+#endif
 #include "app/main/TTransferDialogs.h"
 #include "app/main/TfrmMain.h"
 #include "TMessageRecorder.h"
@@ -15,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -166,6 +171,22 @@ int main(int argc, char* argv[]) {
         ok &= Save(dialog, folder, QStringLiteral("restore-%1.png").arg(style));
         dialog.hide();
     }
+
+#ifdef ORDELIN_WITH_SYNC
+    // "Синхронизация…" with a server's lists found.
+    {
+        caldav::TSyncSettings settings{"https://dav.example.org/", "anna", "Задачи"};
+        TSyncDialog dialog(&w, TSyncChoice{settings, "пароль"}, false);
+        dialog.txtList->addItem(QStringLiteral("Задачи"));
+        dialog.txtList->addItem(QStringLiteral("Работа"));
+        dialog.txtList->setEditText(QStringLiteral("Задачи"));
+        dialog.lblFound->setText(QString::fromStdString(TaskMessages::SyncListsFound(2)));
+        dialog.show();
+        ok &= QTest::qWaitForWindowExposed(&dialog);
+        ok &= Save(dialog, folder, QStringLiteral("sync-normal.png"));
+        dialog.hide();
+    }
+#endif
 
     // A program whose first task has several lines: every line of the list is one line high.
     w.XP1->trigger();

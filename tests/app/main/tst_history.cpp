@@ -421,9 +421,9 @@ void TestHistory::theEditMenuStandsAfterConnectionAndIsDrawnByTheMenuDrawing() {
     QCOMPARE(w.mnuUndo->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Z)});
     QCOMPARE(w.mnuRedo->shortcuts(),
              (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
-    // "Подключение": the items of the layout keep their order, the restore sits before the separator.
-    QCOMPARE(w.N1->actions(),
-             (QList<QAction*>{w.mnuConnect, w.mnuExport, w.mnuImport, w.mnuRestoreVersion, w.N3, w.mnuExit}));
+    // "Подключение": the items of the layout keep their order, the restore and the sync sit before the separator.
+    QCOMPARE(w.N1->actions(), (QList<QAction*>{w.mnuConnect, w.mnuExport, w.mnuImport, w.mnuRestoreVersion, w.mnuSync,
+                                               w.N3, w.mnuExit}));
     QCOMPARE(ShownText(w.mnuRestoreVersion->text()), QStringLiteral("Восстановить версию…"));
     for (QAction* style : {w.OfficeXP1, w.XP1}) {
         style->trigger();

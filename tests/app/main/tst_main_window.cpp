@@ -284,10 +284,12 @@ void TestMainWindow::menuItemsCaptionsAndPictures_data() {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QStringList>("items");  // "-" is a separator
     QTest::addColumn<QList<int>>("images");  // -1: none
-    // "Восстановить версию…" stands beside the layout; tst_history checks it and the undo items.
-    QTest::newRow("Подключение") << 0 << "Подключение" << QStringList{"Подключиться",         "Экспорт…", "Импорт…",
-                                                                      "Восстановить версию…", "-",        "Выход"}
-                                 << QList<int>{0, -1, -1, -1, -1, 1};
+    // "Восстановить версию…" and "Синхронизация…" stand beside the layout; tst_history checks them and the
+    // undo items.
+    QTest::newRow("Подключение") << 0 << "Подключение"
+                                 << QStringList{"Подключиться",   "Экспорт…", "Импорт…", "Восстановить версию…",
+                                                "Синхронизация…", "-",        "Выход"}
+                                 << QList<int>{0, -1, -1, -1, -1, -1, 1};
     QTest::newRow("Стиль") << 2 << "Стиль" << QStringList{"Обычный", "Office XP"} << QList<int>{-1, -1};
     QTest::newRow("Справка") << 3 << "Справка" << QStringList{"Справка", "Сайт программы", "-", "О программе"}
                              << QList<int>{3, 4, -1, 2};
@@ -319,8 +321,8 @@ void TestMainWindow::menuItemsCaptionsAndPictures() {
     }
     // The named items are the ones in the menus.
     const QList<QAction*> named = {
-        w.mnuConnect, w.mnuExport, w.mnuImport, w.mnuRestoreVersion, w.N3,      w.mnuExit, w.XP1,    w.OfficeXP1,
-        w.N6,         w.N7,        w.N4,        w.mnuAbout,          w.mnuUndo, w.mnuRedo, w.mnuFind};
+        w.mnuConnect, w.mnuExport, w.mnuImport, w.mnuRestoreVersion, w.N3,      w.mnuExit, w.XP1,     w.OfficeXP1,
+        w.N6,         w.N7,        w.N4,        w.mnuAbout,          w.mnuUndo, w.mnuRedo, w.mnuFind, w.mnuSync};
     for (QAction* action : actions) QVERIFY(named.contains(action));
 }
 

@@ -1,8 +1,5 @@
 #include "SyncCommand.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 
 #include "TToolDatabase.h"
@@ -10,6 +7,7 @@
 #include "taskstore/TaskMessages.h"
 #include "taskstore/caldav/Discovery.h"
 #include "taskstore/caldav/TCalDavSync.h"
+#include "taskstore/caldav/TSyncSettings.h"
 #include "taskstore/caldav/TSyncState.h"
 #include "sync/SyncPassword.h"
 
@@ -22,13 +20,6 @@ struct TSyncArgs {
     std::string Url, User, PasswordFile, List, Database;
     bool DryRun = false, Yes = false;
 };
-
-std::string ConfigPath() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && *config == '/') return std::string(config) + "/ordelin/sync.conf";
-    const char* home = std::getenv("HOME");
-    return std::string(home ? home : ".") + "/.config/ordelin/sync.conf";
-}
 
 std::optional<TSyncArgs> Parse(const std::vector<std::string>& args, std::ostream& err) {
     TSyncArgs a;
@@ -77,38 +68,12 @@ std::optional<TSyncArgs> Parse(const std::vector<std::string>& args, std::ostrea
     return a;
 }
 
+// The stored settings fill what the command line leaves out.
 void ReadConfig(TSyncArgs& a) {
-    std::ifstream in(ConfigPath());
-    std::string line;
-    while (std::getline(in, line)) {
-        const auto eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
-        if (key == "url" && a.Url.empty()) a.Url = value;
-        if (key == "user" && a.User.empty()) a.User = value;
-        if (key == "list" && a.List.empty()) a.List = value;
-    }
-}
-
-// The list's last path step: the program of a phone's task that has no category.
-std::string ListNameOf(std::string url) {
-    while (!url.empty() && url.back() == '/') url.pop_back();
-    const auto slash = url.rfind('/');
-    return slash == std::string::npos ? url : url.substr(slash + 1);
-}
-
-const char* ListFaultWords(caldav::TListFault f) {
-    switch (f) {
-    case caldav::lfWrongPassword: return TaskMessages::SyncWrongPassword;
-    case caldav::lfNoSuchList: return TaskMessages::SyncNoSuchList;
-    case caldav::lfUnreachable: return TaskMessages::SyncUnreachable;
-    case caldav::lfCertificate: return TaskMessages::SyncCertificate;
-    case caldav::lfInsecureUrl: return TaskMessages::SyncInsecureUrl;
-    case caldav::lfNone:
-    case caldav::lfChanged:
-    case caldav::lfServer: return TaskMessages::SyncServerError;
-    }
-    return TaskMessages::SyncServerError;
+    const caldav::TSyncSettings stored = caldav::LoadSyncSettings();
+    if (a.Url.empty()) a.Url = stored.Url;
+    if (a.User.empty()) a.User = stored.User;
+    if (a.List.empty()) a.List = stored.List;
 }
 
 std::string DefaultDatabase() {
@@ -138,13 +103,8 @@ int RunSyncCommand(const std::vector<std::string>& args, std::ostream& out, std:
             password = synctool::ReadPasswordFile(a->PasswordFile, err);
             if (!password) return 1;
         }
-        const std::string path = ConfigPath();
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream f(path, std::ios::trunc);
-        f << "url=" << a->Url << "\nuser=" << a->User << '\n';
-        if (!a->List.empty()) f << "list=" << a->List << '\n';
-        f.flush();
-        if (!f) {
+        const std::string path = caldav::SyncSettingsPath();
+        if (!caldav::SaveSyncSettings({a->Url, a->User, a->List})) {
             err << TaskMessages::CannotOpenFile << ": " << path << '\n';
             if (password) synctool::WipeSecret(*password);
             return 1;
@@ -172,7 +132,8 @@ int RunSyncCommand(const std::vector<std::string>& args, std::ostream& out, std:
         std::vector<caldav::TTaskListInfo> lists;
         const caldav::TListAnswer found = caldav::DiscoverTaskLists(client, a->Url, lists);
         if (found.Fault != caldav::lfNone) {
-            err << ListFaultWords(found.Fault) << (found.Detail.empty() ? "" : " (" + found.Detail + ")") << '\n';
+            err << caldav::ListFaultWords(found.Fault) << (found.Detail.empty() ? "" : " (" + found.Detail + ")")
+                << '\n';
             return 1;
         }
         if (a->Lists) {
@@ -194,7 +155,7 @@ int RunSyncCommand(const std::vector<std::string>& args, std::ostream& out, std:
     caldav::TCalDavList list(client, listUrl);
     caldav::TSyncOptions options;
     options.StatePath = caldav::StatePath(db.Path(), list.Url());
-    options.ListName = listName.empty() ? ListNameOf(list.Url()) : listName;
+    options.ListName = listName.empty() ? caldav::ListNameOfUrl(list.Url()) : listName;
     options.DryRun = a->DryRun;
     options.Yes = a->Yes;
     const caldav::TSyncReport r = caldav::RunSync(
@@ -213,13 +174,13 @@ int RunSyncCommand(const std::vector<std::string>& args, std::ostream& out, std:
             << '\n';
         return 0;
     case caldav::soListFault:
-        err << ListFaultWords(r.ListFault) << (r.Detail.empty() ? "" : " (" + r.Detail + ")") << '\n';
+        err << caldav::ListFaultWords(r.ListFault) << (r.Detail.empty() ? "" : " (" + r.Detail + ")") << '\n';
         return 1;
     case caldav::soNeedsYes: err << TaskMessages::SyncNeedsYes(r.LocalDeleted, r.ServerDeleted) << '\n'; return 1;
     case caldav::soNotSaved: err << TaskMessages::SyncNotSaved << '\n'; return 1;
     case caldav::soStateFault: err << TaskMessages::SyncStateUnreadable << " (" << r.Detail << ")\n"; return 1;
     case caldav::soUnfinished:
-        err << TaskMessages::SyncUnfinished << " (" << ListFaultWords(r.ListFault)
+        err << TaskMessages::SyncUnfinished << " (" << caldav::ListFaultWords(r.ListFault)
             << (r.Detail.empty() ? "" : ", " + r.Detail) << ")\n";
         return 1;
     }

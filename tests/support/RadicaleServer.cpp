@@ -1,4 +1,4 @@
-#include "tests/caldav/RadicaleServer.h"
+#include "tests/support/RadicaleServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
