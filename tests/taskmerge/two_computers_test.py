@@ -7,7 +7,7 @@ command on each side must then bring every change of both into both databases, w
 left outside Ordelin.versions. A second round changes one task on both sides.
 
 Discovery, relays, NAT, upgrades, crash and usage reports are off; each instance has its own home and
-folder under one temporary folder. The whole run is bounded (DEADLINE, 80 s) and both instances are stopped
+folder under one temporary folder. The whole run is bounded (DEADLINE, 200 s) and both instances are stopped
 however it ends: try/finally, the usual signals, and a parent-death signal for the case that the test
 itself is killed. Exit 77 (skipped) only when syncthing cannot run here.
 
@@ -28,8 +28,9 @@ import xml.etree.ElementTree as ET
 
 SKIPPED = 77
 STARTED = time.monotonic()
-# Two rounds take 10 to 30 s here; the rest is room for a machine busy with other tests.
-DEADLINE = STARTED + 80
+# Two rounds take 10 to 30 s on an idle machine and over 70 s on one busy with other tests (Syncthing rescans and
+# pulls late then); the rest is room for that.
+DEADLINE = STARTED + 200
 FOLDER_ID = "ordelin-list"
 
 
