@@ -25,6 +25,7 @@ bool TDatabaseSession::UsePath(const std::string& path) {
     FPath = path;
     FDatabase = std::make_unique<TTaskDatabase>(FPath, FArchive);
     FImage.reset();
+    FImageSaved = false;
     return true;
 }
 
@@ -76,11 +77,14 @@ TLoadResult TDatabaseSession::Load(TTaskSlots& slots, ITaskDatabaseObserver* obs
         FHookRead.reset();
         FHookSaved.reset();
     }
+    // Right after a save, a file that is still the one it wrote is taken from the table it wrote.
+    std::shared_ptr<const TTableImage> written = FImageSaved && FImageIsFile ? FImage : nullptr;
+    FImageSaved = false;
     FImage.reset();  // until this load has read the database to its end
     FImageIsFile = false;
-    TLoadResult result = Database().Load(slots, observer);
+    TLoadResult result = Database().Load(slots, observer, written.get());
     if (Loaded()) {
-        FImage = std::make_shared<const TTableImage>(ImageOfTable(slots));
+        FImage = result.FromWritten ? std::move(written) : std::make_shared<const TTableImage>(ImageOfTable(slots));
         // A file that also holds records a save leaves out (empty ones, those past the table) is not the
         // table's equal: its next save writes, even of the same tasks.
         FImageIsFile = result.RecordsInFile == static_cast<std::int64_t>(FImage->size());
@@ -108,7 +112,9 @@ TSaveResult TDatabaseSession::Save(const TTaskSlots& slots) {
         if (FInBeforeLoad) FHookSaved = image;
         FImage = std::move(image);
         FImageIsFile = InItsUsualForm();
+        FImageSaved = true;
     } else if (!database.Loaded()) {
+        FImageSaved = false;
         FImage.reset();  // the file is no longer known: changed outside, or replaced by a save that failed late
         FImageIsFile = false;
     }
