@@ -15,6 +15,9 @@ bool SameTask(const TTaskRecord& a, const TTaskRecord& b) {
 
 TTableImage ImageOfTable(const TTaskSlots& slots) {
     TTableImage image;
+    // Counted first: a full table would otherwise be copied about twice over while the vector grows.
+    image.reserve(static_cast<std::size_t>(
+        std::count_if(slots.begin(), slots.end(), [](const TTaskRecord& slot) { return IsLiveSlot(slot); })));
     for (const TTaskRecord& slot : slots)
         if (IsLiveSlot(slot)) image.push_back(slot);
     return image;

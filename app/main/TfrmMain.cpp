@@ -828,7 +828,14 @@ void TfrmMain::SetProgress(int position) {
     ProgressBar1->setValue(position);
     if (draw) {
         FProgressDrawn.start();
-        if (ProgressBar1->isVisible()) ProgressBar1->repaint();
+        // A bar already drawn at this value (a load starting at rest, or too short to have moved it on
+        // the screen) is not drawn again.
+        if (!ProgressBar1->isVisible()) {
+            FProgressPainted = -1;
+        } else if (position != FProgressPainted) {
+            ProgressBar1->repaint();
+            FProgressPainted = position;
+        }
     }
 }
 
