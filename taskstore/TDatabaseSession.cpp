@@ -2,7 +2,6 @@
 #include "taskstore/TDatabaseSession.h"
 
 #include <cstdint>
-#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -111,7 +110,9 @@ TSaveResult TDatabaseSession::Save(const TTaskSlots& slots) {
         result.TasksWritten = LiveTaskCount(slots);
         if (FInBeforeLoad) FHookSaved = image;
         FImage = std::move(image);
-        FImageIsFile = InItsUsualForm();
+        // The save knows the file it wrote: the next save of the same table writes again only to put a
+        // file in its other form back in its usual one.
+        FImageIsFile = database.SavedInUsualForm();
         FImageSaved = true;
     } else if (!database.Loaded()) {
         FImageSaved = false;
@@ -119,20 +120,6 @@ TSaveResult TDatabaseSession::Save(const TTaskSlots& slots) {
         FImageIsFile = false;
     }
     return result;
-}
-
-bool TDatabaseSession::InItsUsualForm() const {
-    // The archive falls back to a plain registry when its compressed form cannot be written; the next
-    // save of the same table then writes again, to put the file back in its usual form.
-    try {
-        const ordelin::platform::FileStamp stamp = TDiskStamp::Read(FPath);
-        TZLBArchiveInfo trailer{};
-        if (stamp.Tail.size() != sizeof trailer) return false;
-        std::memcpy(&trailer, stamp.Tail.data(), sizeof trailer);
-        return trailer.RegistryCompressed == 1;
-    } catch (const std::exception&) {
-        return false;
-    }
 }
 
 void TDatabaseSession::KeepVersions(TVersionStore::TClock clock) {

@@ -126,8 +126,6 @@ public:
 
 private:
     TTaskDatabase& Database();
-    // Whether the file now at the path is an archive as a save normally writes it.
-    bool InItsUsualForm() const;
 
     std::unique_ptr<TZLBArchive> FOwnArchive;
     TZLBArchive& FArchive;

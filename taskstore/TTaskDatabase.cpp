@@ -459,6 +459,7 @@ TSaveResult TTaskDatabase::SaveLocked(const TTaskSlots& slots) {
         if (TDiskStamp::HasTrailer(now, written)) {
             FStamp.Remember(now);
             FStampOfSave = true;
+            FSavedRegistryCompressed = written.RegistryCompressed == 1;
         } else {
             FStamp.Forget();
         }

@@ -159,6 +159,11 @@ public:
     // which file it replaced and which it wrote). An exception from it is ignored: the save is done.
     std::function<void(const std::string& path)> OnAfterReplace;
 
+    // Whether the file at the path is, as far as this database knows without looking again, the one its
+    // last save wrote, in the usual form: with its registry compressed (the archive falls back to a plain
+    // one when the compressed form cannot be written).
+    bool SavedInUsualForm() const { return FStampOfSave && FSavedRegistryCompressed; }
+
     // Whether the last load read the database through a work file elsewhere: its folder refused writes,
     // or no lock could be taken.
     bool ReadOnly() const { return FReadOnly; }
@@ -238,6 +243,7 @@ private:
     TDiskStamp FStamp;
     // FStamp is the file the last save wrote (and no load has run since).
     bool FStampOfSave = false;
+    bool FSavedRegistryCompressed = false;  // the trailer the last save wrote says so
     // The trailer of the archive the running load extracts from.
     TZLBArchiveInfo FExtractedTrailer{};
 };
