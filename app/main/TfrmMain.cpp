@@ -7,6 +7,7 @@
 #include "app/main/TDatabaseWatcher.h"
 #include "app/main/TFindDialog.h"
 #include "app/main/THandlerGuard.h"
+#include "app/main/TLoadProgressBar.h"
 #include "app/main/TMenuBarKeys.h"
 #include "app/main/TMessageBoxes.h"
 #include "app/main/TProgramBox.h"
@@ -126,7 +127,7 @@ TfrmMain::TfrmMain(QWidget* parent)
     FStore.OnAfterReplace = std::move(versions.AfterReplace);
     FStore.BeforeLoad = MergeCopiesBeforeLoad();
     CreatePages();
-    ProgressBar1 = new QProgressBar(client);
+    ProgressBar1 = new TLoadProgressBar(client);
     ProgressBar1->setGeometry(8, 264, 449, 17);
     ProgressBar1->setRange(0, 999);
     ProgressBar1->setValue(0);
