@@ -83,7 +83,7 @@ TLoadResult TDatabaseSession::Load(TTaskSlots& slots, ITaskDatabaseObserver* obs
     FImageIsFile = false;
     TLoadResult result = Database().Load(slots, observer, written.get());
     if (Loaded()) {
-        FImage = result.FromWritten ? std::move(written) : std::make_shared<const TTableImage>(ImageOfTable(slots));
+        FImage = result.FromWritten ? std::move(written) : SharedImageOfTable(slots);
         // A file that also holds records a save leaves out (empty ones, those past the table) is not the
         // table's equal: its next save writes, even of the same tasks.
         FImageIsFile = result.RecordsInFile == static_cast<std::int64_t>(FImage->size());
@@ -94,7 +94,7 @@ TLoadResult TDatabaseSession::Load(TTaskSlots& slots, ITaskDatabaseObserver* obs
 
 TSaveResult TDatabaseSession::Save(const TTaskSlots& slots) {
     TTaskDatabase& database = Database();
-    auto image = std::make_shared<const TTableImage>(ImageOfTable(slots));
+    auto image = SharedImageOfTable(slots);
     // The file already holds this table: writing it again would only replace the file with its equal
     // and push a real version out of the versions folder. A read-only database still says it refuses.
     if (database.Loaded() && !database.ReadOnly() && FImage && FImageIsFile && SameImage(*FImage, *image)) {
