@@ -36,7 +36,7 @@ void CheckReadBack(fsys::File& Stream, std::int64_t Start, const void* Meant, st
     Stream.Seek(Start);
     const std::size_t got = Size > 0 ? Stream.Read(back.data(), Size) : 0;
     Stream.Seek(0, fsys::FileSeek::End);
-    if (got != Size || std::memcmp(back.data(), Meant, Size) != 0)
+    if (got != Size || (Size > 0 && std::memcmp(back.data(), Meant, Size) != 0))
         throw EZLBError(TZLBErrorKind::Other, std::string("The archive ") + What + " does not read back as written");
 }
 
@@ -279,7 +279,7 @@ void TZLBArchive::WriteRegistry(fsys::File& Stream) {
         std::vector<std::uint8_t> back(plain.size() + 1);
         TZLBDecompressor reader(Stream, offset, Stream.Size());
         if (reader.Read(back.data(), back.size()) != plain.size() ||
-            std::memcmp(back.data(), plain.data(), plain.size()) != 0)
+            (!plain.empty() && std::memcmp(back.data(), plain.data(), plain.size()) != 0))
             throw EZLBError(TZLBErrorKind::Other, "The archive registry does not read back as written");
         info.RegistrySize = static_cast<std::int32_t>(Stream.Size() - offset);
         info.RegistryCompressed = 1;

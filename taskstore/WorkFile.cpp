@@ -38,7 +38,7 @@ File WriteLiveSlotsOpen(const std::string& path, const TTaskSlots& slots, unsign
     back.resize(image.size());
     file.Seek(0);
     const std::size_t got = image.empty() ? 0 : file.Read(back.data(), back.size());
-    if (got != image.size() || std::memcmp(back.data(), image.data(), image.size()) != 0)
+    if (got != image.size() || (!image.empty() && std::memcmp(back.data(), image.data(), image.size()) != 0))
         throw ordelin::platform::FileError("Cannot write file", path, 0, "the file does not read back as written");
     return file;
 }

@@ -248,7 +248,9 @@ TEST(SharedTableImage, HoldsExactlyTheLiveRecordsWhateverStorageItReuses) {
         const TTableImage plain = ImageOfTable(*table);
         ASSERT_EQ(shared->size(), static_cast<std::size_t>(row.Live));
         EXPECT_TRUE(SameImage(*shared, plain));
-        EXPECT_EQ(std::memcmp(shared->data(), plain.data(), plain.size() * sizeof(TTaskRecord)), 0);
+        if (!plain.empty()) {
+            EXPECT_EQ(std::memcmp(shared->data(), plain.data(), plain.size() * sizeof(TTaskRecord)), 0);
+        }
         // Two held at once never share their storage.
         const std::shared_ptr<const TTableImage> second = SharedImageOfTable(*table);
         EXPECT_NE(second.get(), shared.get());
