@@ -49,6 +49,27 @@ void CheckWrittenMember(fsys::File& Temp, std::int64_t Start, std::int64_t Store
         throw EZLBError(TZLBErrorKind::Other, "The new archive does not read back as written (" + Temp.Path() + ")");
 }
 
+// The same where the member was compressed piece by piece (no faster deflate in the build): its stream
+// inflated again must give as many bytes as were fed, with their CRC.
+void CheckWrittenStream(fsys::File& Temp, std::int64_t Start, std::int64_t Stored, std::int64_t Size,
+                        std::uint32_t Crc) {
+    std::int64_t total = 0;
+    std::uint32_t crc = 0;
+    {
+        TZLBDecompressor reader(Temp, Start, Start + Stored);
+        std::vector<unsigned char> piece(CopyPiece);
+        for (;;) {
+            const std::size_t got = reader.Read(piece.data(), piece.size());
+            if (got == 0 || total > Size) break;
+            crc = ZLBCrc32(crc, piece.data(), got);
+            total += static_cast<std::int64_t>(got);
+        }
+    }
+    Temp.Seek(0, fsys::FileSeek::End);
+    if (total != Size || crc != Crc)
+        throw EZLBError(TZLBErrorKind::Other, "The new archive does not read back as written (" + Temp.Path() + ")");
+}
+
 [[noreturn]] void ThrowTooLarge(const std::string& Path) {
     throw fsys::FileError("Cannot add file", Path, EFBIG, "an archive and its members must stay below 2 GiB");
 }
@@ -170,6 +191,9 @@ void TZLBArchive::CompressSource(const std::string& SourceFile, fsys::File* Sour
         }
         if (!finished) compressor.Finish();
         compressed = compressor.TotalOut();
+        // A member small enough to hold (the database's) is read back however it was compressed.
+        if (!finished && FFastDeflate && fed <= FastDeflateLimit && fed > compressed)
+            CheckWrittenStream(Temp, start, compressed, fed, crc);
     }
 
     Entry.CRC = static_cast<std::uint32_t>(crc);
