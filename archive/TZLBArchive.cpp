@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "archive/EZLBError.h"
 #include "archive/TZLBCompressor.h"
 #include "archive/TZLBDecompressor.h"
 #include "archive/ZLBCrc32.h"
@@ -25,6 +28,17 @@ namespace {
 constexpr std::int64_t MaxRegistryRatio = 200;
 constexpr std::size_t RegistryPiece = 4096;
 constexpr std::size_t CrcPiece = 65536;
+
+// The bytes at Start of the file must be the ones just written there, read back through the same handle:
+// a write that went wrong on the way never takes the archive's place. Leaves the position at the end.
+void CheckReadBack(fsys::File& Stream, std::int64_t Start, const void* Meant, std::size_t Size, const char* What) {
+    std::vector<unsigned char> back(Size);
+    Stream.Seek(Start);
+    const std::size_t got = Size > 0 ? Stream.Read(back.data(), Size) : 0;
+    Stream.Seek(0, fsys::FileSeek::End);
+    if (got != Size || (Size > 0 && std::memcmp(back.data(), Meant, Size) != 0))
+        throw EZLBError(TZLBErrorKind::Other, std::string("The archive ") + What + " does not read back as written");
+}
 
 }  // namespace
 
@@ -260,6 +274,13 @@ void TZLBArchive::WriteRegistry(fsys::File& Stream) {
         TZLBCompressor compressor(FCompressionLevel, Stream, [this](const TZLBCompressor& s) { DoProgress(&s); });
         compressor.Write(plain.data(), plain.size());
         compressor.Finish();
+        // Read back as the next open reads it: a registry that does not inflate to these entries is
+        // written again, plain.
+        std::vector<std::uint8_t> back(plain.size() + 1);
+        TZLBDecompressor reader(Stream, offset, Stream.Size());
+        if (reader.Read(back.data(), back.size()) != plain.size() ||
+            (!plain.empty() && std::memcmp(back.data(), plain.data(), plain.size()) != 0))
+            throw EZLBError(TZLBErrorKind::Other, "The archive registry does not read back as written");
         info.RegistrySize = static_cast<std::int32_t>(Stream.Size() - offset);
         info.RegistryCompressed = 1;
     } catch (...) {
@@ -269,10 +290,12 @@ void TZLBArchive::WriteRegistry(fsys::File& Stream) {
         Stream.Write(plain.data(), plain.size());
         info.RegistryCompressed = 0;
         info.RegistrySize = 0;
+        CheckReadBack(Stream, offset, plain.data(), plain.size(), "registry");
     }
     info.FileCount = static_cast<std::int32_t>(FFileList.size());
     info.Version = 1;
     info.ArchiveCRC = StreamCRC(Stream, 0);
-    Stream.Seek(0, fsys::FileSeek::End);
+    const std::int64_t end = Stream.Seek(0, fsys::FileSeek::End);
     Stream.Write(&info, sizeof info);
+    CheckReadBack(Stream, end, &info, sizeof info, "trailer");
 }

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "archive/EZLBError.h"
 #include "archive/TZLBArchive.h"
 #include "archive/TZLBCompressor.h"
+#include "archive/TZLBDecompressor.h"
 #include "archive/ZLBCrc32.h"
 #include "archive/ZLBPath.h"
 #include "platform/Cp1251.h"
@@ -33,6 +35,39 @@ void CopyBytes(fsys::File& From, fsys::File& To, std::int64_t Count) {
         To.Write(buffer.data(), got);
         Count -= static_cast<std::int64_t>(got);
     }
+}
+
+// What the new archive holds of a member must inflate to the bytes meant, read back through the handle
+// that wrote them: a write that went wrong on the way to the file never takes the archive's place. The
+// member's bytes were just written, so this reads them from the system's cache, and with the faster
+// inflate costs about a tenth of the compression.
+void CheckWrittenMember(fsys::File& Temp, std::int64_t Start, std::int64_t Stored, const unsigned char* Meant,
+                        std::size_t Size) {
+    const unsigned char* back = TZLBDecompressor::InflateWhole(Temp, Start, Start + Stored, Size);
+    Temp.Seek(0, fsys::FileSeek::End);
+    if (back == nullptr || std::memcmp(back, Meant, Size) != 0)
+        throw EZLBError(TZLBErrorKind::Other, "The new archive does not read back as written (" + Temp.Path() + ")");
+}
+
+// The same where the member was compressed piece by piece (no faster deflate in the build): its stream
+// inflated again must give as many bytes as were fed, with their CRC.
+void CheckWrittenStream(fsys::File& Temp, std::int64_t Start, std::int64_t Stored, std::int64_t Size,
+                        std::uint32_t Crc) {
+    std::int64_t total = 0;
+    std::uint32_t crc = 0;
+    {
+        TZLBDecompressor reader(Temp, Start, Start + Stored);
+        std::vector<unsigned char> piece(CopyPiece);
+        for (;;) {
+            const std::size_t got = reader.Read(piece.data(), piece.size());
+            if (got == 0 || total > Size) break;
+            crc = ZLBCrc32(crc, piece.data(), got);
+            total += static_cast<std::int64_t>(got);
+        }
+    }
+    Temp.Seek(0, fsys::FileSeek::End);
+    if (total != Size || crc != Crc)
+        throw EZLBError(TZLBErrorKind::Other, "The new archive does not read back as written (" + Temp.Path() + ")");
 }
 
 [[noreturn]] void ThrowTooLarge(const std::string& Path) {
@@ -104,6 +139,7 @@ void TZLBArchive::CompressSource(const std::string& SourceFile, fsys::File* Sour
     std::uint32_t crc = 0;
     std::int64_t fed = 0;
     std::int64_t compressed = 0;
+    bool finished = false;
     {
         TZLBCompressor compressor(FCompressionLevel, Temp, [this](const TZLBCompressor& s) { DoProgress(&s); });
         if (FFastDeflate && size <= FastDeflateLimit && TZLBCompressor::HasFastWhole(FCompressionLevel)) {
@@ -135,6 +171,9 @@ void TZLBArchive::CompressSource(const std::string& SourceFile, fsys::File* Sour
             if (fed > INT32_MAX) ThrowTooLarge(SourceFile);
             crc = ZLBCrc32(0, whole.get(), got);
             compressor.WriteWhole(whole.get(), got);
+            compressor.Finish();
+            finished = true;
+            if (compressor.TotalOut() < fed) CheckWrittenMember(Temp, start, compressor.TotalOut(), whole.get(), got);
             if (capacity <= static_cast<std::size_t>(FastDeflateLimit) + 1) {
                 kept = std::move(whole);
                 keptCapacity = capacity;
@@ -150,8 +189,11 @@ void TZLBArchive::CompressSource(const std::string& SourceFile, fsys::File* Sour
                 compressor.Write(buffer.data(), got);
             }
         }
-        compressor.Finish();
+        if (!finished) compressor.Finish();
         compressed = compressor.TotalOut();
+        // A member small enough to hold (the database's) is read back however it was compressed.
+        if (!finished && FFastDeflate && fed <= FastDeflateLimit && fed > compressed)
+            CheckWrittenStream(Temp, start, compressed, fed, crc);
     }
 
     Entry.CRC = static_cast<std::uint32_t>(crc);

@@ -150,7 +150,9 @@ replace_zlib="$(gbench BM_ReplaceTaskFile/fast:0_median "$work/crc.json" cpu_tim
 replace_fast="$(gbench BM_ReplaceTaskFile/fast:1_median "$work/crc.json" cpu_time)"
 
 echo "== Apply on a full database against the zlib level 9 floor (taskstore_bench)"
+# Repetitions interleaved in random order: a drift in the machine's load falls on the apply and its floor alike.
 "$benchdir/taskstore_bench" --benchmark_filter='programs:5' --benchmark_repetitions="$runs" \
+  --benchmark_enable_random_interleaving=true \
   --benchmark_report_aggregates_only=true --benchmark_out="$work/apply.json" --benchmark_out_format=json >/dev/null 2>&1
 apply_cpu="$(gbench BM_ApplyOnFullDatabase/programs:5_median "$work/apply.json" cpu_time)"
 apply_real="$(gbench BM_ApplyOnFullDatabase/programs:5_median "$work/apply.json" real_time)"
@@ -174,7 +176,7 @@ write_real="$(gbench BM_ApplyThatWritesFullDatabase_median "$work/merge.json" re
 if ((window)); then
   echo "== The window, offscreen (window_bench and whole-process starts)"
   export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config"
-  "$benchdir/window_bench" --benchmark_repetitions=3 --benchmark_min_time=0.2 \
+  "$benchdir/window_bench" --benchmark_repetitions=3 --benchmark_min_time=0.2 --benchmark_enable_random_interleaving=true \
     --benchmark_report_aggregates_only=true --benchmark_out="$work/window.json" --benchmark_out_format=json >/dev/null 2>&1
   mkdir -p "$work/start0" "$work/start1000"
   cp "$work/db/Ordelin.dat" "$work/start1000/"

@@ -80,11 +80,24 @@ std::string Cp1251ToUtf8(std::string_view bytes) {
     if (IsAscii(bytes)) {
         return std::string(bytes);
     }
-    std::string out;
-    out.reserve(bytes.size() * 2);
+    // Written in place: every character of the code page takes at most three bytes in UTF-8, and a list
+    // of tasks converts every caption it shows.
+    std::string out(bytes.size() * 3, '\0');
+    char* p = out.data();
     for (char c : bytes) {
-        utf8::Append(out, Decode(static_cast<unsigned char>(c)));
+        const char32_t cp = Decode(static_cast<unsigned char>(c));
+        if (cp < 0x80) {
+            *p++ = static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            *p++ = static_cast<char>(0xC0 | (cp >> 6));
+            *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            *p++ = static_cast<char>(0xE0 | (cp >> 12));
+            *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+        }
     }
+    out.resize(static_cast<std::size_t>(p - out.data()));
     return out;
 }
 

@@ -24,6 +24,10 @@ inline constexpr unsigned AllFaultOps = 0x7Fu;
 
 class FaultInjection {
 public:
+    // As Error: the Nth write reports success but puts its bytes down with the first one changed, as a
+    // disk or a network folder that garbles data without a word.
+    static constexpr int Corrupt = -1;
+
     // Arms the plan: the Nth (1-based) operation whose kind is in Kinds fails with Error.
     // Nth = 0 only counts. Counting restarts at every Arm.
     static void Arm(std::uint64_t Nth, int Error, unsigned Kinds = AllFaultOps) noexcept;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "platform/FaultInjection.h"
 #include "platform/FileError.h"
@@ -111,8 +112,14 @@ std::size_t File::Read(void* Buffer, std::size_t Count) {
 }
 
 void File::Write(const void* Buffer, std::size_t Count) {
-    if (const int e = FaultInjection::Check(FaultOp::Write)) ThrowFileError("Cannot write file", FPath, e, true);
     const auto* p = static_cast<const char*>(Buffer);
+    std::vector<char> garbled;
+    if (const int e = FaultInjection::Check(FaultOp::Write)) {
+        if (e != FaultInjection::Corrupt) ThrowFileError("Cannot write file", FPath, e, true);
+        garbled.assign(p, p + Count);
+        if (!garbled.empty()) garbled[0] = static_cast<char>(garbled[0] ^ 0x5A);
+        p = garbled.data();
+    }
     std::size_t done = 0;
     while (done < Count) {
         const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(Count - done, 1u << 30));
@@ -252,8 +259,14 @@ std::size_t File::Read(void* Buffer, std::size_t Count) {
 }
 
 void File::Write(const void* Buffer, std::size_t Count) {
-    if (const int e = FaultInjection::Check(FaultOp::Write)) ThrowFileError("Cannot write file", FPath, e);
     const auto* p = static_cast<const char*>(Buffer);
+    std::vector<char> garbled;
+    if (const int e = FaultInjection::Check(FaultOp::Write)) {
+        if (e != FaultInjection::Corrupt) ThrowFileError("Cannot write file", FPath, e);
+        garbled.assign(p, p + Count);
+        if (!garbled.empty()) garbled[0] = static_cast<char>(garbled[0] ^ 0x5A);
+        p = garbled.data();
+    }
     std::size_t done = 0;
     while (done < Count) {
         const ssize_t put = ::write(FFd, p + done, Count - done);

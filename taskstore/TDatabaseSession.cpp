@@ -2,7 +2,6 @@
 #include "taskstore/TDatabaseSession.h"
 
 #include <cstdint>
-#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -25,6 +24,7 @@ bool TDatabaseSession::UsePath(const std::string& path) {
     FPath = path;
     FDatabase = std::make_unique<TTaskDatabase>(FPath, FArchive);
     FImage.reset();
+    FImageSaved = false;
     return true;
 }
 
@@ -76,11 +76,14 @@ TLoadResult TDatabaseSession::Load(TTaskSlots& slots, ITaskDatabaseObserver* obs
         FHookRead.reset();
         FHookSaved.reset();
     }
+    // Right after a save, a file that is still the one it wrote is taken from the table it wrote.
+    std::shared_ptr<const TTableImage> written = FImageSaved && FImageIsFile ? FImage : nullptr;
+    FImageSaved = false;
     FImage.reset();  // until this load has read the database to its end
     FImageIsFile = false;
-    TLoadResult result = Database().Load(slots, observer);
+    TLoadResult result = Database().Load(slots, observer, written.get());
     if (Loaded()) {
-        FImage = std::make_shared<const TTableImage>(ImageOfTable(slots));
+        FImage = result.FromWritten ? std::move(written) : SharedImageOfTable(slots);
         // A file that also holds records a save leaves out (empty ones, those past the table) is not the
         // table's equal: its next save writes, even of the same tasks.
         FImageIsFile = result.RecordsInFile == static_cast<std::int64_t>(FImage->size());
@@ -91,7 +94,7 @@ TLoadResult TDatabaseSession::Load(TTaskSlots& slots, ITaskDatabaseObserver* obs
 
 TSaveResult TDatabaseSession::Save(const TTaskSlots& slots) {
     TTaskDatabase& database = Database();
-    auto image = std::make_shared<const TTableImage>(ImageOfTable(slots));
+    auto image = SharedImageOfTable(slots);
     // The file already holds this table: writing it again would only replace the file with its equal
     // and push a real version out of the versions folder. A read-only database still says it refuses.
     if (database.Loaded() && !database.ReadOnly() && FImage && FImageIsFile && SameImage(*FImage, *image)) {
@@ -107,26 +110,16 @@ TSaveResult TDatabaseSession::Save(const TTaskSlots& slots) {
         result.TasksWritten = LiveTaskCount(slots);
         if (FInBeforeLoad) FHookSaved = image;
         FImage = std::move(image);
-        FImageIsFile = InItsUsualForm();
+        // The save knows the file it wrote: the next save of the same table writes again only to put a
+        // file in its other form back in its usual one.
+        FImageIsFile = database.SavedInUsualForm();
+        FImageSaved = true;
     } else if (!database.Loaded()) {
+        FImageSaved = false;
         FImage.reset();  // the file is no longer known: changed outside, or replaced by a save that failed late
         FImageIsFile = false;
     }
     return result;
-}
-
-bool TDatabaseSession::InItsUsualForm() const {
-    // The archive falls back to a plain registry when its compressed form cannot be written; the next
-    // save of the same table then writes again, to put the file back in its usual form.
-    try {
-        const ordelin::platform::FileStamp stamp = TDiskStamp::Read(FPath);
-        TZLBArchiveInfo trailer{};
-        if (stamp.Tail.size() != sizeof trailer) return false;
-        std::memcpy(&trailer, stamp.Tail.data(), sizeof trailer);
-        return trailer.RegistryCompressed == 1;
-    } catch (const std::exception&) {
-        return false;
-    }
 }
 
 void TDatabaseSession::KeepVersions(TVersionStore::TClock clock) {

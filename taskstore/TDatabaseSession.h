@@ -126,8 +126,6 @@ public:
 
 private:
     TTaskDatabase& Database();
-    // Whether the file now at the path is an archive as a save normally writes it.
-    bool InItsUsualForm() const;
 
     std::unique_ptr<TZLBArchive> FOwnArchive;
     TZLBArchive& FArchive;
@@ -136,6 +134,8 @@ private:
     std::shared_ptr<const TTableImage> FImage;
     // FImage is the file's whole member: it holds no record a save would leave out.
     bool FImageIsFile = false;
+    // FImage is the table this session's last successful save wrote, and no load has run since.
+    bool FImageSaved = false;
     bool FInBeforeLoad = false;
     std::vector<std::string> FNotes;
     std::shared_ptr<const TTableImage> FHookRead, FHookSaved;  // inside BeforeLoad: its first read, its last save

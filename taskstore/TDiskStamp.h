@@ -11,6 +11,8 @@ class TDiskStamp {
 public:
     // Nothing known: every comparison says the file changed.
     void Forget() { FKnown = false; }
+    // Whether a file is remembered.
+    bool Known() const { return FKnown; }
 
     // The file at path now; throws the file layer's error when it cannot be looked at.
     static ordelin::platform::FileStamp Read(const std::string& path);

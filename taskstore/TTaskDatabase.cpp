@@ -1,6 +1,7 @@
 #include "taskstore/TTaskDatabase.h"
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <optional>
 #include <utility>
@@ -76,8 +77,12 @@ void TTaskDatabase::FollowToTheFile() {
     FLock = std::make_unique<DatabaseLock>(DatabaseLock::LockPathFor(FReal));
 }
 
-TLoadResult TTaskDatabase::Load(TTaskSlots& slots, ITaskDatabaseObserver* observer) {
+TLoadResult TTaskDatabase::Load(TTaskSlots& slots, ITaskDatabaseObserver* observer, const TTableImage* written) {
     ITaskDatabaseObserver& report = observer ? *observer : Silent();
+    // The file the last save wrote, while it is known to be that.
+    TDiskStamp saved = FStamp;
+    if (!FStampOfSave || written == nullptr) saved.Forget();
+    FStampOfSave = false;
     // From here until the work file has been read to its end, the table is not the database.
     FLoaded = false;
     FStamp.Forget();
@@ -103,7 +108,8 @@ TLoadResult TTaskDatabase::Load(TTaskSlots& slots, ITaskDatabaseObserver* observ
         return busy;
     }
     FLocked = lock.Outcome() == LockOutcome::Taken;
-    if (FLocked) RemoveSaveLeftovers(FReal);
+    // Right after this program's own save, which has just cleared them under the lock, there are none.
+    if (FLocked && !saved.Known()) RemoveSaveLeftovers(FReal);
     // A program that does not take the lock (a sync client) may put another file in the database's place
     // while the load runs. The file must be the same one before the archive is opened and after its work
     // file was extracted; otherwise the table could mix two files, and the load runs again on the new one.
@@ -117,7 +123,10 @@ TLoadResult TTaskDatabase::Load(TTaskSlots& slots, ITaskDatabaseObserver* observ
         }
         FExtractedTrailer = TZLBArchiveInfo{};
         FReadAgain = false;
-        TLoadResult result = LoadOnce(slots, report);
+        // Only with the lock: no other writer that takes it can have saved since, and one that does not
+        // would have changed the file's size or trailer.
+        TLoadResult result = FLocked && attempt == 1 && saved.Is(before) ? LoadWritten(slots, report, *written, before)
+                                                                         : LoadOnce(slots, report);
         if (FReadAgain) {
             // Found half written: it has settled since, and is read again as it stands now.
             FLoaded = false;
@@ -260,6 +269,34 @@ TLoadResult TTaskDatabase::LoadOnce(TTaskSlots& slots, ITaskDatabaseObserver& re
         return LoadFailed(std::move(result), error);
     }
     return ReadWorkFile(slots, report, std::move(result), work);
+}
+
+TLoadResult TTaskDatabase::LoadWritten(TTaskSlots& slots, ITaskDatabaseObserver& report, const TTableImage& written,
+                                       const FileStamp& stamp) {
+    ForgetLoadedFile();
+    TLoadResult result;
+    if (stamp.Tail.size() == sizeof FExtractedTrailer)
+        std::memcpy(&FExtractedTrailer, stamp.Tail.data(), sizeof FExtractedTrailer);
+    PutImage(written, slots);
+    const int records = static_cast<int>(std::min<std::size_t>(written.size(), TTaskSlots::Count));
+    try {
+        report.ReadStarting();
+        report.ReadOpened(records);
+        for (int i = 0; i < records; ++i) {
+            report.ReadingRecord(i);
+            report.RecordRead(i, slots[i]);
+        }
+        report.ReadFinished(records);
+    } catch (const std::exception&) {
+        // As in a read of the file: an observer that fails ends the load as a read failure.
+        result.Kind = TLoadKind::ReadFailed;
+        result.Error = std::current_exception();
+        return result;
+    }
+    result.RecordsInFile = static_cast<std::int64_t>(written.size());
+    result.FromWritten = true;
+    FLoaded = true;
+    return result;
 }
 
 bool TTaskDatabase::HoldsWorkFile() {
@@ -419,10 +456,13 @@ TSaveResult TTaskDatabase::SaveLocked(const TTaskSlots& slots) {
         TryRemoveFile(FWorkFile);
         const FileStamp now = TDiskStamp::Read(FPath);
         // Whatever stands there now, a next save compares against the file this one wrote.
-        if (TDiskStamp::HasTrailer(now, written))
+        if (TDiskStamp::HasTrailer(now, written)) {
             FStamp.Remember(now);
-        else
+            FStampOfSave = true;
+            FSavedRegistryCompressed = written.RegistryCompressed == 1;
+        } else {
             FStamp.Forget();
+        }
         try {
             if (OnAfterReplace) OnAfterReplace(FReal);
         } catch (const std::exception&) {

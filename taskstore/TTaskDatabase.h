@@ -12,6 +12,7 @@
 #include "platform/DatabaseLock.h"
 #include "platform/File.h"
 #include "taskstore/TDiskStamp.h"
+#include "taskstore/TTaskHistory.h"
 #include "taskstore/TaskSlots.h"
 
 class TZLBArchive;
@@ -50,6 +51,8 @@ struct TLoadResult {
     bool ReadOnly = false;           // the folder may not be written: the table can be read, not saved
     TReadOnlyReason ReadOnlyReason = TReadOnlyReason::None;  // ReadOnly: why
     bool KeptVersion = false;  // the file is a kept version in a versions folder: read only
+    // The file was still the one the last save wrote: the table came from the table that save wrote.
+    bool FromWritten = false;
 
     // Whether the table now holds the database.
     bool Ok() const {
@@ -124,7 +127,12 @@ public:
     const std::string& FinalPath() const { return FReal; }
 
     // Empties the table, then fills it from the database, making a new database where none stands.
-    TLoadResult Load(TTaskSlots& slots, ITaskDatabaseObserver* observer = nullptr);
+    // written: the table the last save wrote, when the caller still has it. A file that is still the one
+    // that save put there (its size and trailer, whose CRC covers the rest) is then not read again: the
+    // table comes from written, told to the observer record by record as a read would, and the save's
+    // own check that the file inflates to that table stands for the read.
+    TLoadResult Load(TTaskSlots& slots, ITaskDatabaseObserver* observer = nullptr,
+                     const TTableImage* written = nullptr);
     // Writes the live slots of the table as the database's new contents. The table is not changed.
     TSaveResult Save(const TTaskSlots& slots);
 
@@ -150,6 +158,11 @@ public:
     // Called with the path once a save's new file stands in the database's place (the save's log of
     // which file it replaced and which it wrote). An exception from it is ignored: the save is done.
     std::function<void(const std::string& path)> OnAfterReplace;
+
+    // Whether the file at the path is, as far as this database knows without looking again, the one its
+    // last save wrote, in the usual form: with its registry compressed (the archive falls back to a plain
+    // one when the compressed form cannot be written).
+    bool SavedInUsualForm() const { return FStampOfSave && FSavedRegistryCompressed; }
 
     // Whether the last load read the database through a work file elsewhere: its folder refused writes,
     // or no lock could be taken.
@@ -179,6 +192,9 @@ private:
     void CreateDatabase(TTaskSlots& slots);
     // Whether the open archive holds the work file's member.
     bool HoldsWorkFile();
+    // The load of a file that is still the one the last save wrote, from the table it wrote.
+    TLoadResult LoadWritten(TTaskSlots& slots, ITaskDatabaseObserver& observer, const TTableImage& written,
+                            const ordelin::platform::FileStamp& stamp);
     TLoadResult ReadWorkFile(TTaskSlots& slots, ITaskDatabaseObserver& observer, TLoadResult result,
                              TExtractedWorkFile& work);
     // Making or extracting failed: DiskFull for a full disk, Failed for anything else.
@@ -225,6 +241,9 @@ private:
     std::unique_ptr<ordelin::platform::DatabaseLock> FLock;
     // The file the last load read or the last save wrote.
     TDiskStamp FStamp;
+    // FStamp is the file the last save wrote (and no load has run since).
+    bool FStampOfSave = false;
+    bool FSavedRegistryCompressed = false;  // the trailer the last save wrote says so
     // The trailer of the archive the running load extracts from.
     TZLBArchiveInfo FExtractedTrailer{};
 };

@@ -14,6 +14,8 @@
 // The live records of a table in slot order.
 using TTableImage = std::vector<TTaskRecord>;
 TTableImage ImageOfTable(const TTaskSlots& slots);
+// The same, shared; its storage is used again for a later image once the last holder lets go.
+std::shared_ptr<const TTableImage> SharedImageOfTable(const TTaskSlots& slots);
 // Empties the table and puts the image's records into slots 0, 1, 2 and so on, as a load of it would.
 void PutImage(const TTableImage& image, TTaskSlots& slots);
 // Equal in every field a task has (the bytes that are not significant are not compared).

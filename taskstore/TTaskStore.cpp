@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <string_view>
+#include <unordered_set>
 
 #include "platform/Cp1251.h"
 #include "platform/CurrentDirectory.h"
@@ -58,6 +60,7 @@ public:
         FView.NameBox().ClearItems();
         FView.ToBox().ClearItems();
         FListedNames.clear();
+        FSeenNames.clear();
     }
     void ReadOpened(int) override {
         FView.ClearTaskItems();
@@ -67,7 +70,10 @@ public:
     }
     void ReadingRecord(int index) override { FView.SetProgress(index); }
     void RecordRead(int index, const TTaskRecord& slot) override {
-        FStore.AddLoadedProgramName(ProgramNameOf(slot), FListedNames);
+        // A program's name is converted and listed once, however many tasks it has. The names are views
+        // of the table's records, which stay as read until the next read starts.
+        if (FSeenNames.insert(slot.ProgramName.View()).second)
+            FStore.AddLoadedProgramName(ProgramNameOf(slot), FListedNames);
         if (slot.ProgramName.View() == FName1251) {
             FView.AddTaskItem(TaskCaption(slot), slot.Status);
             FStore.FListed.Add(index);
@@ -80,6 +86,7 @@ private:
     TTaskStore& FStore;
     ITaskView& FView;
     std::unordered_set<std::string> FListedNames;
+    std::unordered_set<std::string_view> FSeenNames;
     std::string FName;
     std::string FName1251;
     int FCount = 0;

@@ -118,7 +118,9 @@ std::string TVersionStore::Keep() {
     stamp.Computer = FComputer;
     // A further save in the same second sorts after every version of that second (of any computer), even
     // where pruning has taken the lower numbers away.
-    for (const TVersionInfo& kept : Stamps()) {
+    // The folder is listed once: the lock keeps this computer's other saves of the database out meanwhile.
+    const std::vector<TVersionInfo> listed = Stamps();
+    for (const TVersionInfo& kept : listed) {
         TVersionStamp second = kept.Stamp;
         second.Sequence = stamp.Sequence;
         second.Computer = stamp.Computer;
@@ -126,7 +128,7 @@ std::string TVersionStore::Keep() {
     }
     // Room is made first, so the versions never fill the disk that the save needs; where even that is
     // not enough, this version is dropped and the old ones stay.
-    const std::vector<std::string> doomed = DoomedFor(&stamp);
+    const std::vector<std::string> doomed = DoomedAmong(listed, &stamp);
     std::int64_t freed = 0;
     for (const std::string& path : doomed) freed += SizeOf(path);
     const std::int64_t free = FFreeSpace ? FFreeSpace(FFolder) : FreeDiskSpace(FFolder);
@@ -158,7 +160,15 @@ std::string TVersionStore::Keep() {
             }
         }
     }
-    Prune();
+    // The listing as it stands now: without the doomed, with this version in its place.
+    std::vector<TVersionInfo> now;
+    for (const TVersionInfo& kept : listed)
+        if (std::find(doomed.begin(), doomed.end(), kept.Path) == doomed.end()) now.push_back(kept);
+    TVersionInfo added;
+    added.Stamp = stamp;
+    added.Path = path;
+    now.insert(std::find_if(now.begin(), now.end(), [&](const TVersionInfo& v) { return v.Stamp < stamp; }), added);
+    for (const std::string& gone : DoomedAmong(now, nullptr)) TryRemoveFile(gone);
     return path;
 }
 
@@ -187,11 +197,16 @@ void TVersionStore::Prune() {
 }
 
 std::vector<std::string> TVersionStore::DoomedFor(const TVersionStamp* coming) const {
+    if (IsSymbolicLink(FFolder)) return {};
+    return DoomedAmong(Stamps(), coming);
+}
+
+std::vector<std::string> TVersionStore::DoomedAmong(std::vector<TVersionInfo> versions,
+                                                    const TVersionStamp* coming) const {
     std::vector<std::string> doomed;
     if (IsSymbolicLink(FFolder)) return doomed;
     // Only this computer's versions, and those named before names carried a computer: another
     // computer's versions in a synced folder are that computer's to prune.
-    std::vector<TVersionInfo> versions = Stamps();
     std::erase_if(versions, [&](const TVersionInfo& v) { return !MadeHere(v); });
     std::vector<TVersionStamp> stamps;
     for (const TVersionInfo& version : versions) stamps.push_back(version.Stamp);

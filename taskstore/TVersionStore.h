@@ -125,6 +125,8 @@ private:
     bool FolderIsUsable() const;
     // The versions the rule drops once a version stamped coming (when given) is added.
     std::vector<std::string> DoomedFor(const TVersionStamp* coming) const;
+    // The same among versions as listed (newest first).
+    std::vector<std::string> DoomedAmong(std::vector<TVersionInfo> versions, const TVersionStamp* coming) const;
     // Reads the version's table and fills in its counts and damage.
     static void Count(TVersionInfo& version, TTaskSlots& table);
 

@@ -18,6 +18,16 @@ int OccurrenceIn(const std::vector<TTaskRecord>& table, std::size_t index) {
     return n;
 }
 
+// Which of the live records with r's identity r is, counting those of the table's first slots.
+int OccurrenceBefore(const std::vector<const TTaskRecord*>& table, int slots, const TTaskRecord& r) {
+    int n = 0;
+    for (int i = 0; i < slots; ++i) {
+        const TTaskRecord& other = *table[static_cast<std::size_t>(i)];
+        if (IsLiveSlot(other) && SameTaskIdentity(other, r)) ++n;
+    }
+    return n;
+}
+
 // The index in table of the occurrence-th record with task's identity, or -1.
 int Find(const TTableImage& table, const TTaskRecord& task, int occurrence) {
     for (std::size_t i = 0; i < table.size(); ++i)
@@ -32,24 +42,20 @@ bool SameTaskIdentity(const TTaskRecord& a, const TTaskRecord& b) {
 }
 
 TTaskChange ChangeOfSlots(const TTaskSlots& now, const std::vector<std::pair<int, TTaskRecord>>& before) {
-    // The table as the change found it, with each slot's first record back.
+    // The table as the change found it, with each slot's first record back. Only the changed slots need
+    // their place among equal records, so the table is looked at through pointers rather than copied.
     std::map<int, TTaskRecord> first;
     for (const auto& [slot, record] : before) first.emplace(slot, record);
-    std::vector<TTaskRecord> original;
-    std::map<int, std::size_t> position;  // a live slot's place among the live records
-    for (int i = 0; i < TTaskSlots::Count; ++i) {
-        const auto it = first.find(i);
-        const TTaskRecord& record = it != first.end() ? it->second : now[i];
-        if (!IsLiveSlot(record)) continue;
-        position[i] = original.size();
-        original.push_back(record);
-    }
+    std::vector<const TTaskRecord*> original(TTaskSlots::Count);
+    for (int i = 0; i < TTaskSlots::Count; ++i) original[static_cast<std::size_t>(i)] = &now[i];
+    for (const auto& [slot, record] : first)
+        if (slot >= 0 && slot < TTaskSlots::Count) original[static_cast<std::size_t>(slot)] = &record;
     TTaskChange change;
     for (const auto& [slot, record] : first) {
         TTaskEdit edit;
         if (IsLiveSlot(record)) {
             edit.From = record;
-            edit.Occurrence = OccurrenceIn(original, position[slot]);
+            edit.Occurrence = OccurrenceBefore(original, slot, record);
         }
         if (IsLiveSlot(now[slot])) edit.To = now[slot];
         if (!edit.From && !edit.To) continue;

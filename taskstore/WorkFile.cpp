@@ -6,6 +6,7 @@
 
 #include "archive/TZLBArchive.h"
 #include "platform/AsciiCase.h"
+#include "platform/FileError.h"
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
 
@@ -31,6 +32,14 @@ File WriteLiveSlotsOpen(const std::string& path, const TTaskSlots& slots, unsign
     // Made anew: a link planted under the work file's name is never written through.
     File file = ordelin::platform::CreateFileAfresh(path, mode);
     if (!image.empty()) file.Write(image.data(), image.size());
+    // Read back through the handle before the archive takes it in: the archive checks that its member
+    // inflates to the work file's bytes, and this that those bytes are the table's.
+    thread_local std::vector<char> back;
+    back.resize(image.size());
+    file.Seek(0);
+    const std::size_t got = image.empty() ? 0 : file.Read(back.data(), back.size());
+    if (got != image.size() || (!image.empty() && std::memcmp(back.data(), image.data(), image.size()) != 0))
+        throw ordelin::platform::FileError("Cannot write file", path, 0, "the file does not read back as written");
     return file;
 }
 

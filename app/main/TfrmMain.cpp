@@ -7,6 +7,7 @@
 #include "app/main/TDatabaseWatcher.h"
 #include "app/main/TFindDialog.h"
 #include "app/main/THandlerGuard.h"
+#include "app/main/TLoadProgressBar.h"
 #include "app/main/TMenuBarKeys.h"
 #include "app/main/TMessageBoxes.h"
 #include "app/main/TProgramBox.h"
@@ -130,7 +131,7 @@ TfrmMain::TfrmMain(QWidget* parent)
     FStore.OnAfterReplace = std::move(versions.AfterReplace);
     FStore.BeforeLoad = MergeCopiesBeforeLoad();
     CreatePages();
-    ProgressBar1 = new QProgressBar(client);
+    ProgressBar1 = new TLoadProgressBar(client);
     ProgressBar1->setGeometry(8, 264, 449, 17);
     ProgressBar1->setRange(0, 999);
     ProgressBar1->setValue(0);
@@ -862,7 +863,14 @@ void TfrmMain::SetProgress(int position) {
     ProgressBar1->setValue(position);
     if (draw) {
         FProgressDrawn.start();
-        if (ProgressBar1->isVisible()) ProgressBar1->repaint();
+        // A bar already drawn at this value (a load starting at rest, or too short to have moved it on
+        // the screen) is not drawn again.
+        if (!ProgressBar1->isVisible()) {
+            FProgressPainted = -1;
+        } else if (position != FProgressPainted) {
+            ProgressBar1->repaint();
+            FProgressPainted = position;
+        }
     }
 }
 

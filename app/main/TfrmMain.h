@@ -207,4 +207,5 @@ private:
     bool FWritable = true;
     bool FBusyCursor = false;
     QElapsedTimer FProgressDrawn;  // when the progress bar was last drawn during a load
+    int FProgressPainted = -1;     // the value it was last drawn at; -1 unknown
 };

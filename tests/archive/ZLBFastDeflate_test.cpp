@@ -150,4 +150,55 @@ TEST_F(ZLBFastDeflate, FailedWriteLeavesTheArchiveUntouched) {
     }
 }
 
+// A write that reports success but puts other bytes down (a disk or a network folder that garbles) is
+// found by reading the new archive back before it takes the old one's place: garbling each write of a
+// replace in turn, the archive is either the old one untouched (and the replace says it failed) or one
+// that holds exactly the new member.
+TEST_F(ZLBFastDeflate, AGarbledWriteNeverTakesTheArchivesPlace) {
+    const Bytes oldContent = TextLike(50000, 2);
+    const Bytes newContent = TextLike(368000, 5);
+    std::uint64_t writes = 0;
+    int refused = 0;
+    for (std::uint64_t nth = 0;; ++nth) {
+        SCOPED_TRACE("write " + std::to_string(nth));
+        std::filesystem::remove(P("x.zlb"));
+        TZLBArchive a;
+        a.SetCompressionLevel(fcMaximum);
+        a.SetFastDeflate(true);
+        a.CreateArchive(P("x.zlb"));
+        AddMember(a, P("tasks.unp"), oldContent);
+        const Bytes before = ReadAll(P("x.zlb"));
+        WriteAll(P("tasks.unp"), newContent);
+        bool threw = false;
+        bool fired = false;
+        {
+            // Row 0 only counts the replace's writes.
+            fsys::FaultScope fault(nth, fsys::FaultInjection::Corrupt, static_cast<unsigned>(fsys::FaultOp::Write));
+            try {
+                a.ReplaceFile(P("tasks.unp"), 0);
+            } catch (const std::exception&) {
+                threw = true;
+            }
+            fired = fsys::FaultInjection::Fired();
+            if (nth == 0) writes = fsys::FaultInjection::Count();
+        }
+        if (nth > 0 && !fired) break;
+        if (threw) {
+            ++refused;
+            EXPECT_EQ(ReadAll(P("x.zlb")), before) << "a refused replace changed the archive";
+        } else {
+            TZLBArchive check;
+            check.OpenArchive(P("x.zlb"));
+            ASSERT_EQ(check.GetFileCount(), 1);
+            std::filesystem::create_directories(P("out"));
+            EXPECT_EQ(Extracted(check, P("out"), "tasks.unp"), newContent);
+            check.CloseArchive();
+            std::filesystem::remove_all(P("out"));
+        }
+        EXPECT_EQ(Files(), (std::vector<std::string>{"tasks.unp", "x.zlb"})) << "a temporary file stayed";
+    }
+    ASSERT_GE(writes, 3u) << "the member's stream, the registry and the trailer";
+    EXPECT_GE(refused, 2) << "a garbled stream and a garbled trailer are refused";
+}
+
 }  // namespace

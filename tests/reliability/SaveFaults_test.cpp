@@ -35,6 +35,8 @@ const std::vector<FaultKind> SaveFaultKinds = {
     {"OpenNoSpace", FaultOp::Open, ENOSPC},
     {"WriteNoSpace", FaultOp::Write, ENOSPC},
     {"WriteIo", FaultOp::Write, EIO},
+    // A write that reports success with its bytes changed (a disk or a network folder that garbles).
+    {"WriteGarbled", FaultOp::Write, FaultInjection::Corrupt},
     {"FlushIo", FaultOp::Flush, EIO},
     {"FlushNoSpace", FaultOp::Flush, ENOSPC},
     {"CloseIo", FaultOp::Close, EIO},

@@ -1,12 +1,17 @@
 // The database on its own, with no window: what a load and a save report, in which order a load tells
 // its observer, and the moment a caller gets just before the file is replaced.
 #include <cerrno>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <filesystem>
 #include <stdexcept>
 
 #include "tests/support/StoreFixture.h"
 #include "platform/FaultInjection.h"
+#include "archive/TZLBArchive.h"
 #include "taskstore/TTaskDatabase.h"
+#include "taskstore/TTaskHistory.h"
 
 using ordelin::platform::FaultOp;
 using ordelin::platform::FaultScope;
@@ -87,6 +92,66 @@ TEST_F(TaskDatabaseTest, LoadReportsWhatItFoundAndTellsTheObserverRecordByRecord
         }
         EXPECT_FALSE(fs::exists(WorkFile()));
         fs::remove_all(Db());
+    }
+}
+
+// Right after a save, a load may take the table that save wrote instead of reading the file again, but
+// only while the file is still the one it wrote; whatever came between, the load reads the file. Either
+// way the table, the observer's reports and the result are those of a read of the file.
+TEST_F(TaskDatabaseTest, ALoadAfterASaveTakesTheWrittenTableOnlyWhileTheFileIsThatSave) {
+    struct Case {
+        const char* Why;
+        std::function<void()> Between;
+        bool FromWritten;
+    };
+    const Case cases[] = {
+        {"nothing came between", [] {}, true},
+        {"another program saved other tasks",
+         [this] {
+             WriteDatabase({Task("P", "theirs"), Task("Q", "b")});
+         },
+         false},
+        {"another program saved one task more",
+         [this] {
+             WriteDatabase({Task("P", "a"), Task("P", "saved"), Task("P", "more")});
+         },
+         false},
+        {"the file was removed", [this] { fs::remove(Db()); }, false},
+        {"a load came between", [this] { ASSERT_TRUE(Database->Load(Slots).Ok()); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Why);
+        WriteDatabase({Task("P", "a")});
+        Database = std::make_unique<TTaskDatabase>(Db(), Archive);
+        ASSERT_TRUE(Database->Load(Slots).Ok());
+        Slots[3] = Task("P", "saved");
+        ASSERT_TRUE(Database->Save(Slots).Ok());
+        const TTableImage written = ImageOfTable(Slots);
+        c.Between();
+
+        RecordingObserver observer;
+        const TLoadResult result = Database->Load(Slots, &observer, &written);
+        EXPECT_EQ(result.FromWritten, c.FromWritten);
+        ASSERT_TRUE(result.Ok());
+        // What a load of its own makes of the same file.
+        TZLBArchive archive;
+        TTaskDatabase fresh(Db(), archive);
+        auto read = std::make_unique<TTaskSlots>();
+        RecordingObserver readObserver;
+        const TLoadResult plain = fresh.Load(*read, &readObserver);
+        ASSERT_TRUE(plain.Ok());
+        for (int i = 0; i < TTaskSlots::Count; ++i) {
+            ASSERT_EQ(IsLiveSlot(Slots[i]), IsLiveSlot((*read)[i])) << "slot " << i;
+            if (IsLiveSlot(Slots[i])) {
+                EXPECT_EQ(std::memcmp(&Slots[i], &(*read)[i], sizeof Slots[i]), 0) << "slot " << i;
+            }
+        }
+        EXPECT_EQ(observer.Lines, readObserver.Lines);
+        EXPECT_EQ(result.RecordsInFile, plain.RecordsInFile);
+        EXPECT_FALSE(fs::exists(WorkFile()));
+        // The next save compares against the file this load found.
+        Slots[5] = Task("P", "next");
+        EXPECT_EQ(Database->Save(Slots).Kind, TSaveKind::Saved);
     }
 }
 

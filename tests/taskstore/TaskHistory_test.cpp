@@ -2,6 +2,8 @@
 // database checked after each, the words the menu shows, a failed save during an undo, an undo refused
 // after someone else's change, and restoring a kept version as one more step.
 #include <cerrno>
+#include <cstring>
+#include <memory>
 #include <filesystem>
 
 #include "tests/support/StoreFixture.h"
@@ -9,6 +11,7 @@
 #include "taskstore/TTaskDatabase.h"
 #include "taskstore/TTaskHistory.h"
 #include "taskstore/TaskActions.h"
+#include "taskstore/TaskFields.h"
 #include "taskstore/TVersionStore.h"
 #include "tests/support/FaultKind.h"
 
@@ -214,6 +217,45 @@ TEST_F(TaskHistoryTest, RestoringAVersionIsOneMoreStep) {
     View.Messages.clear();
     Store.RestoreVersion("19990101-000000");
     EXPECT_EQ(View.Messages, Strings({TaskMessages::VersionNotFound("19990101-000000")}));
+}
+
+}  // namespace
+
+namespace {
+
+// A shared image is the live records in slot order, whatever image's storage it reuses: one let go of
+// after a full table, a smaller one, none.
+TEST(SharedTableImage, HoldsExactlyTheLiveRecordsWhateverStorageItReuses) {
+    struct Row {
+        const char* Why;
+        int Live;  // this many tasks, spread over the table
+    };
+    const Row rows[] = {{"a full table", TTaskSlots::Count},
+                        {"after it, a few tasks", 3},
+                        {"after them, none", 0},
+                        {"then half", TTaskSlots::Count / 2},
+                        {"then one", 1}};
+    auto table = std::make_unique<TTaskSlots>();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Why);
+        table->EmptyAll();
+        for (int i = 0; i < row.Live; ++i) {
+            const int slot = i * (TTaskSlots::Count / row.Live);
+            StoreProgramName((*table)[slot], "P");
+            StoreText((*table)[slot], "task " + std::to_string(i));
+        }
+        const std::shared_ptr<const TTableImage> shared = SharedImageOfTable(*table);
+        const TTableImage plain = ImageOfTable(*table);
+        ASSERT_EQ(shared->size(), static_cast<std::size_t>(row.Live));
+        EXPECT_TRUE(SameImage(*shared, plain));
+        if (!plain.empty()) {
+            EXPECT_EQ(std::memcmp(shared->data(), plain.data(), plain.size() * sizeof(TTaskRecord)), 0);
+        }
+        // Two held at once never share their storage.
+        const std::shared_ptr<const TTableImage> second = SharedImageOfTable(*table);
+        EXPECT_NE(second.get(), shared.get());
+        EXPECT_TRUE(SameImage(*second, plain));
+    }
 }
 
 }  // namespace

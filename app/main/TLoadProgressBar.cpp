@@ -1,0 +1,3 @@
+#include "app/main/TLoadProgressBar.h"
+
+QString TLoadProgressBar::text() const { return isTextVisible() ? QProgressBar::text() : QString(); }
