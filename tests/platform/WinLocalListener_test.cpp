@@ -115,6 +115,26 @@ TEST(WinLocalChannel, ARequestGoesThroughThePipeAndTheEventsSayWhenToLook) {
     LocalConnection servedAgain = listener.Accept();
     ASSERT_TRUE(servedAgain);
     EXPECT_EQ(ReadUpTo(servedAgain, 6), "raise\n");
+    // Closed with a read under way: the read is called back, and the client hears the end.
+    EXPECT_EQ(servedAgain.ReadAvailable(none, 64), TRead::Nothing);
+    servedAgain.Close();
+    EXPECT_EQ(servedAgain.Handle(), -1);
+    EXPECT_TRUE(HearsTheEnd(again));
+}
+
+TEST(WinLocalChannel, ASendToAnEndThatNeverReadsGivesUpInTime) {
+    const std::string name = FreshName("full");
+    LocalListener listener;
+    ASSERT_TRUE(listener.Listen(name));
+    LocalConnection client = LocalConnection::Connect(name);
+    ASSERT_TRUE(client);
+    LocalConnection served = listener.Accept();
+    ASSERT_TRUE(served);
+    // Far more than the pipe holds, with nobody reading: the write is called back at the deadline.
+    EXPECT_FALSE(client.Send(std::string(8 << 20, 'x'), 300));
+    // The connection still works afterwards in the other direction.
+    ASSERT_TRUE(served.Send("ok\n", 1000));
+    EXPECT_EQ(ReadUpTo(client, 3), "ok\n");
 }
 
 TEST(WinLocalChannel, NobodyListeningMeansNoConnectionAtOnce) {
