@@ -2,7 +2,20 @@
 
 #include "platform/UserSocket.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/WideText.h"
+#else
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -15,36 +28,147 @@
 
 namespace ordelin::platform {
 
-LocalConnection::~LocalConnection() { Close(); }
-
-LocalConnection::LocalConnection(LocalConnection&& other) noexcept : FHandle(other.FHandle) { other.FHandle = Closed; }
-
-LocalConnection& LocalConnection::operator=(LocalConnection&& other) noexcept {
-    if (this != &other) {
-        Close();
-        FHandle = other.FHandle;
-        other.FHandle = Closed;
-    }
-    return *this;
-}
-
-bool LocalConnection::PeerIsThisUser() const { return IsOpen() && ordelin::platform::PeerIsThisUser(FHandle); }
-
 #ifdef _WIN32
 
-// The Windows window has no local channel yet (its listener never listens), so there is nothing to
-// connect to: a second start then says that another window has the database.
-LocalConnection LocalConnection::Connect(const std::string& /*path*/) { return {}; }
+// The read under way keeps its buffer and its OVERLAPPED here, at an address that stays while the
+// connection object moves.
+struct LocalConnection::TPipeIo {
+    HANDLE ReadEvent = nullptr;
+    HANDLE WriteEvent = nullptr;
+    OVERLAPPED Read{};
+    bool Pending = false;  // a ReadFile is under way, or done and not yet collected
+    bool Ended = false;
+    DWORD Got = 0, Taken = 0;  // what the last read brought, and how much of it was handed on
+    char Buffer[256];
+};
 
-bool LocalConnection::Send(const std::string& /*bytes*/, int /*timeoutMs*/) { return false; }
+TLocalWait LocalWaitKind() { return TLocalWait::Signalled; }
 
-LocalConnection::TRead LocalConnection::ReadAvailable(std::string& /*into*/, std::size_t /*room*/) {
-    return TRead::Ended;
+LocalConnection::LocalConnection(std::intptr_t handle) : FHandle(handle) {
+    if (!IsOpen()) return;
+    auto io = std::make_unique<TPipeIo>();
+    // Manual events; the read event starts signalled, so that a loop's first look reads.
+    io->ReadEvent = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+    io->WriteEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!io->ReadEvent || !io->WriteEvent) {
+        if (io->ReadEvent) CloseHandle(io->ReadEvent);
+        if (io->WriteEvent) CloseHandle(io->WriteEvent);
+        CloseHandle(reinterpret_cast<HANDLE>(FHandle));
+        FHandle = Closed;
+        return;
+    }
+    io->Read.hEvent = io->ReadEvent;
+    FIo = std::move(io);
 }
 
-void LocalConnection::Close() { FHandle = Closed; }
+std::intptr_t LocalConnection::Handle() const {
+    return IsOpen() && FIo ? reinterpret_cast<std::intptr_t>(FIo->ReadEvent) : Closed;
+}
+
+LocalConnection LocalConnection::Connect(const std::string& path) {
+    const std::string name = LocalPipeName(path);
+    if (name.empty()) return {};
+    // No WaitNamedPipe: a listener with no free instance counts as absent, and the caller tries again.
+    // Identification only: the listener may ask who we are, never act as us.
+    const HANDLE pipe = CreateFileW(ToWide(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
+    if (pipe == INVALID_HANDLE_VALUE) return {};
+    return LocalConnection(reinterpret_cast<std::intptr_t>(pipe));
+}
+
+bool LocalConnection::Send(const std::string& bytes, int timeoutMs) {
+    if (!IsOpen() || !FIo) return false;
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const HANDLE pipe = reinterpret_cast<HANDLE>(FHandle);
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        OVERLAPPED write{};
+        write.hEvent = FIo->WriteEvent;
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - sent, 1 << 16));
+        if (!WriteFile(pipe, bytes.data() + sent, chunk, nullptr, &write) && GetLastError() != ERROR_IO_PENDING)
+            return false;  // the other end has gone
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const bool done =
+            WaitForSingleObject(FIo->WriteEvent, left > 0 ? static_cast<DWORD>(left) : 0) == WAIT_OBJECT_0;
+        // Out of time: the write is called back, and waited for, since it uses this OVERLAPPED.
+        if (!done) CancelIoEx(pipe, &write);
+        DWORD n = 0;
+        if (!GetOverlappedResult(pipe, &write, &n, TRUE)) return false;
+        sent += n;
+        if (sent < bytes.size() && (!done || Clock::now() >= deadline)) return false;
+    }
+    return true;
+}
+
+LocalConnection::TRead LocalConnection::ReadAvailable(std::string& into, std::size_t room) {
+    if (!IsOpen() || !FIo) return TRead::Ended;
+    if (room == 0) return TRead::Nothing;
+    TPipeIo& io = *FIo;
+    const HANDLE pipe = reinterpret_cast<HANDLE>(FHandle);
+    for (;;) {
+        if (io.Taken < io.Got) {
+            // The event stays signalled while part of the last read is left.
+            const DWORD n = static_cast<DWORD>(std::min<std::size_t>(room, io.Got - io.Taken));
+            into.append(io.Buffer + io.Taken, n);
+            io.Taken += n;
+            if (io.Taken == io.Got) io.Got = io.Taken = 0;
+            return TRead::Bytes;
+        }
+        if (io.Ended) return TRead::Ended;
+        if (io.Pending) {
+            DWORD n = 0;
+            if (!GetOverlappedResult(pipe, &io.Read, &n, FALSE)) {
+                if (GetLastError() == ERROR_IO_INCOMPLETE) return TRead::Nothing;
+                io.Pending = false;
+                io.Ended = true;  // the other end closed (ERROR_BROKEN_PIPE) or the pipe failed
+                SetEvent(io.ReadEvent);
+                return TRead::Ended;
+            }
+            io.Pending = false;
+            io.Got = n;
+            io.Taken = 0;
+            continue;
+        }
+        // The next read; it resets the event, which its completion signals, at once or later.
+        if (!ReadFile(pipe, io.Buffer, sizeof io.Buffer, nullptr, &io.Read) && GetLastError() != ERROR_IO_PENDING) {
+            io.Ended = true;
+            SetEvent(io.ReadEvent);
+            return TRead::Ended;
+        }
+        io.Pending = true;
+    }
+}
+
+void LocalConnection::Close() {
+    if (IsOpen()) {
+        const HANDLE pipe = reinterpret_cast<HANDLE>(FHandle);
+        if (FIo && FIo->Pending) {
+            // The read writes into FIo until it is called back: wait for that before freeing it.
+            CancelIoEx(pipe, &FIo->Read);
+            DWORD n = 0;
+            GetOverlappedResult(pipe, &FIo->Read, &n, TRUE);
+        }
+        CloseHandle(pipe);
+    }
+    if (FIo) {
+        CloseHandle(FIo->ReadEvent);
+        CloseHandle(FIo->WriteEvent);
+        FIo.reset();
+    }
+    FHandle = Closed;
+}
 
 #else
+
+// Nothing of its own to keep beside the descriptor.
+struct LocalConnection::TPipeIo {};
+
+TLocalWait LocalWaitKind() { return TLocalWait::Readable; }
+
+LocalConnection::LocalConnection(std::intptr_t handle) : FHandle(handle) {}
+
+std::intptr_t LocalConnection::Handle() const { return FHandle; }
 
 LocalConnection LocalConnection::Connect(const std::string& path) {
     sockaddr_un address{};
@@ -108,5 +232,26 @@ void LocalConnection::Close() {
 }
 
 #endif
+
+// Below the bodies: the Windows state must be a whole type where it is freed.
+LocalConnection::LocalConnection() = default;
+
+LocalConnection::~LocalConnection() { Close(); }
+
+LocalConnection::LocalConnection(LocalConnection&& other) noexcept : FHandle(other.FHandle), FIo(std::move(other.FIo)) {
+    other.FHandle = Closed;
+}
+
+LocalConnection& LocalConnection::operator=(LocalConnection&& other) noexcept {
+    if (this != &other) {
+        Close();
+        FHandle = other.FHandle;
+        FIo = std::move(other.FIo);
+        other.FHandle = Closed;
+    }
+    return *this;
+}
+
+bool LocalConnection::PeerIsThisUser() const { return IsOpen() && ordelin::platform::PeerIsThisUser(FHandle); }
 
 }  // namespace ordelin::platform

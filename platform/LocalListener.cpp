@@ -1,6 +1,20 @@
 #include "platform/LocalListener.h"
 
-#ifndef _WIN32
+#include "platform/UserSocket.h"
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <vector>
+
+#include "platform/WideText.h"
+#else
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -12,19 +26,152 @@
 
 namespace ordelin::platform {
 
-LocalListener::~LocalListener() { Close(); }
-
 #ifdef _WIN32
 
-// No local channel on Windows yet: the listen fails, and a second start says that another window has
-// the database instead of bringing it forward. The instance lock still keeps one window per database.
-bool LocalListener::Listen(const std::string& /*path*/) { return false; }
+struct LocalListener::TPipeWait {
+    std::wstring Name;
+    // The access list every instance is made with: this user's account alone, full access.
+    std::vector<unsigned char> Acl;
+    SECURITY_DESCRIPTOR Descriptor{};
+    SECURITY_ATTRIBUTES Attributes{};
+    HANDLE Event = nullptr;  // manual; signalled while a client waits for Accept
+    OVERLAPPED Connect{};
+    bool Pending = false;    // a ConnectNamedPipe is under way
+    bool Connected = false;  // the waiting instance has its client
 
-LocalConnection LocalListener::Accept() { return {}; }
+    // The descriptor that lets no account but this one open the pipe or add an instance to it.
+    bool MakeDescriptor() {
+        const std::vector<unsigned char> sid = ThisUserSid();
+        if (sid.empty()) return false;
+        const DWORD size = static_cast<DWORD>(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + sid.size());
+        Acl.assign(size, 0);
+        auto* acl = reinterpret_cast<ACL*>(Acl.data());
+        auto* user = const_cast<unsigned char*>(sid.data());
+        if (!InitializeAcl(acl, size, ACL_REVISION) || !AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, user) ||
+            !InitializeSecurityDescriptor(&Descriptor, SECURITY_DESCRIPTOR_REVISION) ||
+            !SetSecurityDescriptorDacl(&Descriptor, TRUE, acl, FALSE))
+            return false;
+        Attributes.nLength = sizeof Attributes;
+        Attributes.lpSecurityDescriptor = &Descriptor;
+        Attributes.bInheritHandle = FALSE;
+        return true;
+    }
 
-void LocalListener::Close() { FHandle = Closed; }
+    // One more instance of the pipe; the first must be the one that makes the name, or none is made.
+    HANDLE NewInstance(bool first) {
+        const DWORD open = PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | (first ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0);
+        return CreateNamedPipeW(Name.c_str(), open,
+                                PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
+                                PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, &Attributes);
+    }
+
+    // Starts waiting for a client on the instance; false when the instance cannot wait.
+    bool StartConnect(HANDLE pipe) {
+        ResetEvent(Event);
+        Connect = OVERLAPPED{};
+        Connect.hEvent = Event;
+        Pending = Connected = false;
+        if (!ConnectNamedPipe(pipe, &Connect)) {
+            switch (GetLastError()) {
+            case ERROR_IO_PENDING: Pending = true; return true;
+            case ERROR_PIPE_CONNECTED:  // a client came between the instance and the wait
+            case ERROR_NO_DATA:         // and has gone already: Accept hands it on, and it reads as ended
+                break;
+            default: return false;
+            }
+        }
+        Connected = true;
+        SetEvent(Event);
+        return true;
+    }
+};
+
+std::intptr_t LocalListener::Handle() const {
+    return IsListening() && FWait ? reinterpret_cast<std::intptr_t>(FWait->Event) : Closed;
+}
+
+bool LocalListener::Listen(const std::string& path) {
+    Close();
+    const std::string name = LocalPipeName(path);
+    if (name.empty()) return false;
+    auto wait = std::make_unique<TPipeWait>();
+    wait->Name = ToWide(name);
+    if (!wait->MakeDescriptor()) return false;
+    wait->Event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!wait->Event) return false;
+    // Fails (ERROR_ACCESS_DENIED) when the name is anyone's already, this user's other copy included.
+    // Where the system lets the first-instance flag pass (Wine 8 does), counting the instances still
+    // tells: any but ours means the name was someone else's first.
+    const HANDLE pipe = wait->NewInstance(true);
+    DWORD instances = 0;
+    if (pipe == INVALID_HANDLE_VALUE ||
+        !GetNamedPipeHandleStateW(pipe, nullptr, &instances, nullptr, nullptr, nullptr, 0) || instances != 1 ||
+        !wait->StartConnect(pipe)) {
+        if (pipe != INVALID_HANDLE_VALUE) CloseHandle(pipe);
+        CloseHandle(wait->Event);
+        return false;
+    }
+    FHandle = reinterpret_cast<std::intptr_t>(pipe);
+    FPath = path;
+    FWait = std::move(wait);
+    return true;
+}
+
+LocalConnection LocalListener::Accept() {
+    while (IsListening()) {
+        const HANDLE pipe = reinterpret_cast<HANDLE>(FHandle);
+        if (FWait->Pending) {
+            DWORD unused = 0;
+            if (!GetOverlappedResult(pipe, &FWait->Connect, &unused, FALSE)) {
+                if (GetLastError() == ERROR_IO_INCOMPLETE) return {};
+                // A client that came and went: the instance waits again.
+                DisconnectNamedPipe(pipe);
+                if (!FWait->StartConnect(pipe)) Close();
+                continue;
+            }
+            FWait->Pending = false;
+            FWait->Connected = true;
+        }
+        if (!FWait->Connected) return {};
+        // The next instance is made before this one is handed on, so the name never lapses.
+        const HANDLE next = FWait->NewInstance(false);
+        LocalConnection connection(FHandle);
+        if (next == INVALID_HANDLE_VALUE) {
+            FHandle = Closed;
+            Close();
+        } else {
+            FHandle = reinterpret_cast<std::intptr_t>(next);
+            if (!FWait->StartConnect(next)) Close();
+        }
+        // Another user's connection is closed here, before anything it sent is read.
+        if (connection.PeerIsThisUser()) return connection;
+    }
+    return {};
+}
+
+void LocalListener::Close() {
+    if (FWait) {
+        const HANDLE pipe = reinterpret_cast<HANDLE>(FHandle);
+        if (IsListening() && FWait->Pending) {
+            // The connect refers to FWait's OVERLAPPED until it is called back.
+            CancelIoEx(pipe, &FWait->Connect);
+            DWORD unused = 0;
+            GetOverlappedResult(pipe, &FWait->Connect, &unused, TRUE);
+        }
+        CloseHandle(FWait->Event);
+        FWait.reset();
+    }
+    if (IsListening()) CloseHandle(reinterpret_cast<HANDLE>(FHandle));
+    FHandle = Closed;
+    FPath.clear();
+}
 
 #else
+
+// Nothing of its own to keep beside the descriptor.
+struct LocalListener::TPipeWait {};
+
+std::intptr_t LocalListener::Handle() const { return FHandle; }
 
 namespace {
 
@@ -113,5 +260,10 @@ void LocalListener::Close() {
 }
 
 #endif
+
+// Below the bodies: the Windows state must be a whole type where it is freed.
+LocalListener::LocalListener() = default;
+
+LocalListener::~LocalListener() { Close(); }
 
 }  // namespace ordelin::platform

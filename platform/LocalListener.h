@@ -5,7 +5,11 @@
 // first only when it is this user's own socket that nobody listens on, left by a copy that died; the
 // caller holds the lock that says no live copy should be there. A live socket, another user's socket or
 // any other file under the name is left alone, and the listen fails.
+// On Windows the name is a named pipe (LocalPipeName): made first by this listener or not at all, open to
+// this user's account alone, closed to other computers. A pipe's name goes with its last handle, so a
+// copy that died leaves none behind; one instance always waits, made before a connected one is handed on.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/LocalConnection.h"
@@ -14,7 +18,7 @@ namespace ordelin::platform {
 
 class LocalListener {
 public:
-    LocalListener() = default;
+    LocalListener();
     // Stops listening and removes the name, if it is still this listener's own socket.
     ~LocalListener();
     LocalListener(const LocalListener&) = delete;
@@ -24,8 +28,9 @@ public:
     // refuses, or the system has no local sockets.
     bool Listen(const std::string& path);
     bool IsListening() const { return FHandle != Closed; }
-    // The descriptor, for an event loop to watch for a waiting connection; -1 when not listening.
-    std::intptr_t Handle() const { return FHandle; }
+    // What an event loop watches for a waiting connection (see LocalWaitKind); -1 when not listening.
+    // POSIX: the descriptor. Windows: an event, signalled while a connection waits for Accept.
+    std::intptr_t Handle() const;
 
     // The next waiting connection of this user's own, taken without waiting; closed when none is left.
     // Connections from other users are closed unread on the way.
@@ -34,8 +39,13 @@ public:
     void Close();
 
 private:
+    // Windows: the waiting pipe instance's overlapped connect, its event and the pipe's access list.
+    struct TPipeWait;
+
     static constexpr std::intptr_t Closed = -1;
+    // POSIX: the listening descriptor. Windows: the pipe instance waiting for a client.
     std::intptr_t FHandle = Closed;
+    std::unique_ptr<TPipeWait> FWait;
     std::string FPath;
     // The socket's identity, so that closing never removes a name someone else has taken since.
     std::uint64_t FDevice = 0, FInode = 0;

@@ -11,6 +11,8 @@
 
 #include <memory>
 #include <vector>
+
+#include "platform/AsciiCase.h"
 #else
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -51,6 +53,18 @@ std::vector<unsigned char> UserOf(HANDLE process) {
 }
 
 }  // namespace
+
+std::vector<unsigned char> ThisUserSid() { return UserOf(GetCurrentProcess()); }
+
+std::string LocalPipeName(const std::string& path) {
+    static constexpr char Prefix[] = "\\\\.\\pipe\\";
+    if (path.empty()) return {};
+    if (path.size() > sizeof Prefix - 1 && AsciiLower(path.substr(0, sizeof Prefix - 1)) == Prefix) return path;
+    std::string name = Prefix + path;
+    for (std::size_t i = sizeof Prefix - 1; i < name.size(); ++i)
+        if (name[i] == '\\') name[i] = '/';
+    return name;
+}
 
 bool PeerIsThisUser(std::intptr_t socketDescriptor) {
     const HANDLE pipe = reinterpret_cast<HANDLE>(socketDescriptor);
@@ -95,6 +109,10 @@ std::string PrivateSocketFolder() {
     if (IsPrivateFolder(own) && RoomForName(own)) return WithSeparator(own);
     return {};
 }
+
+std::string LocalPipeName(const std::string& path) { return path; }
+
+std::vector<unsigned char> ThisUserSid() { return {}; }
 
 bool PeerIsThisUser(std::intptr_t socketDescriptor) {
     const int fd = static_cast<int>(socketDescriptor);

@@ -6,6 +6,7 @@
 // is trusted only once the system has said who holds its other end.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace ordelin::platform {
 
@@ -19,5 +20,14 @@ std::string PrivateSocketFolder();
 // getpeereid). False when the system cannot tell. On Windows, whether the named pipe's other process
 // runs under this user's account.
 bool PeerIsThisUser(std::intptr_t socketDescriptor);
+
+// The name a local socket at path has. POSIX: path itself. Windows: the named pipe "\\.\pipe\" followed
+// by path with its backslashes written as slashes (a pipe's own name takes none), or path as it is when
+// it names a pipe already; pipe names are the system's, not files, so no folder need exist.
+std::string LocalPipeName(const std::string& path);
+
+// Windows: the security identifier of the account this process runs as, as bytes; empty when it cannot
+// be read, and on POSIX.
+std::vector<unsigned char> ThisUserSid();
 
 }  // namespace ordelin::platform

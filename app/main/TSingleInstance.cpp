@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -19,6 +20,7 @@ using ordelin::platform::DatabaseLock;
 using ordelin::platform::LocalConnection;
 using ordelin::platform::LockOutcome;
 using ordelin::platform::LockRange;
+using ordelin::platform::TLocalWait;
 
 namespace {
 
@@ -26,6 +28,8 @@ namespace {
 constexpr char RaiseRequest[] = "raise\n";
 // Anything longer is no request of ours.
 constexpr std::size_t RequestRoom = 64;
+// Where the channel's handles are events (Windows), how often the listener and the reads are asked.
+constexpr int EventPollMs = 100;
 
 QString UserName() {
     for (const char* name : {"USER", "USERNAME", "LOGNAME"}) {
@@ -92,6 +96,23 @@ void TSingleInstance::Listen() {
     // Only the lock's holder listens, so a name of this user's still there was left by a copy that died.
     if (!FListener.Listen(SocketPath(ServerName(FDatabasePath))))
         return;  // a second start then says it cannot reach this one
+    if (ordelin::platform::LocalWaitKind() == TLocalWait::Signalled) {
+        // A socket notifier cannot watch an event handle: a short timer asks instead. A build with
+        // QWinEventNotifier may watch Handle() of the listener and of each connection in its place.
+        auto* poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [this] {
+            AcceptWaiting();
+            std::vector<TPending*> reading;
+            for (const auto& pending : FPending) reading.push_back(pending.get());
+            // A raise may run an event loop that finishes others meanwhile: only those still here.
+            for (TPending* pending : reading)
+                if (std::any_of(FPending.begin(), FPending.end(),
+                                [pending](const std::unique_ptr<TPending>& p) { return p.get() == pending; }))
+                    ReadFrom(pending);
+        });
+        poll->start(EventPollMs);
+        return;
+    }
     FNotifier = new QSocketNotifier(static_cast<qintptr>(FListener.Handle()), QSocketNotifier::Read, this);
     connect(FNotifier, &QSocketNotifier::activated, this, [this] { AcceptWaiting(); });
 }
@@ -101,10 +122,12 @@ void TSingleInstance::AcceptWaiting() {
     while (LocalConnection connection = FListener.Accept()) {
         auto pending = std::make_unique<TPending>();
         pending->Connection = std::move(connection);
-        pending->Notifier = std::make_unique<QSocketNotifier>(static_cast<qintptr>(pending->Connection.Handle()),
-                                                              QSocketNotifier::Read);
         TPending* raw = pending.get();
-        connect(raw->Notifier.get(), &QSocketNotifier::activated, this, [this, raw] { ReadFrom(raw); });
+        if (ordelin::platform::LocalWaitKind() == TLocalWait::Readable) {
+            pending->Notifier = std::make_unique<QSocketNotifier>(static_cast<qintptr>(pending->Connection.Handle()),
+                                                                  QSocketNotifier::Read);
+            connect(raw->Notifier.get(), &QSocketNotifier::activated, this, [this, raw] { ReadFrom(raw); });
+        }
         FPending.push_back(std::move(pending));
         ReadFrom(raw);  // the request may be there already
     }
@@ -128,7 +151,7 @@ void TSingleInstance::ReadFrom(TPending* pending) {
         done = std::move(*it);
         FPending.erase(it);
     }
-    if (done) done->Notifier->setEnabled(false);
+    if (done && done->Notifier) done->Notifier->setEnabled(false);
     if (raise && OnRaise) OnRaise();
 }
 

@@ -5,7 +5,8 @@
 // socket to come to the front and ends without touching the file. Both ends check that the other runs as
 // the same user, so a socket another user made under the predictable name never hears the request.
 // The socket is the platform's own (LocalListener), watched by the event loop: no network library is
-// loaded for it, which keeps the start quick.
+// loaded for it, which keeps the start quick. Where its handles are events (Windows' named pipe), a
+// short timer asks it instead, since a socket notifier cannot watch them.
 #include <QObject>
 #include <QString>
 
