@@ -15,6 +15,14 @@ inline constexpr char PathSeparator = '/';
 
 bool IsPathSeparator(char c);
 
+// Whether this system's file names match whatever their letters' case (Windows): one folder under any
+// spelling of its name, so whatever keys on a folder folds its name first.
+#ifdef _WIN32
+inline constexpr bool FileNamesIgnoreCase = true;
+#else
+inline constexpr bool FileNamesIgnoreCase = false;
+#endif
+
 // Path with every separator written as PathSeparator ('/' becomes '\\' on Windows; on POSIX the text
 // stays as it is, backslashes included).
 std::string WithPlatformSeparators(std::string_view Path);

@@ -11,11 +11,8 @@
 
 #include <utility>
 
-#ifdef _WIN32
-#include "platform/ShellOpen.h"
-#else
 #include "app/about/DesktopUrl.h"
-#endif
+#include "platform/ShellOpen.h"
 #include <QDesktopServices>
 #include <QUrl>
 
@@ -46,9 +43,7 @@ PageOpener& InstalledPageOpener() {
 }
 
 bool DesktopOpensChm() {
-#ifdef _WIN32
-    return true;
-#else
+    if (HasWindowsShell) return true;
     // The desktop's own table of handlers, as its file manager would use it.
     const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
     if (xdgMime.isEmpty()) return false;
@@ -63,7 +58,6 @@ bool DesktopOpensChm() {
         if (query.exitCode() == 0 && !query.readAllStandardOutput().trimmed().isEmpty()) return true;
     }
     return false;
-#endif
 }
 
 bool OpenPage(QWidget* owner, const std::string& path) {
@@ -81,14 +75,12 @@ void SetChmViewerCheck(ChmViewerCheck check) { InstalledChmCheck() = std::move(c
 void SetPageOpener(PageOpener opener) { InstalledPageOpener() = std::move(opener); }
 
 bool OpenedByDesktop(QWidget* owner, const std::string& target, bool show) {
-#ifdef _WIN32
-    void* ownerWindow = owner != nullptr ? reinterpret_cast<void*>(owner->window()->winId()) : nullptr;
-    return ShellOpen(ownerWindow, target, show) == TShellOpenResult::sorOpened;
-#else
-    (void)owner;
-    (void)show;
+    if (HasWindowsShell) {
+        void* ownerWindow = owner != nullptr ? reinterpret_cast<void*>(owner->window()->winId()) : nullptr;
+        return ShellOpen(ownerWindow, target, show) == TShellOpenResult::sorOpened;
+    }
+    // Elsewhere the desktop's opener, which cannot hide what it opens.
     return QDesktopServices::openUrl(DesktopUrl(target));
-#endif
 }
 
 void OpenWithDesktop(QWidget* owner, const std::string& target, bool show) {

@@ -1,6 +1,7 @@
 #include "app/main/TSingleInstance.h"
 
 #include "platform/FinalPath.h"
+#include "platform/PathText.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -69,9 +70,7 @@ QString TSingleInstance::ServerName(const std::string& databasePath) {
     const QFileInfo database(QString::fromStdString(databasePath));
     QString folder = database.absoluteDir().canonicalPath();
     if (folder.isEmpty()) folder = database.absolutePath();
-#ifdef _WIN32
-    folder = folder.toLower();  // one folder under any spelling of its name
-#endif
+    if (ordelin::platform::FileNamesIgnoreCase) folder = folder.toLower();
     const QByteArray key = (UserName() + QLatin1Char('\n') + folder).toUtf8();
     // Short and free of separators: a socket's path has little room. In the user's own folder nobody else
     // can make it first; without one, Qt's temporary folder, where only the owner check below protects.
