@@ -9,6 +9,7 @@
 #include "app/main/TWindowSyncLoader.h"
 #include "app/main/TfrmMain.h"
 #include "taskstore/TaskMessages.h"
+#include "taskstore/TaskSlots.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,8 +22,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
+#include <cstring>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -78,6 +82,26 @@ private slots:
         QString why;
         QVERIFY(TWindowSyncLoader::LoadModule(path, why) == nullptr);
         QVERIFY2(!why.isEmpty(), "no reason given");
+    }
+
+    // First of the tests that load the module: a module holding copies of the program's libraries would
+    // construct the program's table again as it loads, under the open window.
+    void loadingTheModuleUnderTheOpenWindowLeavesItsTableAlone() {
+        QVERIFY(OpenSandbox());
+        QVERIFY(StartWindow(TShown::Exposed));
+        Add(QStringLiteral("Окно"), QStringLiteral("Позвонить"));
+        Add(QStringLiteral("Окно"), QStringLiteral("Написать"));
+        const auto before = std::make_unique<TTaskSlots>(TaskSlots);
+        QCOMPARE(TaskSlots.FirstFree(), 2);
+        const int lines = FWindow->lstText->topLevelItemCount();
+        QCOMPARE(lines, 2);
+
+        QString why;
+        QVERIFY2(TWindowSyncLoader::LoadModule(QStringLiteral(ORDELIN_SYNC_MODULE), why) != nullptr, qPrintable(why));
+        QVERIFY(std::memcmp(before.get(), &TaskSlots, sizeof(TTaskSlots)) == 0);
+        // And the window goes on saving what it shows.
+        Add(QStringLiteral("Окно"), QStringLiteral("Купить"));
+        QCOMPARE(FWindow->lstText->topLevelItemCount(), 3);
     }
 
     void theBuiltModuleHasTheEntry() {
