@@ -57,6 +57,8 @@
 #include <QToolTip>
 #include <QTreeWidget>
 
+#include <exception>
+
 using ordelin::platform::kOfficeXPStyleValue;
 using ordelin::platform::kOrdelinSettingsKey;
 using ordelin::platform::TSettingsRegistry;
@@ -162,7 +164,7 @@ TfrmMain::TfrmMain(QWidget* parent)
 
     FSyncLookout = new QTimer(this);
     FSyncLookout->setSingleShot(true);
-    connect(FSyncLookout, &QTimer::timeout, this, [this] { StartSyncWhenSetUp(); });
+    connect(FSyncLookout, &QTimer::timeout, this, [this] { StartSyncWhenSetUp(true); });
     // Linked in, the sync costs nothing to make and is there from the start; a module waits until needed.
     if (TWindowSyncLoader::Linked()) MakeWindowSync(nullptr);
     XPMenu1 = new TXPMenu(this);
@@ -617,7 +619,7 @@ void TfrmMain::showEvent(QShowEvent* event) {
     if (!FCentred) {
         FCentred = true;
         // After the first paint: the sync's module is loaded only for a user who set a sync up.
-        QTimer::singleShot(0, this, [this] { StartSyncWhenSetUp(); });
+        QTimer::singleShot(0, this, [this] { StartSyncWhenSetUp(false); });
         if (const QScreen* where = screen()) {
             const QRect area = where->availableGeometry();
             const QRect frame = frameGeometry();
@@ -759,13 +761,14 @@ bool TfrmMain::MakeWindowSync(QString* why) {
     return true;
 }
 
-void TfrmMain::StartSyncWhenSetUp() {
+void TfrmMain::StartSyncWhenSetUp(bool tick) {
     if (WindowSync) return;
     if (SyncSetUp()) {
-        // A timer's work, outside the handler guard as the sync's own timers are: what fails goes to the
-        // status line, where an automatic sync says everything.
+        // Made, its timers run from here as they would have from the start; on a tick of the lookout
+        // (a setup made meanwhile) the sync that tick stands for runs now. Outside the handler guard
+        // as the sync's own timers are: what fails goes to the status line.
         try {
-            if (MakeWindowSync(nullptr)) WindowSync->SyncNow(false);
+            if (MakeWindowSync(nullptr) && tick) WindowSync->SyncNow(false);
         } catch (const std::exception& e) {
             SetStatusText(e.what());
         }

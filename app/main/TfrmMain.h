@@ -132,7 +132,8 @@ public:
     static bool SyncSetUp();
     // The sync made through its loader; false, with the reason in why, when its module cannot be had.
     bool MakeWindowSync(QString* why);
-    void StartSyncWhenSetUp();
+    // tick: the lookout's timer, which stands for the sync's own timer of a window that had it from the start.
+    void StartSyncWhenSetUp(bool tick);
 
     // ITaskView: what the task store reads and changes of the window.
     IProgramBox& NameBox() override;
