@@ -422,8 +422,14 @@ void TfrmMain::ConnectEvents() {
     if (mnuSync) connect(mnuSync, &QAction::triggered, this, guarded(&TfrmMain::mnuSyncClick));
     FStore.OnHistoryChanged = [this] {
         UpdateHistoryItems();
-        // A setup made with `ordelin sync setup` since the start brings the sync in with the next save.
-        if (WindowSync || (SyncSetUp() && MakeWindowSync(nullptr))) WindowSync->WindowSaved();
+        // Before the first paint (the start's load) the sync is not loaded yet: told once it is made. After
+        // it, a setup made with `ordelin sync setup` since the start brings the sync in with the next save.
+        if (WindowSync)
+            WindowSync->WindowSaved();
+        else if (!FCentred)
+            FSavedBeforeSync = true;
+        else if (SyncSetUp() && MakeWindowSync(nullptr))
+            WindowSync->WindowSaved();
     };
     FStore.OnWaiting = [this] { WhileWaiting(); };
     // A tick or untick is told to a screen reader as the line's checked state, and its spoken name.
@@ -768,7 +774,9 @@ void TfrmMain::StartSyncWhenSetUp(bool tick) {
         // (a setup made meanwhile) the sync that tick stands for runs now. Outside the handler guard
         // as the sync's own timers are: what fails goes to the status line.
         try {
-            if (MakeWindowSync(nullptr) && tick) WindowSync->SyncNow(false);
+            if (!MakeWindowSync(nullptr)) return;
+            if (FSavedBeforeSync) WindowSync->WindowSaved();
+            if (tick) WindowSync->SyncNow(false);
         } catch (const std::exception& e) {
             SetStatusText(e.what());
         }

@@ -208,6 +208,7 @@ private:
     bool FCentred = false;
     // While no sync is made: reads the stored settings now and then, for a setup made meanwhile.
     QTimer* FSyncLookout = nullptr;
+    bool FSavedBeforeSync = false;           // the store's history changed before the sync was made
     TTaskListClicks* FListClicks = nullptr;  // owned by lstText
     bool FKeptPlace = false;
     int FKeptScroll = 0;
