@@ -624,7 +624,7 @@ bool TfrmMain::event(QEvent* event) {
 void TfrmMain::showEvent(QShowEvent* event) {
     if (!FCentred) {
         FCentred = true;
-        // After the first paint: the sync's module is loaded only for a user who set a sync up.
+        // Once shown, behind its first paint: the sync's module is loaded only for a user who set one up.
         QTimer::singleShot(0, this, [this] { StartSyncWhenSetUp(false); });
         if (const QScreen* where = screen()) {
             const QRect area = where->availableGeometry();
