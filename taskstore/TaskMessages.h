@@ -538,6 +538,9 @@ inline constexpr const char* SyncPostponed =
     "Синхронизация отложена: задания изменились, пока она шла. Она будет повторена, ничего не потеряно";
 inline constexpr const char* SyncPasswordNotKept =
     "Пароль не сохранен: на этом компьютере нет хранилища паролей. Он будет запрошен при следующем запуске";
+// The window's sync lives in a module of its own: what the menu item says when it cannot be loaded.
+inline std::string SyncUnavailable(const std::string& why) { return "Синхронизация недоступна: " + why; }
+inline std::string SyncModuleMissing(const std::string& path) { return "нет файла " + path; }
 inline std::string SyncListsFound(int count) { return "Найдено списков задач: " + std::to_string(count); }
 inline std::string SyncAskDeletes(int inOrdelin, int onServer) {
     return "Синхронизация удалит задания: в Ordelin " + std::to_string(inOrdelin) + ", на сервере " +

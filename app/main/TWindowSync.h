@@ -15,17 +15,14 @@
 #include <memory>
 #include <string>
 
+#include "app/main/IWindowSync.h"
 #include "taskstore/TTaskHistory.h"
 #include "taskstore/caldav/TBackgroundSync.h"
 #include "taskstore/caldav/TSyncSettings.h"
 
 class QTimer;
-class QTreeWidget;
-class QWidget;
-class ITaskView;
-class TTaskStore;
 
-class TWindowSync : public QObject {
+class TWindowSync : public QObject, public IWindowSync {
     Q_OBJECT
 
 public:
@@ -33,24 +30,13 @@ public:
     TWindowSync(QWidget* window, ITaskView& view, TTaskStore& store, QTreeWidget* list, std::function<bool()> officeXP);
     ~TWindowSync() override;
 
-    // The menu item: the dialog, its settings stored, then a sync.
-    void mnuSyncClick();
-    // The window saved a change of its own: a sync follows once the saves settle.
-    void WindowSaved();
-    // A sync now, when one is set up, a password known and none running; false otherwise. manual: the
-    // user asked (errors in a box too, the delete guard asks).
-    bool SyncNow(bool manual, bool yes = false);
-    bool Running() const { return FWorker->Running(); }
-    // Whether an automatic sync waits (after a save, a refused save or an edit).
-    bool Pending() const;
+    void mnuSyncClick() override;
+    void WindowSaved() override;
+    bool SyncNow(bool manual, bool yes = false) override;
+    bool Running() const override { return FWorker->Running(); }
+    bool Pending() const override;
 
-    static constexpr int AfterSaveMs = 3000;       // the saves of a burst of clicks make one sync
-    static constexpr int EveryMs = 5 * 60 * 1000;  // while the window is open
-    static constexpr int RetryMs = 1000;           // while an edit or a box holds a sync back
-
-    // For the tests: the delays above, and what a sync came to (on the window's thread).
-    int AfterSaveDelayMs = AfterSaveMs;
-    int RetryDelayMs = RetryMs;
+    // For the tests: what a sync came to (on the window's thread).
     std::function<void(const caldav::TSyncReport&)> OnFinished;
 
 private:

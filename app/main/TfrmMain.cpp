@@ -18,9 +18,8 @@
 #include "app/main/TTaskLine.h"
 #include "app/main/TTaskListDelegate.h"
 #include "app/main/TTransferDialogs.h"
-#ifdef ORDELIN_WITH_SYNC
-#include "app/main/TWindowSync.h"
-#endif
+#include "app/main/IWindowSync.h"
+#include "app/main/TWindowSyncLoader.h"
 #include "app/main/TWindowFont.h"
 #include "app/main/TXPMenu.h"
 #include "taskstore/TaskActions.h"
@@ -29,6 +28,7 @@
 #include "platform/SettingsRegistry.h"
 #include "taskstore/TaskSearch.h"
 #include "taskstore/TaskSlots.h"
+#include "taskstore/caldav/TSyncSettings.h"
 #include "taskstore/merge/TCopyMerge.h"
 
 #include <QAccessible>
@@ -38,6 +38,7 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QEvent>
+#include <QTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -55,6 +56,8 @@
 #include <QTabWidget>
 #include <QToolTip>
 #include <QTreeWidget>
+
+#include <exception>
 
 using ordelin::platform::kOfficeXPStyleValue;
 using ordelin::platform::kOrdelinSettingsKey;
@@ -159,9 +162,11 @@ TfrmMain::TfrmMain(QWidget* parent)
     setTabOrder(txtTo, txtText);
     setTabOrder(txtText, cmdAdd);
 
-#ifdef ORDELIN_WITH_SYNC
-    WindowSync = new TWindowSync(this, *this, FStore, lstText, [this] { return FOfficeXPMarked; });
-#endif
+    FSyncLookout = new QTimer(this);
+    FSyncLookout->setSingleShot(true);
+    connect(FSyncLookout, &QTimer::timeout, this, [this] { StartSyncWhenSetUp(true); });
+    // Linked in, the sync costs nothing to make and is there from the start; a module waits until needed.
+    if (TWindowSyncLoader::Linked()) MakeWindowSync(nullptr);
     XPMenu1 = new TXPMenu(this);
     XPMenu1->Activate();
     ConnectEvents();
@@ -170,9 +175,7 @@ TfrmMain::TfrmMain(QWidget* parent)
 
 TfrmMain::~TfrmMain() {
     // Before the store it syncs: a running sync is told to save nothing more and waited for a while.
-#ifdef ORDELIN_WITH_SYNC
     delete WindowSync;
-#endif
 }
 
 void TfrmMain::NameControls() {
@@ -357,11 +360,9 @@ void TfrmMain::CreateMainMenu() {
     mnuExit = N1->addAction(ImageList1.Icon(TImageList::iiCross), QStringLiteral("&Выход"));
     mnuRestoreVersion = new QAction(QStringLiteral("Вос&становить версию…"), N1);
     N1->insertAction(N3, mnuRestoreVersion);
-#ifdef ORDELIN_WITH_SYNC
     // The last of the added items, which all stand before the separator and "Выход".
     mnuSync = new QAction(QStringLiteral("Си&нхронизация…"), N1);
     N1->insertAction(N3, mnuSync);
-#endif
 
     // Beside the layout's menus: undo and redo of the database's changes, and finding a task.
     mnuEdit = MainMenu1->addMenu(QStringLiteral("П&равка"));
@@ -421,9 +422,14 @@ void TfrmMain::ConnectEvents() {
     if (mnuSync) connect(mnuSync, &QAction::triggered, this, guarded(&TfrmMain::mnuSyncClick));
     FStore.OnHistoryChanged = [this] {
         UpdateHistoryItems();
-#ifdef ORDELIN_WITH_SYNC
-        if (WindowSync) WindowSync->WindowSaved();
-#endif
+        // Before the first paint (the start's load) the sync is not loaded yet: told once it is made. After
+        // it, a setup made with `ordelin sync setup` since the start brings the sync in with the next save.
+        if (WindowSync)
+            WindowSync->WindowSaved();
+        else if (!FCentred)
+            FSavedBeforeSync = true;
+        else if (SyncSetUp() && MakeWindowSync(nullptr))
+            WindowSync->WindowSaved();
     };
     FStore.OnWaiting = [this] { WhileWaiting(); };
     // A tick or untick is told to a screen reader as the line's checked state, and its spoken name.
@@ -618,6 +624,8 @@ bool TfrmMain::event(QEvent* event) {
 void TfrmMain::showEvent(QShowEvent* event) {
     if (!FCentred) {
         FCentred = true;
+        // Once shown, behind its first paint: the sync's module is loaded only for a user who set one up.
+        QTimer::singleShot(0, this, [this] { StartSyncWhenSetUp(false); });
         if (const QScreen* where = screen()) {
             const QRect area = where->availableGeometry();
             const QRect frame = frameGeometry();
@@ -734,9 +742,48 @@ void TfrmMain::ShowFoundTask(const TFoundTask& task) {
 }
 
 void TfrmMain::mnuSyncClick() {
-#ifdef ORDELIN_WITH_SYNC
-    if (WindowSync) WindowSync->mnuSyncClick();
-#endif
+    QString why;
+    if (!WindowSync && !MakeWindowSync(&why)) {
+        ShowMessage(TaskMessages::SyncUnavailable(why.toStdString()));
+        return;
+    }
+    WindowSync->mnuSyncClick();
+}
+
+bool TfrmMain::SyncSetUp() {
+    const caldav::TSyncSettings settings = caldav::LoadSyncSettings();
+    return !settings.Url.empty() && !settings.User.empty();
+}
+
+bool TfrmMain::MakeWindowSync(QString* why) {
+    QString reason;
+    const TWindowSyncFactory factory = TWindowSyncLoader::Factory(reason);
+    if (!factory) {
+        if (why) *why = reason;
+        return false;
+    }
+    WindowSync = factory(this, *this, FStore, lstText, [this] { return FOfficeXPMarked; });
+    FSyncLookout->stop();
+    return true;
+}
+
+void TfrmMain::StartSyncWhenSetUp(bool tick) {
+    if (WindowSync) return;
+    if (SyncSetUp()) {
+        // Made, its timers run from here as they would have from the start; on a tick of the lookout
+        // (a setup made meanwhile) the sync that tick stands for runs now. Outside the handler guard
+        // as the sync's own timers are: what fails goes to the status line.
+        try {
+            if (!MakeWindowSync(nullptr)) return;
+            if (FSavedBeforeSync) WindowSync->WindowSaved();
+            if (tick) WindowSync->SyncNow(false);
+        } catch (const std::exception& e) {
+            SetStatusText(e.what());
+        }
+        return;
+    }
+    // Until one is set up, the settings are read again as often as a sync would run.
+    if (!FSyncLookout->isActive()) FSyncLookout->start(IWindowSync::EveryMs);
 }
 
 void TfrmMain::XP1Click() { ApplyStyle(false); }

@@ -26,6 +26,7 @@ class QMenuBar;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QTimer;
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -33,7 +34,7 @@ class TProgramBox;
 class TTransferDialogs;
 class TTaskListClicks;
 class TXPMenu;
-class TWindowSync;
+class IWindowSync;
 
 namespace ordelin::platform {
 class TSettingsRegistry;
@@ -97,9 +98,10 @@ public:
     QAction* mnuRedo = nullptr;
     QAction* mnuRestoreVersion = nullptr;
     QAction* mnuFind = nullptr;
-    // At the end of "Подключение", where the CalDAV sync is built: "Синхронизация…" and the automatic sync.
+    // At the end of "Подключение": "Синхронизация…" and the automatic sync, made once the item is used
+    // or a sync is set up (its module is loaded then).
     QAction* mnuSync = nullptr;
-    TWindowSync* WindowSync = nullptr;
+    IWindowSync* WindowSync = nullptr;
 
     // Event handlers, in declared order. Called directly they let failures through, as the
     // start-up relies on; the events reach them through the guard.
@@ -126,6 +128,12 @@ public:
     void mnuFindClick();
     void ShowFoundTask(const TFoundTask& task);
     void mnuSyncClick();
+    // Whether the stored settings name a server and a user (read without the sync's module).
+    static bool SyncSetUp();
+    // The sync made through its loader; false, with the reason in why, when its module cannot be had.
+    bool MakeWindowSync(QString* why);
+    // tick: the lookout's timer, which stands for the sync's own timer of a window that had it from the start.
+    void StartSyncWhenSetUp(bool tick);
 
     // ITaskView: what the task store reads and changes of the window.
     IProgramBox& NameBox() override;
@@ -198,6 +206,9 @@ private:
     std::unique_ptr<ordelin::platform::TSettingsRegistry> FRegistry;
     bool FOfficeXPMarked = false;
     bool FCentred = false;
+    // While no sync is made: reads the stored settings now and then, for a setup made meanwhile.
+    QTimer* FSyncLookout = nullptr;
+    bool FSavedBeforeSync = false;           // the store's history changed before the sync was made
     TTaskListClicks* FListClicks = nullptr;  // owned by lstText
     bool FKeptPlace = false;
     int FKeptScroll = 0;

@@ -159,19 +159,41 @@ if ((${#command[@]} == 0)) || [[ ! -x "${command[0]}" ]]; then
   exit 1
 fi
 
+# The sync lives in a module beside the program: installed where the program looks for it (bin/../lib/
+# ordelin/modules), and the program itself needs none of the sync's libraries at its start.
+program="$(dpkg -L ordelin | grep -m1 '/bin/Ordelin$')"
+module="$(dirname "$program")/../lib/ordelin/modules/ordelin-sync.so"
+[[ -f "$module" ]] || fail "the sync module is not installed at $module"
+needed="$(objdump -p "$program" | awk '$1 == "NEEDED" { print $2 }')"
+for unwanted in libcurl libical libxml2 libsecret; do
+  ! grep -q "^$unwanted" <<<"$needed" || fail "the installed Ordelin needs $unwanted at its start"
+done
+module_needed="$(objdump -p "$module" 2>/dev/null | awk '$1 == "NEEDED" { print $2 }')"
+grep -q '^libcurl' <<<"$module_needed" || fail "the sync module does not link libcurl: not the module built"
+
 step "starting the installed program under Xvfb in a fresh home"
 home="$work/home"
 mkdir -p "$home"
+# A sync set up (to a closed port on loopback, no password known): the window loads its module after its
+# first paint, which the loop below sees in the process's maps.
+mkdir -p "$home/.config/ordelin"
+printf 'url=http://127.0.0.1:1/dav/tasks/\nuser=user\n' >"$home/.config/ordelin/sync.conf"
 # A session's environment and nothing of the test's: no ORDELIN_HOME, no offscreen platform, no
 # folders of another user.
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   home="$1"; closer="$2"; out="$3"; shift 3
+  # No session bus (it leads nowhere): the sync asks no secret service of the machine.
   env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$home" USER=root LANG=C.UTF-8 \
+    DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/ordelin-package-bus \
     DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}" "$@" >"$out/program.log" 2>&1 &
   pid=$!
   : >"$out/windows.txt"
-  for _ in $(seq 1 600); do
+  rm -f "$out/module-loaded"
+  for round in $(seq 1 600); do
     kill -0 "$pid" 2>/dev/null || break
+    if grep -q "/ordelin-sync.so" "/proc/$pid/maps" 2>/dev/null; then
+      touch "$out/module-loaded"
+    fi
     # Every shown window titled Ordelin, with its size; then ask each to close as a window manager would.
     for id in $(xwininfo -root -tree 2>/dev/null | sed -n "s/^ *\(0x[0-9a-f]*\) \"Ordelin\": .*/\1/p"); do
       xwininfo -id "$id" 2>/dev/null | awk -v id="$id" "
@@ -179,7 +201,8 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
         /Width:/ { w = \$2 } /Height:/ { h = \$2 }
         END { if (viewable) print id, w \"x\" h }" >>"$out/windows.txt"
     done
-    if [[ -s "$out/windows.txt" ]]; then
+    # Closed once the module is in, or after 5 s without it (then the check below fails).
+    if [[ -s "$out/windows.txt" ]] && { [[ -e "$out/module-loaded" ]] || ((round > 50)); }; then
       "$closer" Ordelin >/dev/null 2>&1
     fi
     sleep 0.1
@@ -193,6 +216,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
 ' package-test "$home" "$closer" "$work" "${command[@]}"
 
 echo "windows titled Ordelin that were shown: $(sort -u "$work/windows.txt" | awk '{print $2}' | tr '\n' ' ')"
+[[ -e "$work/module-loaded" ]] || fail "the installed program did not load its sync module with a sync set up"
 # The main window: the 467 x 290 client area plus the menu bar.
 awk '{ split($2, s, "x"); if (s[1] >= 467 && s[2] > 290) found = 1 } END { exit !found }' "$work/windows.txt" ||
   fail "no main window titled Ordelin was shown"

@@ -58,7 +58,7 @@ void TSyncWindowTest::StopAll() {
 }
 
 void TSyncWindowTest::WatchReports() {
-    FWindow->WindowSync->OnFinished = [this](const caldav::TSyncReport& r) {
+    static_cast<TWindowSync*>(FWindow->WindowSync)->OnFinished = [this](const caldav::TSyncReport& r) {
         FReports.append(r);
         FStatusAtEnd.append(FWindow->lblStatus->text());
     };
