@@ -7,7 +7,7 @@
 #include <zlib.h>
 
 #ifdef ORDELIN_BENCH_LIBDEFLATE
-#include <libdeflate.h>
+#include "LibdeflateFloor.h"
 #endif
 
 #include <cstring>
@@ -209,26 +209,8 @@ BENCHMARK(BM_ZlibLevel9Floor)->Arg(5)->Arg(1)->ArgName("programs")->Unit(benchma
 // The floor with libdeflate: the same table image compressed at level 9 and inflated once.
 void BM_LibdeflateLevel9Floor(benchmark::State& state) {
     bench::FillTaskTable(static_cast<int>(state.range(0)));
-    std::vector<unsigned char> image(TTaskSlots::Count * 368);
-    std::memcpy(image.data(), &TaskSlots[0], image.size());
-    libdeflate_compressor* compressor = libdeflate_alloc_compressor(9);
-    libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
-    std::vector<unsigned char> packed(libdeflate_zlib_compress_bound(compressor, image.size()));
-    std::vector<unsigned char> unpacked(image.size());
-    std::size_t packedSize = 0;
-    for (auto _ : state) {
-        packedSize = libdeflate_zlib_compress(compressor, image.data(), image.size(), packed.data(), packed.size());
-        if (packedSize == 0) state.SkipWithError("deflate");
-        if (libdeflate_zlib_decompress(decompressor, packed.data(), packedSize, unpacked.data(), unpacked.size(),
-                                       nullptr) != LIBDEFLATE_SUCCESS)
-            state.SkipWithError("inflate");
-        benchmark::DoNotOptimize(unpacked.data());
-    }
-    libdeflate_free_compressor(compressor);
-    libdeflate_free_decompressor(decompressor);
-    if (unpacked != image) state.SkipWithError("round trip differs");
-    state.counters["packed_bytes"] = static_cast<double>(packedSize);
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(image.size()));
+    bench::LibdeflateLevel9Floor(state);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(TTaskSlots::Count * 368));
 }
 BENCHMARK(BM_LibdeflateLevel9Floor)->Arg(5)->Arg(1)->ArgName("programs")->Unit(benchmark::kMillisecond);
 #endif

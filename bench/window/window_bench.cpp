@@ -24,7 +24,7 @@
 
 #include "BenchTasks.h"
 #ifdef ORDELIN_BENCH_LIBDEFLATE
-#include <libdeflate.h>
+#include "LibdeflateFloor.h"
 #endif
 #include "app/main/ProgramStart.h"
 #include "app/main/TMessageBoxes.h"
@@ -239,25 +239,7 @@ BENCHMARK(BM_WindowApplyOnFullDatabase)->Unit(benchmark::kMillisecond);
 // The floor of a save and a load with libdeflate: the full table compressed at level 9 and inflated once.
 void BM_LibdeflateLevel9Floor(benchmark::State& state) {
     bench::FillTaskTable(5, TTaskSlots::Count);
-    std::vector<unsigned char> image(TTaskSlots::Count * 368);
-    std::memcpy(image.data(), &TaskSlots[0], image.size());
-    libdeflate_compressor* compressor = libdeflate_alloc_compressor(9);
-    libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
-    std::vector<unsigned char> packed(libdeflate_zlib_compress_bound(compressor, image.size()));
-    std::vector<unsigned char> unpacked(image.size());
-    std::size_t packedSize = 0;
-    for (auto _ : state) {
-        packedSize = libdeflate_zlib_compress(compressor, image.data(), image.size(), packed.data(), packed.size());
-        if (packedSize == 0) state.SkipWithError("deflate");
-        if (libdeflate_zlib_decompress(decompressor, packed.data(), packedSize, unpacked.data(), unpacked.size(),
-                                       nullptr) != LIBDEFLATE_SUCCESS)
-            state.SkipWithError("inflate");
-        benchmark::DoNotOptimize(unpacked.data());
-    }
-    libdeflate_free_compressor(compressor);
-    libdeflate_free_decompressor(decompressor);
-    if (unpacked != image) state.SkipWithError("round trip differs");
-    state.counters["packed_bytes"] = static_cast<double>(packedSize);
+    bench::LibdeflateLevel9Floor(state);
 }
 BENCHMARK(BM_LibdeflateLevel9Floor)->Unit(benchmark::kMillisecond);
 #endif
