@@ -108,6 +108,21 @@ def alt_letters_open_the_menus(w):
 
 
 @case
+def the_sync_item_opens_its_dialog_with_its_alt_letter(w):
+    # Alt+П opens "Подключение", Н chooses "Синхронизация…": the dialog comes up with the address field
+    # to type in, and Esc closes it without a sync.
+    w.key("alt+Cyrillic_pe")
+    expect("the connection menu open", lambda: "Синхронизация…" in w.popup_items())
+    w.key("Cyrillic_en")
+    expect("the sync dialog shown", lambda: w.dialog() is not None and w.dialog().name == "Синхронизация")
+    expect("the focus in the address field (it is on %r)" % w.focused_name(),
+           lambda: w.focused_name() == "Адрес сервера")
+    w.key("Escape")
+    expect("the dialog closed after Esc", lambda: w.dialog() is None)
+    check(not w.popup_items(), "a menu left open after the dialog")
+
+
+@case
 def alt_letters_turn_the_pages_and_reach_the_fields(w):
     for key, page, control in (("alt+Cyrillic_de", "Добавить", None), ("alt+t", "ToDo", None),
                                ("alt+Cyrillic_ve", "ToDo", "Выделенные элементы:"),
